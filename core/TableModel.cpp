@@ -1,0 +1,133 @@
+#include "TableModel.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Errors.h"
+#include "GridData.h"
+
+TTableModel::TTableModel(TGridData& grid) : FGrid(grid) {}
+
+TTableRow& TTableModel::TakeRowSlot() {
+    // The counter moves even when the pool is exhausted, so later attempts fail as well.
+    if (++FRowsUsed > kRowCapacity) {
+        throw ERangeError();
+    }
+    return FRows.emplace_back();
+}
+
+TTableCell& TTableModel::TakeCellSlot() {
+    if (++FCellsUsed > kCellCapacity) {
+        throw ERangeError();
+    }
+    return FCells.emplace_back();
+}
+
+int TTableModel::NewRow(int index, int cellCount) {
+    TTableRow& row = TakeRowSlot();
+    const int slot = FRowsUsed - 1;
+    const int count = static_cast<int>(FRowList.size());
+    if (index < count) {
+        index = std::max(index, 0);
+        EnsureCell(index, cellCount - 1);
+        FRowList.insert(FRowList.begin() + index, &row);
+    } else {
+        index = count;
+        FRowList.push_back(&row);
+    }
+    for (int k = 0; k < cellCount; ++k) {
+        NewCell(index, k);
+    }
+    return slot;
+}
+
+int TTableModel::NewCell(int rowIndex, int colIndex) {
+    TTableCell& cell = TakeCellSlot();
+    const int slot = FCellsUsed - 1;
+    EnsureCell(rowIndex, colIndex - 1);
+    auto& cells = FRowList[rowIndex]->Cells;
+    if (colIndex >= 0 && colIndex < static_cast<int>(cells.size())) {
+        cells.insert(cells.begin() + colIndex, &cell);
+    } else {
+        cells.push_back(&cell);
+    }
+    return slot;
+}
+
+bool TTableModel::EnsureCell(int rowIndex, int colIndex) {
+    while (rowIndex >= static_cast<int>(FRowList.size())) {
+        NewRow(static_cast<int>(FRowList.size()), std::max(FGrid.ColCount() - 1, colIndex + 1));
+    }
+    if (rowIndex < 0) {
+        throw EListError(rowIndex);
+    }
+    auto& cells = FRowList[rowIndex]->Cells;
+    while (colIndex >= static_cast<int>(cells.size())) {
+        NewCell(rowIndex, static_cast<int>(cells.size()));
+    }
+    return true;
+}
+
+std::string_view TTableModel::RowKindCaption(TRowKind kind, const std::string& elementName) {
+    switch (kind) {
+        case TRowKind::rkSummary:
+            return "@summary";
+        case TRowKind::rkCaption:
+            return "caption";
+        case TRowKind::rkThead:
+            return "thead";
+        case TRowKind::rkTfoot:
+            return "tfoot";
+        case TRowKind::rkTbody:
+            return "";
+        case TRowKind::rkBlock:
+            return elementName;
+    }
+    return {};
+}
+
+void TTableModel::ShowRowKind(int gridRow) {
+    const TTableRow& row = Row(gridRow - 1);
+    if (static_cast<unsigned>(row.Kind) > static_cast<unsigned>(TRowKind::rkBlock)) {
+        return;
+    }
+    FGrid.SetCells(0, gridRow, std::string(RowKindCaption(row.Kind, row.ElementName)));
+}
+
+void TTableModel::RebuildModel() {
+    for (int r = 1; r < FGrid.RowCount(); ++r) {
+        NewRow(r - 1, FGrid.ColCount() - 1);
+        ShowRowKind(r);
+    }
+}
+
+void TTableModel::Restart() {
+    FRowList.clear();
+    FRows.clear();
+    FCells.clear();
+    FRowsUsed = 0;
+    FCellsUsed = 0;
+}
+
+TTableRow& TTableModel::Row(int rowIndex) {
+    return const_cast<TTableRow&>(std::as_const(*this).Row(rowIndex));
+}
+
+const TTableRow& TTableModel::Row(int rowIndex) const {
+    if (rowIndex < 0 || rowIndex >= static_cast<int>(FRowList.size())) {
+        throw EListError(rowIndex);
+    }
+    return *FRowList[rowIndex];
+}
+
+TTableCell& TTableModel::Cell(int rowIndex, int colIndex) {
+    return const_cast<TTableCell&>(std::as_const(*this).Cell(rowIndex, colIndex));
+}
+
+const TTableCell& TTableModel::Cell(int rowIndex, int colIndex) const {
+    const auto& cells = Row(rowIndex).Cells;
+    if (colIndex < 0 || colIndex >= static_cast<int>(cells.size())) {
+        throw EListError(colIndex);
+    }
+    return *cells[colIndex];
+}

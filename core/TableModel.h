@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TGridData;
+
+enum class TCellCover : std::uint8_t { ccNone, ccLeft, ccAbove };
+
+enum class TRowKind : std::uint8_t { rkSummary, rkCaption, rkThead, rkTfoot, rkTbody, rkBlock };
+
+// Everything about a cell except its text, which lives in the grid.
+struct TTableCell {
+    std::vector<std::string> Attributes;  // name=value lines, in markup order
+    bool Th = false;
+    bool Em = false;
+    std::string Href;
+    TCellCover Cover = TCellCover::ccNone;
+};
+
+struct TTableRow {
+    TRowKind Kind = TRowKind::rkTbody;
+    std::string ElementName;  // used only while Kind is rkBlock
+    std::vector<TTableCell*> Cells;
+};
+
+// The records behind the grid. Grid cell (c, r) with c, r ≥ 1 is Cell(r−1, c−1).
+// Records come from two pools and are never freed while a table is loaded; references
+// stay valid until the next Restart.
+class TTableModel {
+public:
+    static constexpr int kRowCapacity = 300;
+    static constexpr int kCellCapacity = 1'000'000;
+
+    explicit TTableModel(TGridData& grid);
+    TTableModel(const TTableModel&) = delete;
+    TTableModel& operator=(const TTableModel&) = delete;
+
+    // Takes a row slot and inserts it at index (appends past the end) with cellCount
+    // fresh cells. Throws ERangeError when the pool is exhausted.
+    int NewRow(int index, int cellCount);
+    // Takes a cell slot and inserts it at colIndex of the row (appends past the end).
+    int NewCell(int rowIndex, int colIndex);
+    // Creates missing rows and cells up to (rowIndex, colIndex); colIndex −1 ensures the row.
+    bool EnsureCell(int rowIndex, int colIndex);
+    // Writes the row's role caption into the fixed column of gridRow.
+    void ShowRowKind(int gridRow);
+    // Gives every data row of the grid a fresh row record with fresh cells.
+    void RebuildModel();
+    // Drops every row from the row list and restarts both pools.
+    void Restart();
+
+    // Throw EListError for a row or cell that does not exist.
+    TTableRow& Row(int rowIndex);
+    const TTableRow& Row(int rowIndex) const;
+    TTableCell& Cell(int rowIndex, int colIndex);
+    const TTableCell& Cell(int rowIndex, int colIndex) const;
+
+    const std::vector<TTableRow*>& RowList() const { return FRowList; }
+    std::vector<TTableRow*>& RowList() { return FRowList; }
+    int RowsUsed() const { return FRowsUsed; }
+    int CellsUsed() const { return FCellsUsed; }
+
+    static std::string_view RowKindCaption(TRowKind kind, const std::string& elementName);
+
+private:
+    TTableRow& TakeRowSlot();
+    TTableCell& TakeCellSlot();
+
+    TGridData& FGrid;
+    // Deques keep every record where it is as the pool grows, and cost nothing until used.
+    std::deque<TTableCell> FCells;
+    int FCellsUsed = 0;
+    std::deque<TTableRow> FRows;
+    int FRowsUsed = 0;
+    std::vector<TTableRow*> FRowList;
+};

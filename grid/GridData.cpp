@@ -1,0 +1,106 @@
+#include "GridData.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+const std::string kEmpty;
+}
+
+TGridData::TGridData() : FRows(MinCount, std::vector<std::string>(MinCount)) {}
+
+const std::string& TGridData::Cells(int col, int row) const {
+    if (row < 0 || row >= RowCount() || col < 0 || col >= FColCount) {
+        return kEmpty;
+    }
+    return FRows[row][col];
+}
+
+void TGridData::SetCells(int col, int row, std::string text) {
+    if (row < 0 || row >= RowCount() || col < 0 || col >= FColCount) {
+        throw std::out_of_range("grid cell (" + std::to_string(col) + ", " + std::to_string(row) +
+                                ") is outside the grid");
+    }
+    FRows[row][col] = std::move(text);
+    if (FObserver) {
+        FObserver->CellChanged(col, row);
+    }
+}
+
+template <typename Change>
+void TGridData::Reset(Change change) {
+    if (FObserver) {
+        FObserver->GridAboutToReset();
+    }
+    change();
+    ClampCurrent();
+    if (FObserver) {
+        FObserver->GridReset();
+    }
+}
+
+void TGridData::SetColCount(int count) {
+    count = std::max(count, MinCount);
+    if (count == FColCount) {
+        return;
+    }
+    Reset([&] {
+        for (auto& row : FRows) {
+            row.resize(count);
+        }
+        FColCount = count;
+    });
+}
+
+void TGridData::SetRowCount(int count) {
+    count = std::max(count, MinCount);
+    if (count == RowCount()) {
+        return;
+    }
+    Reset([&] { FRows.resize(count, std::vector<std::string>(FColCount)); });
+}
+
+void TGridData::LoadRows(std::vector<std::vector<std::string>> rows, int colCount) {
+    Reset([&] {
+        FColCount = std::max(colCount, MinCount);
+        FRows.clear();
+        FRows.reserve(std::max<std::size_t>(rows.size() + 1, MinCount));
+        FRows.emplace_back(FColCount);
+        for (auto& fields : rows) {
+            fields.insert(fields.begin(), std::string());
+            fields.resize(FColCount);
+            FRows.push_back(std::move(fields));
+        }
+        while (RowCount() < MinCount) {
+            FRows.emplace_back(FColCount);
+        }
+        FCol = 1;
+        FRow = 1;
+        FSelection = TGridRect{};
+    });
+}
+
+int TGridData::ClampCol(int col) const { return std::clamp(col, FixedCols, FColCount - 1); }
+
+int TGridData::ClampRow(int row) const { return std::clamp(row, FixedRows, RowCount() - 1); }
+
+void TGridData::ClampCurrent() {
+    FCol = ClampCol(FCol);
+    FRow = ClampRow(FRow);
+    FSelection = TGridRect{ClampCol(FSelection.Left), ClampRow(FSelection.Top),
+                           ClampCol(FSelection.Right), ClampRow(FSelection.Bottom)};
+}
+
+void TGridData::SetCurrent(int col, int row) { SelectRange(col, row, col, row); }
+
+void TGridData::SelectRange(int anchorCol, int anchorRow, int col, int row) {
+    anchorCol = ClampCol(anchorCol);
+    anchorRow = ClampRow(anchorRow);
+    FCol = ClampCol(col);
+    FRow = ClampRow(row);
+    FSelection = TGridRect{std::min(anchorCol, FCol), std::min(anchorRow, FRow),
+                           std::max(anchorCol, FCol), std::max(anchorRow, FRow)};
+    if (FObserver) {
+        FObserver->SelectionChanged();
+    }
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Option flags of the grid, bit 0 first; the values are stored in forms and settings.
+enum class TGridOption : std::uint8_t {
+    goFixedVertLine,
+    goFixedHorzLine,
+    goVertLine,
+    goHorzLine,
+    goRangeSelect,
+    goDrawFocusSelected,
+    goRowSizing,
+    goColSizing,
+    goRowMoving,
+    goColMoving,
+    goEditing,
+    goTabs,
+    goRowSelect,
+    goAlwaysShowEditor,
+    goThumbTracking,
+};
+
+class TGridOptions {
+public:
+    constexpr TGridOptions() = default;
+    constexpr TGridOptions(std::initializer_list<TGridOption> options) {
+        for (TGridOption o : options) {
+            FBits |= Bit(o);
+        }
+    }
+    static constexpr TGridOptions FromBits(std::uint16_t bits) {
+        TGridOptions o;
+        o.FBits = bits & 0x7FFF;
+        return o;
+    }
+
+    constexpr std::uint16_t Bits() const { return FBits; }
+    constexpr bool Contains(TGridOption o) const { return (FBits & Bit(o)) != 0; }
+    constexpr TGridOptions With(TGridOption o) const { return FromBits(FBits | Bit(o)); }
+    constexpr TGridOptions Without(TGridOption o) const {
+        return FromBits(static_cast<std::uint16_t>(FBits & ~Bit(o)));
+    }
+    constexpr bool operator==(const TGridOptions&) const = default;
+
+private:
+    static constexpr std::uint16_t Bit(TGridOption o) {
+        return static_cast<std::uint16_t>(1u << static_cast<unsigned>(o));
+    }
+    std::uint16_t FBits = 0;
+};
+
+// Grid coordinates of the selected cells, inclusive at both ends.
+struct TGridRect {
+    int Left = 1;
+    int Top = 1;
+    int Right = 1;
+    int Bottom = 1;
+
+    bool Contains(int col, int row) const {
+        return col >= Left && col <= Right && row >= Top && row <= Bottom;
+    }
+    bool operator==(const TGridRect&) const = default;
+};
+
+// Told about changes so that a view can follow the data; the data never asks it anything.
+class TGridObserver {
+public:
+    virtual ~TGridObserver() = default;
+    // Counts or many texts are about to change at once.
+    virtual void GridAboutToReset() = 0;
+    virtual void GridReset() = 0;
+    virtual void CellChanged(int col, int row) = 0;
+    // Current cell or selection changed through the data side (not through the view).
+    virtual void SelectionChanged() {}
+};
+
+// The data side of the string grid: texts, counts, current cell, selection, options.
+// Row 0 and column 0 are fixed; data cells are 1 … ColCount−1 and 1 … RowCount−1.
+class TGridData {
+public:
+    static constexpr int FixedCols = 1;
+    static constexpr int FixedRows = 1;
+    static constexpr int MinCount = 2;
+
+    TGridData();
+
+    // A cell outside the grid reads as the empty string.
+    const std::string& Cells(int col, int row) const;
+    // Writing outside the grid is a programming error and throws std::out_of_range.
+    void SetCells(int col, int row, std::string text);
+
+    int ColCount() const { return FColCount; }
+    int RowCount() const { return static_cast<int>(FRows.size()); }
+    // Counts below 2 are raised to 2. Shrinking discards the text of the cut-off cells.
+    void SetColCount(int count);
+    void SetRowCount(int count);
+
+    // Replaces every text and both counts at once: data row r (from 1) takes rows[r−1],
+    // field k (from 0) going to column k+1. Fixed cells end empty; the current cell is (1, 1).
+    void LoadRows(std::vector<std::vector<std::string>> rows, int colCount);
+
+    int Col() const { return FCol; }
+    int Row() const { return FRow; }
+    const TGridRect& Selection() const { return FSelection; }
+    // Moves the current cell and selects it alone; clamped to the data cells.
+    void SetCurrent(int col, int row);
+    // Selects the rectangle between anchor and (col, row) whichever way it was dragged;
+    // (col, row) becomes the current cell.
+    void SelectRange(int anchorCol, int anchorRow, int col, int row);
+
+    TGridOptions Options() const { return FOptions; }
+    void SetOptions(TGridOptions options) { FOptions = options; }
+    bool Editing() const { return FOptions.Contains(TGridOption::goEditing); }
+
+    // At most one observer; nullptr detaches it.
+    void SetObserver(TGridObserver* observer) { FObserver = observer; }
+
+private:
+    int ClampCol(int col) const;
+    int ClampRow(int row) const;
+    void ClampCurrent();
+    template <typename Change>
+    void Reset(Change change);
+
+    std::vector<std::vector<std::string>> FRows;  // RowCount rows of ColCount texts each
+    int FColCount = MinCount;
+    int FCol = 1;
+    int FRow = 1;
+    TGridRect FSelection;
+    TGridOptions FOptions;
+    TGridObserver* FObserver = nullptr;
+};

@@ -1,0 +1,167 @@
+#include "TableModel.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Errors.h"
+#include "GridData.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+// A model over a grid of the given data size, loaded the way the loader does it.
+struct ModelFixture : ::testing::Test {
+    TGridData grid;
+    TTableModel model{grid};
+
+    void Load(int dataCols, int dataRows) {
+        grid.SetColCount(dataCols + 1);
+        grid.SetRowCount(dataRows + 1);
+        model.RebuildModel();
+    }
+};
+
+}  // namespace
+
+TEST_F(ModelFixture, RebuildGivesFreshTbodyRows) {
+    Load(4, 3);
+    ASSERT_GE(model.RowList().size(), 3u);
+    for (int r = 0; r < 3; ++r) {
+        const TTableRow& row = model.Row(r);
+        EXPECT_EQ(row.Kind, TRowKind::rkTbody);
+        ASSERT_EQ(row.Cells.size(), 4u);
+        for (const TTableCell* cell : row.Cells) {
+            EXPECT_FALSE(cell->Th);
+            EXPECT_FALSE(cell->Em);
+            EXPECT_TRUE(cell->Href.empty());
+            EXPECT_TRUE(cell->Attributes.empty());
+            EXPECT_EQ(cell->Cover, TCellCover::ccNone);
+        }
+        EXPECT_EQ(grid.Cells(0, r + 1), "");
+    }
+    EXPECT_EQ(model.RowsUsed(), 3);
+    EXPECT_EQ(model.CellsUsed(), 12);
+}
+
+TEST_F(ModelFixture, RebuildWithoutRestartPushesEarlierRowsBehind) {
+    Load(2, 2);
+    model.Row(0).Kind = TRowKind::rkThead;
+    TTableRow* earlier = model.RowList()[0];
+    model.RebuildModel();
+    ASSERT_EQ(model.RowList().size(), 4u);
+    EXPECT_EQ(model.Row(0).Kind, TRowKind::rkTbody);
+    EXPECT_EQ(model.RowList()[2], earlier);
+}
+
+TEST_F(ModelFixture, EnsureCellCreatesMissingRowsWithEnoughCells) {
+    Load(2, 2);  // ColCount 3
+    EXPECT_TRUE(model.EnsureCell(5, 2));
+    ASSERT_EQ(model.RowList().size(), 6u);
+    for (int r = 2; r <= 5; ++r) {
+        EXPECT_EQ(model.Row(r).Cells.size(), 3u) << r;  // Max(ColCount−1, 3)
+    }
+    EXPECT_TRUE(model.EnsureCell(1, 6));
+    EXPECT_EQ(model.Row(1).Cells.size(), 7u);
+}
+
+TEST_F(ModelFixture, EnsureCellWithMinusOneEnsuresOnlyTheRow) {
+    EXPECT_TRUE(model.EnsureCell(0, -1));
+    ASSERT_EQ(model.RowList().size(), 1u);
+    EXPECT_EQ(model.Row(0).Cells.size(), 1u);  // ColCount−1 of the fresh 2 × 2 grid
+}
+
+TEST_F(ModelFixture, NewCellAtFrontShiftsTheOthersRight) {
+    Load(3, 1);
+    const std::vector<TTableCell*> before = model.Row(0).Cells;
+    model.NewCell(0, 0);
+    const auto& after = model.Row(0).Cells;
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[1], before[0]);
+    EXPECT_EQ(after[3], before[2]);
+}
+
+TEST_F(ModelFixture, NewRowInsideTheListEnsuresTheDisplacedRowFirst) {
+    Load(1, 2);
+    model.NewRow(1, 3);
+    ASSERT_EQ(model.RowList().size(), 3u);
+    EXPECT_EQ(model.Row(1).Cells.size(), 3u);
+    EXPECT_EQ(model.Row(2).Cells.size(), 3u);  // the row pushed back was topped up
+    EXPECT_EQ(model.Row(0).Cells.size(), 1u);
+}
+
+TEST_F(ModelFixture, ShowRowKindWritesEveryCaption) {
+    struct Case {
+        TRowKind kind;
+        const char* caption;
+    };
+    const Case cases[] = {{TRowKind::rkSummary, "@summary"}, {TRowKind::rkCaption, "caption"},
+                          {TRowKind::rkThead, "thead"},      {TRowKind::rkTfoot, "tfoot"},
+                          {TRowKind::rkTbody, ""},           {TRowKind::rkBlock, "p"}};
+    Load(1, 1);
+    model.Row(0).ElementName = "p";
+    for (const Case& c : cases) {
+        model.Row(0).Kind = c.kind;
+        model.ShowRowKind(1);
+        EXPECT_EQ(grid.Cells(0, 1), c.caption);
+    }
+    model.Row(0).Kind = static_cast<TRowKind>(9);
+    model.ShowRowKind(1);
+    EXPECT_EQ(grid.Cells(0, 1), "p");
+}
+
+TEST_F(ModelFixture, MissingRowsAndCellsRaiseTheListError) {
+    Load(2, 1);
+    try {
+        (void)model.Row(4);
+        FAIL() << "no exception";
+    } catch (const EListError& e) {
+        EXPECT_STREQ(e.what(), "リストのインデックスが範囲を超えています (4)");
+    }
+    EXPECT_THROW((void)model.Cell(0, 2), EListError);
+    EXPECT_THROW(model.ShowRowKind(3), EListError);
+}
+
+TEST_F(ModelFixture, CoveredCellKeepsItsProperties) {
+    Load(2, 1);
+    TTableCell& cell = model.Cell(0, 1);
+    cell.Th = true;
+    cell.Em = true;
+    cell.Href = "https://example.org/";
+    cell.Attributes = {"class=x"};
+    cell.Cover = TCellCover::ccLeft;
+    cell.Cover = TCellCover::ccNone;
+    EXPECT_TRUE(cell.Th);
+    EXPECT_TRUE(cell.Em);
+    EXPECT_EQ(cell.Href, "https://example.org/");
+    EXPECT_EQ(cell.Attributes, std::vector<std::string>{"class=x"});
+}
+
+TEST_F(ModelFixture, RowPoolExhaustionFailsAndKeepsFailing) {
+    Load(1, TTableModel::kRowCapacity);
+    EXPECT_EQ(model.RowsUsed(), 300);
+    try {
+        model.NewRow(0, 1);
+        FAIL() << "no exception";
+    } catch (const ERangeError& e) {
+        EXPECT_STREQ(e.what(), "範囲チェックエラー");
+    }
+    EXPECT_THROW(model.NewRow(0, 1), ERangeError);
+    EXPECT_EQ(model.RowsUsed(), 302);
+    EXPECT_EQ(model.RowList().size(), 300u);
+}
+
+TEST_F(ModelFixture, CellPoolExhaustionFails) {
+    Load(TTableModel::kCellCapacity / 250, 250);  // exactly every cell slot
+    EXPECT_EQ(model.CellsUsed(), TTableModel::kCellCapacity);
+    EXPECT_THROW(model.NewCell(0, 0), ERangeError);
+    EXPECT_THROW(model.EnsureCell(0, TTableModel::kCellCapacity), ERangeError);
+}
+
+TEST_F(ModelFixture, RestartEmptiesListAndPools) {
+    Load(3, 3);
+    model.Restart();
+    EXPECT_TRUE(model.RowList().empty());
+    EXPECT_EQ(model.RowsUsed(), 0);
+    EXPECT_EQ(model.CellsUsed(), 0);
+}
