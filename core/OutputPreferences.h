@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The four output preferences the markup is built with, at their first-run values.
+struct TOutputPreferences {
+    std::uint8_t IndentChar = 13;  // 9 gives a tab, 13 a blank, any other code that character
+    std::int32_t IndentWidth = 1;  // indent characters per level; 0 or less: no indentation
+    std::string EmptyCells = " ";  // filler for table cells with empty text; empty: none
+    bool BasicTable = false;       // no row-group elements
+
+    // Codes above 127 are taken as the Latin-1 character of that number.
+    static char16_t IndentCharacter(std::uint8_t code) {
+        switch (code) {
+            case 9:
+                return u'\t';
+            case 13:
+                return u' ';
+            default:
+                return static_cast<char16_t>(code);
+        }
+    }
+
+    // IndentWidth copies of the indent character, as the indented copy takes it.
+    std::u16string IndentUnit() const {
+        return IndentWidth > 0 ? std::u16string(static_cast<std::size_t>(IndentWidth),
+                                                IndentCharacter(IndentChar))
+                               : std::u16string();
+    }
+
+    bool operator==(const TOutputPreferences&) const = default;
+};
