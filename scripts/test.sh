@@ -24,7 +24,7 @@ if command -v clang++ >/dev/null && [ -n "$(find /usr/lib/llvm-*/lib/clang -name
     echo "== fuzzing (${QUILLET_FUZZ_SECONDS:-20} s per target)"
     configure_and_build "$QUILLET_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_COMPILER=clang++ -DQUILLET_FUZZ=ON -DQUILLET_WITH_QT=OFF
-    for target in "$QUILLET_ROOT"/build-fuzz/fuzz/fuzz_*; do
+    for target in "$QUILLET_ROOT"/build-fuzz/bin/fuzz_*; do
         [ -x "$target" ] || continue
         corpus=$(mktemp -d)
         echo "-- $(basename "$target")"
