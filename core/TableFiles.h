@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TTableDocument;
+
+// Raised when a file's bytes are text in neither of the encodings a table file may use.
+class EUnknownEncoding : public std::runtime_error {
+public:
+    explicit EUnknownEncoding(const std::string& path)
+        : std::runtime_error("ファイル " + path +
+                             " は UTF-8 でも Shift_JIS でもないため読み込めません") {}
+};
+
+// Whether the extension (from the last "." after the last "/") is ".csv", A–Z in any case.
+bool HasCsvExtension(std::string_view path);
+
+// Cuts text into lines at CR, LF or CR LF; a zero byte ends the text. A final line without
+// a line end is a line like the others.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// The lines of a table file's bytes, decoded to UTF-8; throws EUnknownEncoding (naming path).
+std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::string& path);
+
+// Reads the file and loads it split on commas. The table stays as it was when the file cannot
+// be read (EFOpenError), is not text (EUnknownEncoding) or is too large (ETableTooLarge).
+void LoadCsvFile(TTableDocument& document, const std::string& path);
+
+// Loads path when it has the ".csv" extension; any other file is ignored silently.
+// Returns whether it loaded.
+bool OpenTableFile(TTableDocument& document, const std::string& path);

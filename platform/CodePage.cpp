@@ -1,0 +1,103 @@
+#include "CodePage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+bool IsValidUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int length;
+        unsigned min;
+        unsigned code;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2, min = 0x80, code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, min = 0x800, code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, min = 0x10000, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p < length) {
+            return false;
+        }
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 (RFC 3629).
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        p += length;
+    }
+    return true;
+}
+
+namespace {
+
+// Owns an iconv descriptor.
+class TIconv {
+public:
+    TIconv(const char* to, const char* from) : FHandle(iconv_open(to, from)) {}
+    TIconv(const TIconv&) = delete;
+    TIconv& operator=(const TIconv&) = delete;
+    ~TIconv() {
+        if (Valid()) {
+            iconv_close(FHandle);
+        }
+    }
+    bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Get() const { return FHandle; }
+
+private:
+    iconv_t FHandle;
+};
+
+}  // namespace
+
+std::optional<std::string> Cp932ToUtf8(std::string_view bytes) {
+    TIconv converter("UTF-8", "CP932");
+    if (!converter.Valid()) {
+        return std::nullopt;
+    }
+    std::string out(bytes.size() * 3 / 2 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::size_t done = 0;
+    while (inLeft > 0) {
+        char* outPtr = out.data() + done;
+        std::size_t outLeft = out.size() - done;
+        const std::size_t result = iconv(converter.Get(), &in, &inLeft, &outPtr, &outLeft);
+        done = out.size() - outLeft;
+        if (result != static_cast<std::size_t>(-1)) {
+            break;
+        }
+        if (errno != E2BIG) {
+            return std::nullopt;  // an invalid or incomplete sequence
+        }
+        out.resize(out.size() * 2);
+    }
+    out.resize(done);
+    return out;
+}
+
+std::optional<std::string> DecodeFileText(std::string_view bytes) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kBom)) {
+        bytes.remove_prefix(kBom.size());
+    }
+    if (IsValidUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    return Cp932ToUtf8(bytes);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// $TMPDIR, else /tmp, always ending with "/".
+std::string GetTempDir();
+
+// GetTempDir + the program's name + local time as hhnnsszzz + extension.
+std::string MakeTempFileName(const std::string& extension);
+
+// The name MakeTempFileName gives for a moment and a program name.
+std::string TempFileNameAt(const std::string& dir, const std::string& program,
+                           std::chrono::system_clock::time_point when,
+                           const std::string& extension);
+
+// A temporary file created exclusively (never an existing file or link), readable and
+// writable by its owner only, and deleted when the object goes, unless Keep() was called.
+class TTempFile {
+public:
+    // Takes MakeTempFileName(extension); while that name exists, later milliseconds are
+    // tried. Throws EFCreateError when no file can be created.
+    explicit TTempFile(const std::string& extension);
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+    ~TTempFile();
+
+    const std::string& Path() const { return FPath; }
+    // Writes bytes to the file from its start; throws EFCreateError on failure.
+    void Write(std::string_view bytes);
+    // The file stays on disk when the object goes.
+    void Keep() { FKeep = true; }
+
+private:
+    std::string FPath;
+    int FFd = -1;
+    bool FKeep = false;
+};
