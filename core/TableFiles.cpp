@@ -28,21 +28,9 @@ bool HasCsvExtension(std::string_view path) {
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
-    text = text.substr(0, text.find('\0'));
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
-            ++start;
-        }
-    }
+    VisitLines(text.substr(0, text.find('\0')),
+               [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "CodePage.h"
+#include "Utf.h"
 #include "TableFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

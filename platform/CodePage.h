@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-bool IsValidUtf8(std::string_view bytes);
-
 // Shift-JIS (code page 932) to UTF-8; nullopt when the bytes are not valid in that code page.
 std::optional<std::string> Cp932ToUtf8(std::string_view bytes);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CodePage.h"
+#include "Utf.h"
 #include "FileErrors.h"
 #include "Files.h"
 #include "TempFiles.h"

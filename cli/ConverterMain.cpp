@@ -1,0 +1,20 @@
+#include <iostream>
+
+#include "Converter.h"
+#include "PreferenceStore.h"
+
+int RunConverterMain(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "--convert") {
+        args.erase(args.begin());
+    }
+    TOutputPreferences stored;
+    try {
+        stored = ReadStoredOutputPreferences(
+            [](const std::string& message) { std::cerr << "quillet: " << message << "\n"; });
+    } catch (const std::exception& e) {
+        std::cerr << "quillet: " << e.what() << "\n";
+        return 1;
+    }
+    return RunConverter(args, std::cin, std::cout, std::cerr, stored);
+}

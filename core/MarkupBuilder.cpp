@@ -1,0 +1,188 @@
+#include "MarkupBuilder.h"
+
+#include "AttributeList.h"
+#include "Dom.h"
+#include "TableDocument.h"
+#include "Utf.h"
+
+namespace {
+
+// Removes the characters U+0000–U+0020 from both ends.
+std::u16string_view TrimText(std::u16string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && text[begin] <= u' ') {
+        ++begin;
+    }
+    while (end > begin && text[end - 1] <= u' ') {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// The non-empty texts of the row's data cells, each followed by one blank.
+std::u16string RowText(const TGridData& grid, int gridRow) {
+    std::string text;
+    for (int c = 1; c < grid.ColCount(); ++c) {
+        const std::string& cell = grid.Cells(c, gridRow);
+        if (!cell.empty()) {
+            text += cell;
+            text += ' ';
+        }
+    }
+    return Utf8ToUtf16(text);
+}
+
+void SetCellAttributes(const TTableCell& cell, TdomElement& element) {
+    for (const std::string& line : cell.Attributes) {
+        const std::string_view name = AttributeLineName(line);
+        element.setAttribute(Utf8ToUtf16(name), Utf8ToUtf16(AttributeValue(cell.Attributes, name)));
+    }
+}
+
+const char16_t* GroupName(TRowKind kind) {
+    switch (kind) {
+        case TRowKind::rkThead:
+            return u"thead";
+        case TRowKind::rkTfoot:
+            return u"tfoot";
+        default:
+            return u"tbody";
+    }
+}
+
+// One build: the state that carries from row to row.
+class TTreeBuilder {
+public:
+    TTreeBuilder(TTableDocument& table, const TOutputPreferences& preferences,
+                 TdomDocument& document, TdomElement& root)
+        : FTable(table), FPreferences(preferences), FDocument(document), FRoot(root) {}
+
+    void Build() {
+        TTableModel& model = FTable.Model();
+        const TGridData& grid = FTable.Grid();
+        while (static_cast<int>(model.RowList().size()) < grid.RowCount() - 1) {
+            model.NewRow(static_cast<int>(model.RowList().size()), grid.ColCount() - 1);
+        }
+        for (int r = 1; r < grid.RowCount(); ++r) {
+            const TRowKind kind = model.Row(r - 1).Kind;
+            switch (kind) {
+                case TRowKind::rkSummary:
+                    SummaryRow(r);
+                    break;
+                case TRowKind::rkCaption:
+                    CaptionRow(r);
+                    break;
+                case TRowKind::rkThead:
+                case TRowKind::rkTfoot:
+                case TRowKind::rkTbody:
+                    GroupRow(r, kind);
+                    break;
+                case TRowKind::rkBlock:
+                    BlockRow(r);
+                    break;
+            }
+            FPrevious = kind;
+        }
+    }
+
+private:
+    void NewTable() {
+        FCurrentTable = FDocument.createElement(u"table");
+        FRoot.appendChild(FCurrentTable);
+    }
+
+    void SummaryRow(int r) {
+        if (FPrevious != TRowKind::rkSummary && FPrevious != TRowKind::rkCaption) {
+            NewTable();
+        }
+        std::u16string text = RowText(FTable.Grid(), r);
+        if (FPrevious == TRowKind::rkSummary) {
+            text.insert(0, FCurrentTable->getAttribute(u"summary"));
+        }
+        FCurrentTable->setAttribute(u"summary", TrimText(text));
+    }
+
+    void CaptionRow(int r) {
+        if (FPrevious != TRowKind::rkSummary) {
+            NewTable();
+        }
+        TdomElement* caption = FDocument.createElement(u"caption");
+        FillRowElement(FTable, FDocument, *caption, r);
+        FCurrentTable->appendChild(caption);
+    }
+
+    void GroupRow(int r, TRowKind kind) {
+        if (kind < FPrevious && !(kind == TRowKind::rkTfoot && FPrevious == TRowKind::rkTbody)) {
+            NewTable();
+        }
+        if (kind != FPrevious) {
+            if (FPreferences.BasicTable) {
+                FCurrentGroup = FCurrentTable;
+            } else {
+                FCurrentGroup = FDocument.createElement(GroupName(kind));
+                if (kind == TRowKind::rkTfoot && FPrevious == TRowKind::rkTbody) {
+                    FCurrentTable->insertBefore(FCurrentGroup,
+                                                FCurrentTable->firstChildElementNamed(u"tbody"));
+                } else {
+                    FCurrentTable->appendChild(FCurrentGroup);
+                }
+            }
+        }
+        TdomElement* tr = FDocument.createElement(u"tr");
+        const TGridData& grid = FTable.Grid();
+        for (int c = 1; c < grid.ColCount(); ++c) {
+            const TTableCell& cell = FTable.Model().Cell(r - 1, c - 1);
+            if (cell.Cover != TCellCover::ccNone) {
+                continue;
+            }
+            TdomElement* element = FDocument.createElement(cell.Th ? u"th" : u"td");
+            SetCellAttributes(cell, *element);
+            TdomElement* holder = element;
+            if (cell.Em) {
+                holder = holder->appendChild(FDocument.createElement(u"em"))->asElement();
+            }
+            if (!cell.Href.empty()) {
+                TdomElement* link = FDocument.createElement(u"a");
+                link->setAttribute(u"href", Utf8ToUtf16(cell.Href));
+                holder = holder->appendChild(link)->asElement();
+            }
+            const std::string& text = grid.Cells(c, r);
+            holder->appendChild(
+                FDocument.createTextNode(Utf8ToUtf16(text.empty() ? FPreferences.EmptyCells : text)));
+            tr->appendChild(element);
+        }
+        FCurrentGroup->appendChild(tr);
+    }
+
+    void BlockRow(int r) {
+        TdomElement* block =
+            FDocument.createElement(Utf8ToUtf16(FTable.Model().Row(r - 1).ElementName));
+        FillRowElement(FTable, FDocument, *block, r);
+        FRoot.appendChild(block);
+    }
+
+    TTableDocument& FTable;
+    const TOutputPreferences& FPreferences;
+    TdomDocument& FDocument;
+    TdomElement& FRoot;
+    TRowKind FPrevious = TRowKind::rkBlock;
+    TdomElement* FCurrentTable = nullptr;
+    TdomElement* FCurrentGroup = nullptr;
+};
+
+}  // namespace
+
+void BuildTableTree(TTableDocument& table, const TOutputPreferences& preferences,
+                    TdomDocument& document, TdomElement& root) {
+    TTreeBuilder(table, preferences, document, root).Build();
+}
+
+void FillRowElement(const TTableDocument& table, TdomDocument& document, TdomElement& element,
+                    int gridRow) {
+    const TGridData& grid = table.Grid();
+    for (int c = 1; c < grid.ColCount(); ++c) {
+        SetCellAttributes(table.Model().Cell(gridRow - 1, c - 1), element);
+    }
+    element.appendChild(document.createTextNode(TrimText(RowText(grid, gridRow))));
+}

@@ -1,0 +1,83 @@
+#include "MarkupOutput.h"
+
+#include "Files.h"
+#include "MarkupBuilder.h"
+#include "TableDocument.h"
+#include "TableFiles.h"
+#include "TempFiles.h"
+#include "XdomUtil.h"
+
+namespace {
+
+void RemoveAll(std::string& text, std::string_view pattern) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t found; (found = text.find(pattern, start)) != std::string::npos;
+         start = found + pattern.size()) {
+        result.append(text, start, found - start);
+    }
+    result.append(text, start, std::string::npos);
+    text = std::move(result);
+}
+
+}  // namespace
+
+TMarkupWriter::TMarkupWriter() {
+    DomToXmlParser1.SetDOMImpl(&DomImplementation1);
+    DomToXmlParser1.SetUseByteOrderMark(false);
+}
+
+bool TMarkupWriter::WriteMarkup(TTableDocument& table, const TOutputPreferences& preferences,
+                                TStream& stream) {
+    // Both documents go back to the factory when the run ends, however it ends.
+    const TdomDocumentHandle source = DomImplementation1.createScopedDocument(u"body");
+    BuildTableTree(table, preferences, *source, *source->documentElement());
+    const TdomDocumentHandle copy = DomImplementation1.createScopedDocument(u"body");
+    IndentedCopy(*copy, *source->documentElement(), *copy->documentElement(), 0,
+                 preferences.IndentUnit(), u"tr");
+    bool written = true;
+    for (const TdomNode* child : copy->documentElement()->childNodes()) {
+        written = DomToXmlParser1.writeNode(child, "UTF-8", &stream) && written;
+    }
+    return written;
+}
+
+std::string TMarkupWriter::MarkupBytes(TTableDocument& table,
+                                       const TOutputPreferences& preferences) {
+    TMemoryStream stream;
+    WriteMarkup(table, preferences, stream);
+    return stream.Data();
+}
+
+std::string JoinLinesCrLf(std::string_view text) {
+    std::string joined;
+    joined.reserve(text.size() + text.size() / 16);
+    VisitLines(text, [&](std::string_view line) {
+        joined.append(line);
+        joined += "\r\n";
+    });
+    return joined;
+}
+
+std::string TMarkupWriter::GetMarkupText(TTableDocument& table,
+                                         const TOutputPreferences& preferences) {
+    const std::string bytes = MarkupBytes(table, preferences);
+    TTempFile file(".tmp");
+    file.Write(bytes);
+    std::string text;
+    try {
+        text = JoinLinesCrLf(ReadFileBytes(file.Path()));
+    } catch (...) {
+        file.Keep();  // a file that could not be read back stays for the user to look at
+        throw;
+    }
+    RemoveAll(text, "<body>");
+    RemoveAll(text, "</body>");
+    return text;
+}
+
+void TMarkupWriter::SaveMarkup(TTableDocument& table, const TOutputPreferences& preferences,
+                               const std::string& path) {
+    SaveFileAtomically(path, MarkupBytes(table, preferences));
+}

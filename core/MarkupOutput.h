@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "Dom.h"
+#include "DomToXmlParser.h"
+#include "OutputPreferences.h"
+
+class TStream;
+class TTableDocument;
+
+// Runs the output chain: build the tree, indent a copy of it, write the copy. Holds the
+// document factory and the writer for the program's whole run; every output run builds
+// everything anew and releases both of its documents when it ends.
+class TMarkupWriter {
+public:
+    TMarkupWriter();
+
+    // Appends "<body>" LF, each table and block element indented by one unit and followed by
+    // LF, then "</body>" LF, as UTF-8. The tree is complete before the first byte is written,
+    // so a failed build writes nothing. Returns false when the stream refused bytes.
+    bool WriteMarkup(TTableDocument& table, const TOutputPreferences& preferences,
+                     TStream& stream);
+    // The markup bytes as WriteMarkup writes them.
+    std::string MarkupBytes(TTableDocument& table, const TOutputPreferences& preferences);
+    // The markup passed through a temporary file: lines re-joined with CR LF and the tags
+    // "<body>" and "</body>" removed. The temporary file is gone afterwards.
+    std::string GetMarkupText(TTableDocument& table, const TOutputPreferences& preferences);
+    // Saves the markup bytes under path, replacing a file as a whole or not at all.
+    void SaveMarkup(TTableDocument& table, const TOutputPreferences& preferences,
+                    const std::string& path);
+
+    const TDomImplementation& DomImplementation() const { return DomImplementation1; }
+
+private:
+    TDomImplementation DomImplementation1;
+    TDomToXmlParser DomToXmlParser1;
+};
+
+// The lines of text, split at CR LF, lone CR or lone LF, each followed by CR LF.
+std::string JoinLinesCrLf(std::string_view text);

@@ -1,0 +1,39 @@
+#include "RowRoles.h"
+
+#include <algorithm>
+
+#include "AttributeList.h"
+#include "TableDocument.h"
+
+void ApplyRowKind(TTableDocument& table, int top, int bottom, TRowKind kind,
+                  const std::string& elementName) {
+    TTableModel& model = table.Model();
+    for (int r = top; r <= bottom; ++r) {
+        if (r < 1 || r > static_cast<int>(model.RowList().size())) {
+            continue;
+        }
+        TTableRow& row = model.Row(r - 1);
+        row.Kind = kind;
+        if (kind == TRowKind::rkBlock) {
+            row.ElementName = elementName;
+        }
+        if (r < table.Grid().RowCount()) {
+            model.ShowRowKind(r);
+        }
+    }
+}
+
+void ApplyTheadRule(TTableDocument& table, int top, int bottom, bool scopeCol) {
+    TTableModel& model = table.Model();
+    const int colCount = table.Grid().ColCount();
+    for (int r = std::max(top, 1); r <= bottom && r < table.Grid().RowCount(); ++r) {
+        model.EnsureCell(r - 1, colCount - 2);
+        for (int c = 1; c < colCount; ++c) {
+            TTableCell& cell = model.Cell(r - 1, c - 1);
+            cell.Th = true;
+            if (scopeCol) {
+                SetAttribute(cell.Attributes, "scope", "col");
+            }
+        }
+    }
+}

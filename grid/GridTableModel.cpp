@@ -1,0 +1,70 @@
+#include "GridTableModel.h"
+
+TGridTableModel::TGridTableModel(TGridData& grid, QObject* parent)
+    : QAbstractTableModel(parent), FGrid(grid) {
+    FGrid.SetObserver(this);
+}
+
+TGridTableModel::~TGridTableModel() { FGrid.SetObserver(nullptr); }
+
+int TGridTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FGrid.RowCount() - TGridData::FixedRows;
+}
+
+int TGridTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FGrid.ColCount() - TGridData::FixedCols;
+}
+
+QVariant TGridTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+        return {};
+    }
+    return QString::fromStdString(FGrid.Cells(index.column() + 1, index.row() + 1));
+}
+
+bool TGridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !FGrid.Editing()) {
+        return false;
+    }
+    FGrid.SetCells(index.column() + 1, index.row() + 1, value.toString().toStdString());
+    return true;
+}
+
+QVariant TGridTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    return orientation == Qt::Vertical ? QString::fromStdString(FGrid.Cells(0, section + 1))
+                                       : QString::fromStdString(FGrid.Cells(section + 1, 0));
+}
+
+Qt::ItemFlags TGridTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags result = QAbstractTableModel::flags(index);
+    if (FGrid.Editing()) {
+        result |= Qt::ItemIsEditable;
+    }
+    return result;
+}
+
+void TGridTableModel::GridAboutToReset() { beginResetModel(); }
+
+void TGridTableModel::GridReset() {
+    endResetModel();
+    emit GridSelectionChanged();
+}
+
+void TGridTableModel::CellChanged(int col, int row) {
+    if (row == 0 && col == 0) {
+        return;
+    }
+    if (col == 0) {
+        emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
+    } else if (row == 0) {
+        emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
+    } else {
+        const QModelIndex cell = index(row - 1, col - 1);
+        emit dataChanged(cell, cell);
+    }
+}
+
+void TGridTableModel::SelectionChanged() { emit GridSelectionChanged(); }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "GridData.h"
+
+// Shows the data cells of a TGridData to a Qt item view: view row r, column c is grid cell
+// (c+1, r+1). The fixed column's texts (the row captions) are the vertical header labels,
+// the fixed row's texts the horizontal ones.
+class TGridTableModel : public QAbstractTableModel, private TGridObserver {
+    Q_OBJECT
+public:
+    explicit TGridTableModel(TGridData& grid, QObject* parent = nullptr);
+    ~TGridTableModel() override;
+
+    TGridData& Grid() const { return FGrid; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // The data side moved the current cell or the selection.
+    void GridSelectionChanged();
+
+private:
+    void GridAboutToReset() override;
+    void GridReset() override;
+    void CellChanged(int col, int row) override;
+    void SelectionChanged() override;
+
+    TGridData& FGrid;
+};

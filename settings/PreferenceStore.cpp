@@ -1,0 +1,15 @@
+#include "PreferenceStore.h"
+
+#include "ConfigRegistry.h"
+
+std::unique_ptr<TRegManager> CreatePreferenceStore(TRegMessageSink sink) {
+    auto store = std::make_unique<TRegManager>(std::make_shared<const TConfigRegistry>());
+    store->SetMessageSink(std::move(sink));
+    ConfigurePreferenceStore(*store);
+    return store;
+}
+
+TOutputPreferences ReadStoredOutputPreferences(TRegMessageSink sink) {
+    const std::unique_ptr<TRegManager> store = CreatePreferenceStore(std::move(sink));
+    return ReadOutputPreferences(*store);
+}

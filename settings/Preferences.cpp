@@ -1,0 +1,71 @@
+#include "Preferences.h"
+
+#include "RegFiler.h"
+
+namespace {
+
+// The items as declared with the main window's store, in their order; Ident equals Name.
+struct TPreferenceItem {
+    const char* Name;
+    const char* Section;
+    const char* DefaultValue;
+};
+
+// clang-format off
+constexpr TPreferenceItem kPreferenceItems[] = {
+    {"IndentChar",  "XmlFormat", "13"},
+    {"IndentWidth", "XmlFormat", "1"},
+    {"Width",       "Main",      "350"},
+    {"Height",      "Main",      "250"},
+    {"Left",        "Main",      "100"},
+    {"Top",         "Main",      "100"},
+    {"EmptyCells",  "XmlFormat", " "},
+    {"BasicTable",  "Type",      "False"},
+};
+// clang-format on
+
+void ReadOutputItems(TRegManager& store, TOutputPreferences& preferences) {
+    preferences.IndentChar =
+        static_cast<std::uint8_t>(store.Filer("IndentChar").ReadInteger() & 0xFF);
+    preferences.IndentWidth = store.Filer("IndentWidth").ReadInteger();
+    preferences.EmptyCells = store.Filer("EmptyCells").ReadString();
+    preferences.BasicTable = store.Filer("BasicTable").ReadBool();
+}
+
+}  // namespace
+
+void ConfigurePreferenceStore(TRegManager& manager) {
+    manager.SetRegType(TRegType::rtReg);
+    manager.SetRegDir(kPreferencesRegDir);
+    manager.SetIniFileName("");
+    for (const TPreferenceItem& item : kPreferenceItems) {
+        manager.RegItems().Add({item.Name, item.Section, item.Name, item.DefaultValue});
+    }
+}
+
+void LoadSettings(TRegManager& store, TWindowGeometry& window, TOutputPreferences& preferences) {
+    window.SetWidth(store.Filer("Width").ReadInteger());
+    window.SetHeight(store.Filer("Height").ReadInteger());
+    window.SetTop(store.Filer("Top").ReadInteger());
+    window.SetLeft(store.Filer("Left").ReadInteger());
+    ReadOutputItems(store, preferences);
+}
+
+void SaveSettings(TRegManager& store, const TWindowGeometry& window,
+                  const TOutputPreferences& preferences) {
+    const TFileLock lock = store.LockForUpdate();
+    store.Filer("Width").WriteInteger(window.Width());
+    store.Filer("Height").WriteInteger(window.Height());
+    store.Filer("Top").WriteInteger(window.Top());
+    store.Filer("Left").WriteInteger(window.Left());
+    store.Filer("IndentChar").WriteInteger(preferences.IndentChar);
+    store.Filer("IndentWidth").WriteInteger(preferences.IndentWidth);
+    store.Filer("EmptyCells").WriteString(preferences.EmptyCells);
+    store.Filer("BasicTable").WriteBool(preferences.BasicTable);
+}
+
+TOutputPreferences ReadOutputPreferences(TRegManager& store) {
+    TOutputPreferences preferences;
+    ReadOutputItems(store, preferences);
+    return preferences;
+}

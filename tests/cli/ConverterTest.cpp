@@ -1,0 +1,152 @@
+#include "Converter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "MarkupOutput.h"
+#include "RowRoles.h"
+#include "TableDocument.h"
+#include "TableFiles.h"
+#include "TestEnv.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const fs::path path = TestRoot() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+struct TRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+TRun Convert(std::vector<std::string> args, const std::string& input = {},
+            const TOutputPreferences& stored = {}) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = RunConverter(args, in, out, err, stored);
+    return {code, out.str(), err.str()};
+}
+
+}  // namespace
+
+TEST(Converter, WritesTheBytesTheProgramSaves) {
+    const std::string csv = WriteFile("prices.csv", "Item,Yen\nPen,100\nInk,\n");
+    TTableDocument table;
+    ASSERT_TRUE(OpenTableFile(table, csv));
+    ApplyTheadRule(table, 1, 1, true);
+    ApplyRowKind(table, 1, 1, TRowKind::rkThead);
+    TOutputPreferences preferences;
+    preferences.IndentChar = 9;
+    const fs::path saved = TestRoot() / "saved.html";
+    TMarkupWriter().SaveMarkup(table, preferences, saved.string());
+
+    const TRun run = Convert({"--thead", "1", "--indent", "tab", csv});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, Slurp(saved));
+    EXPECT_THAT(run.out, HasSubstr("<thead>\n\t\t\t<tr><th scope=\"col\">Item</th>"));
+
+    const fs::path output = TestRoot() / "out.html";
+    EXPECT_EQ(Convert({"--thead", "1", "--indent", "tab", "--output", output.string(), csv}).code,
+              0);
+    EXPECT_EQ(Slurp(output), Slurp(saved));
+}
+
+TEST(Converter, OptionsOverrideTheStoredPreferences) {
+    TOutputPreferences stored;
+    stored.IndentChar = 9;
+    stored.IndentWidth = 2;
+    stored.EmptyCells = "-";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Stored", {},
+         "<body>\n\t\t<table>\n\t\t\t\t<tbody>\n\t\t\t\t\t\t<tr><td>a</td><td>-</td><td>b</td></tr>\n"
+         "\t\t\t\t</tbody>\n\t\t</table>\n</body>\n"},
+        {"SpaceWidthOneNoFiller", {"--indent", "space", "--indent-width", "1", "--no-empty-cells"},
+         "<body>\n <table>\n  <tbody>\n   <tr><td>a</td><td></td><td>b</td></tr>\n  </tbody>\n </table>\n"
+         "</body>\n"},
+        {"BasicTableFiller", {"--basic-table", "--indent-width", "0", "--empty-cells", "x"},
+         "<body>\n<table>\n<tr><td>a</td><td>x</td><td>b</td></tr>\n</table>\n</body>\n"},
+        {"TabDelimiterFromStdin", {"--delimiter", "tab", "--indent-width", "0", "-"},
+         "<body>\n<table>\n<tbody>\n<tr><td>a,,b</td></tr>\n</tbody>\n</table>\n</body>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = Convert(c.args, "a,,b\n", stored);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, c.expected);
+    }
+}
+
+TEST(Converter, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--delimiter", "pipe"}, {"--indent-width", "wide"}, {"--thead", "-1"},
+        {"--output"},            {"--frobnicate"},          {"a.csv", "b.csv"}};
+    for (const auto& args : cases) {
+        const TRun run = Convert(args);
+        EXPECT_EQ(run.code, 2) << args.front();
+        EXPECT_THAT(run.err, HasSubstr("使い方"));
+        EXPECT_TRUE(run.out.empty());
+    }
+    const TRun help = Convert({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_THAT(help.out, HasSubstr("--convert"));
+}
+
+TEST(Converter, FailuresExitWithOneAndWriteNothing) {
+    std::string tooManyRows;
+    for (int i = 0; i < 301; ++i) {
+        tooManyRows += "r\n";
+    }
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string missing = (TestRoot() / "missing.csv").string();
+    const Case cases[] = {
+        {"MissingFile", {}, {missing}, "ファイル " + missing + " は開けません"},
+        {"NotText", "\x81\xFF\xFE", {}, "UTF-8 でも Shift_JIS でもない"},
+        {"TooManyRows", tooManyRows, {}, "300 行まで"},
+    };
+    const fs::path output = TestRoot() / "never.html";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--output", output.string()});
+        const TRun run = Convert(args, c.input);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+TEST(Converter, EmptyAndJapaneseInputs) {
+    const TRun empty = Convert({"--indent-width", "0"}, "");
+    EXPECT_EQ(empty.code, 0);
+    EXPECT_EQ(empty.out, "<body>\n<table>\n<tbody>\n<tr><td> </td></tr>\n</tbody>\n</table>\n</body>\n");
+    const TRun sjis = Convert({"--indent-width", "0"}, "\x93\x8C\x8B\x9E");
+    EXPECT_EQ(sjis.code, 0);
+    EXPECT_THAT(sjis.out, HasSubstr("<td>東京</td>"));
+}

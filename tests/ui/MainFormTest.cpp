@@ -1,0 +1,358 @@
+#include "MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "ClipLoadForm.h"
+#include "ErrorBox.h"
+#include "OutputForm.h"
+#include "PreferenceForm.h"
+#include "RowRoles.h"
+#include "StrColGrid.h"
+#include "TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString WriteFile(const std::string& name, const std::string& bytes) {
+    const fs::path path = TestRoot() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return QString::fromStdString(path.string());
+}
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Records what the error box would show, so no test ever blocks on a message box.
+struct ErrorRecorder {
+    QStringList messages;
+    ErrorRecorder() {
+        TErrorBox::SetPresenter(
+            [this](QWidget*, const QString& message) { messages.push_back(message); });
+    }
+    ~ErrorRecorder() { TErrorBox::SetPresenter({}); }
+};
+
+struct MainFormFixture : ::testing::Test {
+    ErrorRecorder errors;
+};
+
+QStringList MenuTexts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return texts;
+}
+
+void Drop(QWidget& target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+}
+
+}  // namespace
+
+TEST_F(MainFormFixture, StartsWithTheCsvArgumentShown) {
+    const QString csv = WriteFile("start.csv", "名前,値\n東京,1\n");
+    TMainForm form({csv});
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("table要素の出力"));
+    EXPECT_EQ(form.Document().Grid().Cells(1, 2), "東京");
+    EXPECT_EQ(form.gTable->model()->rowCount(), 2);
+    EXPECT_EQ(form.gTable->model()->columnCount(), 2);
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+TEST_F(MainFormFixture, StartsEmptyWithAMissingFileOrAnotherExtension) {
+    const QStringList starts[] = {{QString::fromStdString((TestRoot() / "none.csv").string())},
+                                  {WriteFile("data.txt", "a,b")},
+                                  {}};
+    for (const QStringList& arguments : starts) {
+        TMainForm form(arguments);
+        EXPECT_EQ(form.Document().Grid().ColCount(), 2);
+        EXPECT_EQ(form.Document().Grid().RowCount(), 2);
+        EXPECT_EQ(form.Document().Grid().Cells(1, 1), "");
+    }
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
+    TMainForm form;
+    const QList<QAction*> menus = form.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル(&F)"));
+    EXPECT_EQ(MenuTexts(menus[0]->menu()),
+              (QStringList{"ファイルを開く(&O)", "読み込み(&L)", "ファイルに保存(&A)", "出力(&W)",
+                           "-", "終了(&X)"}));
+    const QStringList editing = {"列の削除",
+                                 "行の削除",
+                                 "列の挿入",
+                                 "行の挿入",
+                                 "-",
+                                 "セルを挿入して右詰め",
+                                 "セルを削除して左詰め",
+                                 "左のセルに続ける",
+                                 "-",
+                                 "セル内テキストの編集"};
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("編集(&E)"));
+    EXPECT_EQ(MenuTexts(menus[1]->menu()), editing);
+    EXPECT_EQ(MenuTexts(form.PopupMenu1), editing);
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("ヘルプ(&H)"));
+    EXPECT_EQ(MenuTexts(menus[2]->menu()), (QStringList{"マニュアル(&H)", "設定(&O)"}));
+    EXPECT_EQ(form.PageControl1->tabText(0), QStringLiteral("選択セル"));
+    EXPECT_EQ(form.PageControl1->tabText(1), QStringLiteral("選択行"));
+    EXPECT_EQ(form.PageControl1->width(), 280);
+}
+
+TEST_F(MainFormFixture, OpenDropAndOtherExtensions) {
+    TMainForm form;
+    const QString first = WriteFile("first.CSV", "a,b\n");
+    const QString second = WriteFile("second.csv", "c\n");
+    const QString text = WriteFile("third.txt", "x\n");
+
+    form.OpenFileNameProvider = [&] { return first; };
+    form.actOpen->trigger();
+    EXPECT_EQ(form.Document().Grid().Cells(2, 1), "b");
+
+    form.OpenFileNameProvider = [] { return QString(); };  // cancelled
+    form.actOpen->trigger();
+    EXPECT_EQ(form.Document().Grid().Cells(2, 1), "b");
+
+    Drop(form, {QUrl::fromLocalFile(text), QUrl::fromLocalFile(second)});
+    EXPECT_EQ(form.Document().Grid().Cells(2, 1), "b");  // the first dropped file decides
+    Drop(form, {QUrl::fromLocalFile(second), QUrl::fromLocalFile(first)});
+    EXPECT_EQ(form.Document().Grid().Cells(1, 1), "c");
+    EXPECT_EQ(form.Document().Grid().ColCount(), 2);
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+TEST_F(MainFormFixture, ClipboardDialogKeepsTheKindAndRefillsTheMemo) {
+    TMainForm form;
+    QApplication::clipboard()->setText(QStringLiteral("a b  c\nd\te"));
+    EXPECT_TRUE(form.ClipLoadForm->rbTab->isChecked());
+    form.RunDialog = [&](QDialog& dialog) {
+        EXPECT_EQ(&dialog, form.ClipLoadForm);
+        EXPECT_EQ(form.ClipLoadForm->mmData->toPlainText(), QStringLiteral("a b  c\nd\te"));
+        form.ClipLoadForm->mmData->setPlainText(QStringLiteral("edited"));
+        form.ClipLoadForm->Button3Click();  // re-reading discards the edit
+        form.ClipLoadForm->rbSpace->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    form.C1->trigger();
+    EXPECT_EQ(form.Document().Grid().Cells(3, 1), "c");
+    EXPECT_EQ(form.Document().Grid().Cells(1, 2), "d\te");
+
+    form.RunDialog = [&](QDialog&) {
+        EXPECT_TRUE(form.ClipLoadForm->rbSpace->isChecked());
+        return int(QDialog::Rejected);
+    };
+    form.C1->trigger();
+    EXPECT_EQ(form.Document().Grid().Cells(3, 1), "c");
+}
+
+TEST_F(MainFormFixture, OutputWindowClipboardAndFileAgree) {
+    TMainForm form;
+    form.Document().LoadTableText({"<a>,&b,東京"}, TDelimiterKind::dkComma);
+    TOutputPreferences preferences;
+    preferences.IndentChar = 9;
+    form.SetPreferences(preferences);
+
+    form.Show1->trigger();
+    const QString shown = form.OutputForm->mmSource->toPlainText();
+    EXPECT_EQ(shown, QStringLiteral("\n\t<table>\n\t\t<tbody>\n"
+                                    "\t\t\t<tr><td>&lt;a&gt;</td><td>&amp;b</td><td>東京</td></tr>\n"
+                                    "\t\t</tbody>\n\t</table>\n\n"));
+    EXPECT_TRUE(form.OutputForm->isVisible());
+    form.Document().LoadTableText({"second"}, TDelimiterKind::dkComma);
+    form.Show1->trigger();
+    EXPECT_TRUE(form.OutputForm->mmSource->toPlainText().contains("second"));
+    EXPECT_FALSE(form.OutputForm->mmSource->toPlainText().contains("東京"));
+
+    form.N6->trigger();
+    QString clip = QApplication::clipboard()->text();
+    EXPECT_TRUE(clip.startsWith(QStringLiteral("\r\n\t<table>\r\n"))) << clip.toStdString();
+
+    const fs::path saved = TestRoot() / "saved.html";
+    form.SaveFileNameProvider = [&] { return QString::fromStdString(saved.string()); };
+    form.S2->trigger();
+    EXPECT_EQ(Slurp(saved),
+              "<body>\n\t<table>\n\t\t<tbody>\n\t\t\t<tr><td>second</td></tr>\n\t\t</tbody>\n"
+              "\t</table>\n</body>\n");
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+TEST_F(MainFormFixture, FailedCommandShowsTheErrorBoxAndTheProgramGoesOn) {
+    TMainForm form;
+    form.Document().LoadTableText({"x"}, TDelimiterKind::dkComma);
+    ApplyRowKind(form.Document(), 1, 1, TRowKind::rkBlock, "my div");
+    const fs::path target = TestRoot() / "never.html";
+    form.SaveFileNameProvider = [&] { return QString::fromStdString(target.string()); };
+    form.Show1->trigger();
+    form.N6->trigger();
+    form.S2->trigger();
+    EXPECT_EQ(errors.messages, QStringList(3, QStringLiteral("Invalid character error.")));
+    EXPECT_FALSE(form.OutputForm->isVisible());
+    EXPECT_FALSE(fs::exists(target));
+
+    form.OpenFileNameProvider = [&] { return WriteFile("later.csv", "ok"); };
+    form.actOpen->trigger();
+    EXPECT_EQ(form.Document().Grid().Cells(1, 1), "ok");
+}
+
+TEST_F(MainFormFixture, UnreadableFileShowsTheOpenMessage) {
+    TMainForm form;
+    const QString missing = QString::fromStdString((TestRoot() / "gone.csv").string());
+    form.OpenFileNameProvider = [&] { return missing; };
+    form.actOpen->trigger();
+    EXPECT_EQ(errors.messages, QStringList{QStringLiteral("ファイル %1 は開けません").arg(missing)});
+}
+
+TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
+    TMainForm form;
+    struct Step {
+        const char* name;
+        std::function<void(TPreferenceForm&)> fill;
+        int result;
+        TOutputPreferences expected;
+        QString error;
+    };
+    const TOutputPreferences defaults;
+    TOutputPreferences tabTwo = defaults;
+    tabTwo.IndentChar = 9;
+    tabTwo.IndentWidth = 2;
+    tabTwo.EmptyCells = "";
+    tabTwo.BasicTable = true;
+    const Step steps[] = {
+        {"FirstStartShowsDefaults",
+         [](TPreferenceForm& d) {
+             EXPECT_TRUE(d.rbSpaceIndent->isChecked());
+             EXPECT_FALSE(d.rbTabIndent->isChecked());
+             EXPECT_EQ(d.edtIndentWidth->text(), QStringLiteral("1"));
+             EXPECT_TRUE(d.cbEmptyCellsFilled->isChecked());
+             EXPECT_EQ(d.edtEmptyCells->text(), QStringLiteral(" "));
+             EXPECT_FALSE(d.cbBasicTable->isChecked());
+         },
+         QDialog::Rejected, defaults, {}},
+        {"OkApplies",
+         [](TPreferenceForm& d) {
+             d.rbTabIndent->setChecked(true);
+             d.edtIndentWidth->setText("2");
+             d.cbEmptyCellsFilled->setChecked(false);
+             d.cbBasicTable->setChecked(true);
+         },
+         QDialog::Accepted, tabTwo, {}},
+        {"ReopenedShowsTheUncheckedFillBox",
+         [](TPreferenceForm& d) {
+             EXPECT_FALSE(d.cbEmptyCellsFilled->isChecked());
+             EXPECT_EQ(d.edtEmptyCells->text(), QString());
+             EXPECT_TRUE(d.rbTabIndent->isChecked());
+             d.edtIndentWidth->setText("7");
+         },
+         QDialog::Rejected, tabTwo, {}},
+        {"BadWidthAppliesNothing",
+         [](TPreferenceForm& d) {
+             d.edtIndentWidth->setText("x1");
+             d.rbSpaceIndent->setChecked(true);
+             d.cbBasicTable->setChecked(false);
+         },
+         QDialog::Accepted, tabTwo, QStringLiteral("'x1' は整数ではありません")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        errors.messages.clear();
+        form.RunDialog = [&](QDialog& dialog) {
+            auto* preferences = dynamic_cast<TPreferenceForm*>(&dialog);
+            EXPECT_NE(preferences, nullptr);
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("設定"));
+            step.fill(*preferences);
+            return step.result;
+        };
+        form.O2->trigger();
+        EXPECT_EQ(form.Preferences(), step.expected);
+        EXPECT_EQ(errors.messages, step.error.isEmpty() ? QStringList() : QStringList{step.error});
+    }
+}
+
+TEST_F(MainFormFixture, StoredCodeOfAnotherCharacterChecksNeitherButton) {
+    TMainForm form;
+    TOutputPreferences dot;
+    dot.IndentChar = 32;
+    form.SetPreferences(dot);
+    form.RunDialog = [](QDialog& dialog) {
+        auto& d = dynamic_cast<TPreferenceForm&>(dialog);
+        EXPECT_FALSE(d.rbSpaceIndent->isChecked());
+        EXPECT_FALSE(d.rbTabIndent->isChecked());
+        return int(QDialog::Accepted);
+    };
+    form.O2->trigger();
+    EXPECT_EQ(form.Preferences().IndentChar, 32);
+}
+
+TEST_F(MainFormFixture, EditModeTogglesTypingAndTheCheckMark) {
+    TMainForm form;
+    form.show();
+    EXPECT_FALSE(form.Document().Grid().Editing());
+    form.actEditMode->trigger();
+    EXPECT_TRUE(form.actEditMode->isChecked());
+    EXPECT_TRUE(form.Document().Grid().Editing());
+    // The first key opens the in-place editor with that key; the rest goes to the editor.
+    QTest::keyClick(form.gTable, Qt::Key_H);
+    auto* editor = form.gTable->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("i"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor commits through a queued call
+    EXPECT_EQ(form.Document().Grid().Cells(1, 1), "hi");
+    form.actEditMode->trigger();
+    EXPECT_FALSE(form.actEditMode->isChecked());
+    EXPECT_FALSE(form.Document().Grid().Editing());
+    EXPECT_FALSE(form.gTable->model()->flags(form.gTable->model()->index(0, 0)) &
+                 Qt::ItemIsEditable);
+}
+
+TEST_F(MainFormFixture, CloseStoresTheSettingsAndTheNextStartRestoresThem) {
+    TOutputPreferences chosen;
+    chosen.IndentChar = 9;
+    chosen.IndentWidth = 3;
+    chosen.EmptyCells = "&nbsp;";
+    chosen.BasicTable = true;
+    {
+        TMainForm form;
+        EXPECT_EQ(form.size(), QSize(350, 250));
+        EXPECT_EQ(form.Preferences(), TOutputPreferences{});
+        form.SetPreferences(chosen);
+        form.resize(420, 310);
+        form.move(30, 40);
+        form.close();
+    }
+    TMainForm again;
+    EXPECT_EQ(again.size(), QSize(420, 310));
+    EXPECT_EQ(again.pos(), QPoint(30, 40));
+    EXPECT_EQ(again.Preferences(), chosen);
+    EXPECT_TRUE(errors.messages.isEmpty());
+    const auto stored = TestRoot() / "config" / "Marlo" / "Quillet.conf";
+    EXPECT_TRUE(fs::exists(stored));
+    fs::remove(stored);
+}

@@ -1,0 +1,279 @@
+#include "MainForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QUrl>
+
+#include "ClipLoadForm.h"
+#include "ErrorBox.h"
+#include "MarkupOutput.h"
+#include "OutputForm.h"
+#include "PreferenceForm.h"
+#include "PreferenceStore.h"
+#include "Preferences.h"
+#include "StrColGrid.h"
+#include "TableFiles.h"
+#include "UiFonts.h"
+
+// The window's position and size as the settings read and write them.
+class TMainForm::TFormGeometry : public TWindowGeometry {
+public:
+    explicit TFormGeometry(TMainForm& form) : FForm(form) {}
+    int Width() const override { return FForm.width(); }
+    int Height() const override { return FForm.height(); }
+    int Left() const override { return FForm.x(); }
+    int Top() const override { return FForm.y(); }
+    void SetWidth(int width) override { FForm.resize(width, FForm.height()); }
+    void SetHeight(int height) override { FForm.resize(FForm.width(), height); }
+    void SetLeft(int left) override { FForm.move(left, FForm.y()); }
+    void SetTop(int top) override { FForm.move(FForm.x(), top); }
+
+private:
+    TMainForm& FForm;
+};
+
+TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent),
+      RegManager1(CreatePreferenceStore(
+          [this](const std::string& message) { TErrorBox::Show(this, QString::fromStdString(message)); })) {
+    setWindowTitle(QStringLiteral("table要素の出力"));
+    setFont(JapaneseUiFont());
+    setAcceptDrops(true);
+    RunDialog = [](QDialog& dialog) { return dialog.exec(); };
+
+    CreateActions();
+    CreateLayout();
+    CreateMenus();
+    OutputForm = new TOutputForm(this);
+    ClipLoadForm = new TClipLoadForm(this);
+
+    TErrorBox::Run(this, [&] { LoadSettings(); });
+    if (!arguments.isEmpty() && QFileInfo(arguments.front()).isFile()) {
+        TErrorBox::Run(this, [&] { OpenTableFile(arguments.front()); });
+    }
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction* TMainForm::MakeAction(const QString& caption, const QString& category,
+                               void (TMainForm::*handler)()) {
+    auto* action = new QAction(caption, this);
+    action->setProperty("category", category);
+    if (handler) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { TErrorBox::Run(this, [&] { (this->*handler)(); }); });
+    }
+    return action;
+}
+
+void TMainForm::CreateActions() {
+    const QString file = QStringLiteral("ファイル");
+    const QString edit = QStringLiteral("編集");
+    actOpen = MakeAction(QStringLiteral("読み込み(&O)"), file, &TMainForm::actOpenExecute);
+    actDeleteRow = MakeAction(QStringLiteral("行の削除"), edit, nullptr);
+    actDeleteCol = MakeAction(QStringLiteral("列の削除"), edit, nullptr);
+    actEditMode = MakeAction(QStringLiteral("セル内テキストの編集"), edit,
+                             &TMainForm::actEditModeExecute);
+    actEditMode->setCheckable(true);
+    actInsertRow = MakeAction(QStringLiteral("行の挿入"), edit, nullptr);
+    actInsertCol = MakeAction(QStringLiteral("列の挿入"), edit, nullptr);
+    actDeleteCell = MakeAction(QStringLiteral("セルを削除して左詰め"), edit, nullptr);
+    actInsertCell = MakeAction(QStringLiteral("セルを挿入して右詰め"), edit, nullptr);
+    actConcat = MakeAction(QStringLiteral("左のセルに続ける"), edit, nullptr);
+
+    C1 = MakeAction(QStringLiteral("クリップボードから(&C)"), file, &TMainForm::C1Click);
+    S2 = MakeAction(QStringLiteral("ファイルに保存(&A)"), file, &TMainForm::S1Click);
+    Show1 = MakeAction(QStringLiteral("表示(&V)"), file, &TMainForm::Show1Click);
+    N6 = MakeAction(QStringLiteral("クリップボードへ(&C)"), file, &TMainForm::N6Click);
+    Exit1 = MakeAction(QStringLiteral("終了(&X)"), file, &TMainForm::Exit1Click);
+    H1 = MakeAction(QStringLiteral("マニュアル(&H)"), QString(), &TMainForm::H1Click);
+    O2 = MakeAction(QStringLiteral("設定(&O)"), QString(), &TMainForm::O2Click);
+}
+
+void TMainForm::CreateMenus() {
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    // The menu item shows its own caption; the action keeps the one of the action list.
+    QAction* openItem = fileMenu->addAction(QStringLiteral("ファイルを開く(&O)"));
+    connect(openItem, &QAction::triggered, actOpen, &QAction::trigger);
+    QMenu* loadMenu = fileMenu->addMenu(QStringLiteral("読み込み(&L)"));
+    loadMenu->addAction(C1);
+    fileMenu->addAction(S2);
+    QMenu* outputMenu = fileMenu->addMenu(QStringLiteral("出力(&W)"));
+    outputMenu->addAction(Show1);
+    outputMenu->addAction(N6);
+    fileMenu->addSeparator();
+    fileMenu->addAction(Exit1);
+
+    const QList<QAction*> editing = {actDeleteCol,  actDeleteRow,  actInsertCol,
+                                     actInsertRow,  nullptr,       actInsertCell,
+                                     actDeleteCell, actConcat,     nullptr,
+                                     actEditMode};
+    QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    PopupMenu1 = new QMenu(this);
+    for (QAction* action : editing) {
+        if (action) {
+            editMenu->addAction(action);
+            PopupMenu1->addAction(action);
+        } else {
+            editMenu->addSeparator();
+            PopupMenu1->addSeparator();
+        }
+    }
+
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    helpMenu->addAction(H1);
+    helpMenu->addAction(O2);
+
+    gTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gTable, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(gTable->viewport()->mapToGlobal(at)); });
+}
+
+void TMainForm::CreateLayout() {
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    gTable = new TStrColGrid(FDocument.Grid(), central);
+    gTable->SetOptions({TGridOption::goFixedVertLine, TGridOption::goFixedHorzLine,
+                        TGridOption::goVertLine, TGridOption::goHorzLine,
+                        TGridOption::goRangeSelect, TGridOption::goColSizing,
+                        TGridOption::goAlwaysShowEditor});
+    gTable->setAttribute(Qt::WA_InputMethodEnabled, false);
+    layout->addWidget(gTable, 1);
+
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setFixedWidth(280);
+    tbsSelectedCells = new QWidget;
+    TabSheet3 = new QWidget;
+    PageControl1->addTab(tbsSelectedCells, QStringLiteral("選択セル"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("選択行"));
+    layout->addWidget(PageControl1);
+
+    setCentralWidget(central);
+    setStatusBar(new QStatusBar(this));
+}
+
+void TMainForm::actOpenExecute() {
+    const QString fileName =
+        OpenFileNameProvider
+            ? OpenFileNameProvider()
+            : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                           QStringLiteral("CSV (*.csv);;any files (*)"));
+    if (!fileName.isEmpty()) {
+        OpenTableFile(fileName);
+    }
+}
+
+void TMainForm::OpenTableFile(const QString& fileName) {
+    ::OpenTableFile(FDocument, fileName.toStdString());
+}
+
+void TMainForm::C1Click() {
+    ClipLoadForm->Button3Click();
+    if (RunDialog(*ClipLoadForm) != QDialog::Accepted) {
+        return;
+    }
+    if (const auto kind = ClipLoadForm->ChosenKind()) {
+        FDocument.LoadTableText(ClipLoadForm->Lines(), *kind);
+    }
+}
+
+QString TMainForm::MarkupText() {
+    return QString::fromStdString(FMarkupWriter.GetMarkupText(FDocument, FPreferences));
+}
+
+void TMainForm::Show1Click() {
+    QString text = MarkupText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    OutputForm->ShowText(text);
+}
+
+void TMainForm::N6Click() {
+    const QString text = MarkupText();
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard) {
+        throw std::runtime_error("クリップボードを開くことができません");
+    }
+    clipboard->setText(text);
+}
+
+void TMainForm::S1Click() {
+    const QString fileName = SaveFileNameProvider
+                                 ? SaveFileNameProvider()
+                                 : QFileDialog::getSaveFileName(
+                                       this, QString(), QString(), QString(), nullptr,
+                                       QFileDialog::DontConfirmOverwrite);
+    if (!fileName.isEmpty()) {
+        FMarkupWriter.SaveMarkup(FDocument, FPreferences, fileName.toStdString());
+    }
+}
+
+void TMainForm::Exit1Click() { close(); }
+
+void TMainForm::actEditModeExecute() {
+    const TGridOptions options = FDocument.Grid().Options();
+    gTable->SetOptions(actEditMode->isChecked() ? options.With(TGridOption::goEditing)
+                                                : options.Without(TGridOption::goEditing));
+}
+
+void TMainForm::H1Click() {
+    // Whatever the desktop does with a missing manual is its own business.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
+                                                  QStringLiteral("/manual/index.html")));
+}
+
+void TMainForm::O2Click() {
+    TPreferenceForm dialog(this);
+    dialog.Fill(FPreferences);
+    if (RunDialog(dialog) != QDialog::Accepted) {
+        return;
+    }
+    FPreferences = dialog.Apply(FPreferences);
+}
+
+void TMainForm::LoadSettings() {
+    TFormGeometry geometry(*this);
+    ::LoadSettings(*RegManager1, geometry, FPreferences);
+}
+
+void TMainForm::SaveSettings() {
+    const TFormGeometry geometry(*this);
+    ::SaveSettings(*RegManager1, geometry, FPreferences);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    TErrorBox::Run(this, [&] { SaveSettings(); });
+    OutputForm->hide();
+    event->accept();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) {
+        return;
+    }
+    event->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    TErrorBox::Run(this, [&] { OpenTableFile(path); });
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "MarkupOutput.h"
+#include "OutputPreferences.h"
+#include "RegManager.h"
+#include "TableDocument.h"
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class TClipLoadForm;
+class TOutputForm;
+class TStrColGrid;
+
+// The program's window: the grid, the side panel and every command. The table itself and the
+// commands' effects live in the document; the handlers here ask the user and call it.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Reads the settings and opens arguments.front() when it names an existing file.
+    explicit TMainForm(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    TTableDocument& Document() { return FDocument; }
+    const TOutputPreferences& Preferences() const { return FPreferences; }
+    void SetPreferences(const TOutputPreferences& preferences) { FPreferences = preferences; }
+
+    // Loading.
+    void actOpenExecute();
+    void OpenTableFile(const QString& fileName);
+    void C1Click();
+    // Output delivery.
+    void Show1Click();
+    void N6Click();
+    void S1Click();
+    // Window, help and preferences.
+    void Exit1Click();
+    void actEditModeExecute();
+    void H1Click();
+    void O2Click();
+    void LoadSettings();
+    void SaveSettings();
+
+    // The markup text as the output window shows it (CR LF line ends, no body tags).
+    QString MarkupText();
+
+    TStrColGrid* gTable;
+    QTabWidget* PageControl1;
+    QWidget* tbsSelectedCells;
+    QWidget* TabSheet3;
+    QMenu* PopupMenu1;
+    TOutputForm* OutputForm;
+    TClipLoadForm* ClipLoadForm;
+
+    QAction* actOpen;
+    QAction* actDeleteRow;
+    QAction* actDeleteCol;
+    QAction* actEditMode;
+    QAction* actInsertRow;
+    QAction* actInsertCol;
+    QAction* actDeleteCell;
+    QAction* actInsertCell;
+    QAction* actConcat;
+    QAction* C1;
+    QAction* S2;
+    QAction* Show1;
+    QAction* N6;
+    QAction* Exit1;
+    QAction* H1;
+    QAction* O2;
+
+    // Test seams: where file dialogs get their answer (an empty string is a cancel).
+    std::function<QString()> OpenFileNameProvider;
+    std::function<QString()> SaveFileNameProvider;
+    // Runs a modal dialog; tests replace it to fill and accept the dialog without blocking.
+    std::function<int(QDialog&)> RunDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateLayout();
+    QAction* MakeAction(const QString& caption, const QString& category,
+                        void (TMainForm::*handler)());
+
+    class TFormGeometry;
+
+    TTableDocument FDocument;
+    TMarkupWriter FMarkupWriter;
+    std::unique_ptr<TRegManager> RegManager1;
+    TOutputPreferences FPreferences;
+};

@@ -1,0 +1,56 @@
+#include "OutputForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "UiFonts.h"
+
+TOutputForm::TOutputForm(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      mmSource(new QPlainTextEdit(this)),
+      btnCopyAll(new QPushButton(QStringLiteral("すべてコピー"), this)),
+      btnClose(new QPushButton(QStringLiteral("閉じる"), this)) {
+    setWindowTitle(QStringLiteral("結果"));
+    resize(411, 318);
+
+    mmSource->setAccessibleName(QStringLiteral("出力されたマークアップ"));
+    mmSource->setFont(JapaneseFixedFont());
+    mmSource->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmSource->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmSource->setTabChangesFocus(true);
+    btnCopyAll->setFixedSize(75, 25);
+    btnClose->setFixedSize(75, 25);
+
+    auto* strip = new QHBoxLayout;
+    strip->setContentsMargins(0, 8, 8, 8);
+    strip->addStretch();
+    strip->addWidget(btnCopyAll);
+    strip->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(mmSource, 1);
+    layout->addLayout(strip);
+
+    connect(btnCopyAll, &QPushButton::clicked, this, &TOutputForm::Button2Click);
+    connect(btnClose, &QPushButton::clicked, this, &TOutputForm::Button3Click);
+}
+
+void TOutputForm::ShowText(const QString& text) {
+    mmSource->setPlainText(text);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TOutputForm::Button2Click() {
+    mmSource->selectAll();
+    QApplication::clipboard()->setText(mmSource->toPlainText());
+}
+
+void TOutputForm::Button3Click() { hide(); }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// The modeless window that shows the markup text. Created once and reused; closing hides it.
+class TOutputForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOutputForm(QWidget* parent = nullptr);
+
+    // Replaces the text and shows the window without blocking the main window.
+    void ShowText(const QString& text);
+    // "すべてコピー": selects the whole text and copies it to the clipboard.
+    void Button2Click();
+    // "閉じる".
+    void Button3Click();
+
+    QPlainTextEdit* mmSource;
+    QPushButton* btnCopyAll;
+    QPushButton* btnClose;
+};

@@ -1,0 +1,93 @@
+#include "PreferenceForm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "Convert.h"
+
+TPreferenceForm::TPreferenceForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      rbTabIndent(new QRadioButton(QStringLiteral("タブ"))),
+      rbSpaceIndent(new QRadioButton(QStringLiteral("スペース"))),
+      edtIndentWidth(new QLineEdit),
+      cbEmptyCellsFilled(new QCheckBox(QStringLiteral("空白セル(td,th)には次の文字列を入れる"))),
+      edtEmptyCells(new QLineEdit),
+      cbBasicTable(new QCheckBox(QStringLiteral("Basic Tableを出力する"))) {
+    setWindowTitle(QStringLiteral("設定"));
+
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* indentLabel = new QLabel(QStringLiteral("インデントの文字"));
+    pageLayout->addWidget(indentLabel);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(rbTabIndent);
+    radios->addWidget(rbSpaceIndent);
+    radios->addStretch();
+    pageLayout->addLayout(radios);
+    // One group so that the two exclude each other; a stored code of another character
+    // leaves both unchecked.
+    auto* group = new QButtonGroup(this);
+    group->addButton(rbTabIndent);
+    group->addButton(rbSpaceIndent);
+
+    auto* widthLabel = new QLabel(QStringLiteral("次の字数分インデントする"));
+    widthLabel->setBuddy(edtIndentWidth);
+    auto* widthRow = new QHBoxLayout;
+    widthRow->addWidget(widthLabel);
+    widthRow->addWidget(edtIndentWidth);
+    pageLayout->addLayout(widthRow);
+    edtIndentWidth->setAccessibleName(widthLabel->text());
+
+    pageLayout->addWidget(cbEmptyCellsFilled);
+    edtEmptyCells->setAccessibleName(QStringLiteral("空白セルに入れる文字列"));
+    edtEmptyCells->setAttribute(Qt::WA_InputMethodEnabled, false);
+    pageLayout->addWidget(edtEmptyCells);
+    pageLayout->addWidget(cbBasicTable);
+    pageLayout->addStretch();
+
+    auto* pages = new QTabWidget;
+    pages->addTab(page, QStringLiteral("出力"));
+
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+    layout->addWidget(buttons);
+    setFixedSize(sizeHint());
+}
+
+void TPreferenceForm::Fill(const TOutputPreferences& preferences) {
+    edtIndentWidth->setText(QString::number(preferences.IndentWidth));
+    rbSpaceIndent->setChecked(preferences.IndentChar == 13);
+    rbTabIndent->setChecked(preferences.IndentChar == 9);
+    edtEmptyCells->setText(QString::fromStdString(preferences.EmptyCells));
+    cbEmptyCellsFilled->setChecked(!preferences.EmptyCells.empty());
+    cbBasicTable->setChecked(preferences.BasicTable);
+}
+
+TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) const {
+    TOutputPreferences result = current;
+    result.IndentWidth = StrToInt(edtIndentWidth->text().toStdString());
+    if (rbSpaceIndent->isChecked()) {
+        result.IndentChar = 13;
+    } else if (rbTabIndent->isChecked()) {
+        result.IndentChar = 9;
+    }
+    result.EmptyCells = cbEmptyCellsFilled->isChecked() ? edtEmptyCells->text().toStdString()
+                                                        : std::string();
+    result.BasicTable = cbBasicTable->isChecked();
+    return result;
+}

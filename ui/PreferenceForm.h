@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+#include "OutputPreferences.h"
+
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+
+// The preferences dialog, built anew for each use.
+class TPreferenceForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPreferenceForm(QWidget* parent = nullptr);
+
+    // Shows the preferences in the controls.
+    void Fill(const TOutputPreferences& preferences);
+    // The preferences the controls give, applied over current in the order the dialog defines.
+    // Throws EConvertError for a width that is not an integer; nothing is applied then.
+    TOutputPreferences Apply(const TOutputPreferences& current) const;
+
+    QRadioButton* rbTabIndent;
+    QRadioButton* rbSpaceIndent;
+    QLineEdit* edtIndentWidth;
+    QCheckBox* cbEmptyCellsFilled;
+    QLineEdit* edtEmptyCells;
+    QCheckBox* cbBasicTable;
+};

@@ -1,0 +1,48 @@
+#include "DomToXmlParser.h"
+
+#include <algorithm>
+
+#include "XmlOutputSource.h"
+#include "XmlStandardDomReader.h"
+#include "XmlStreamBuilder.h"
+
+namespace {
+
+bool IsUtf8Name(std::string_view name) {
+    constexpr std::string_view kUtf8 = "UTF-8";
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return std::equal(name.begin(), name.end(), kUtf8.begin(), kUtf8.end(),
+                      [&](char a, char b) { return upper(a) == b; });
+}
+
+}  // namespace
+
+void TDomToXmlParser::SetBufferSize(int size) {
+    if (size < kMinBufferSize) {
+        throw EParserException("BufferSize must not be less than 1024.");
+    }
+    FBufferSize = size;
+}
+
+bool TDomToXmlParser::writeNode(const TdomNode* node, std::string_view encoding,
+                                TStream* stream) const {
+    if (!FDOMImpl) {
+        throw EParserException("DOMImplementation not specified.");
+    }
+    if (!stream) {
+        throw EParserException("Destination stream not specified.");
+    }
+    if (!node) {
+        throw EParserException("Source node not specified.");
+    }
+    if (!FUseActiveCodePage && !IsUtf8Name(encoding)) {
+        throw EParserException("Encoding not supported error.");
+    }
+    TXmlOutputSource output(*stream, static_cast<std::size_t>(FBufferSize));
+    if (FUseByteOrderMark && !output.Write(u"\uFEFF")) {
+        return false;
+    }
+    TXmlStreamBuilder builder(output, u"UTF-8");
+    const bool walked = TXmlStandardDomReader(builder).Parse(*node);
+    return output.Flush() && walked;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include "XmlOutputSource.h"
+#include "XmlStandardDomReader.h"
+
+// The middle stage of the writer: turns the reader's events into markup text. Elements are
+// always written as start and end tag, never in the short "/>" form.
+class TXmlStreamBuilder final : public TXmlEventHandler {
+public:
+    // encodingName is the name put into the XML declaration of a whole document.
+    TXmlStreamBuilder(TXmlOutputSource& output, std::u16string_view encodingName)
+        : FOutput(output), FEncodingName(encodingName) {}
+
+    bool XmlDeclaration() override;
+    bool StartElement(std::u16string_view tagName, TdomAttrList attributes) override;
+    bool EndElement(std::u16string_view tagName) override;
+    // CR becomes "&#xD;" so that it survives a reader's line-end normalisation; "&", "<" and
+    // ">" become entity references; everything else, line feeds and quotes included, is kept.
+    bool Characters(std::u16string_view text) override;
+    // name="value" with the value escaped as in a start tag.
+    bool Attribute(std::u16string_view name, std::u16string_view value) override;
+
+private:
+    bool WriteAttributeValue(std::u16string_view value);
+
+    TXmlOutputSource& FOutput;
+    std::u16string_view FEncodingName;
+};
