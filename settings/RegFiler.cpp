@@ -184,7 +184,7 @@ void TRegFiler::WriteLines(const std::vector<std::string>& lines, std::string_vi
     }
 }
 
-void TRegFiler::ReadStream(TMemoryStream& stream) {
+void TRegFiler::ReadStream(TByteStream& stream) {
     if (!FItem || FItem->Section.empty() || FItem->Ident.empty()) {
         return;
     }
@@ -210,7 +210,7 @@ void TRegFiler::ReadStream(TMemoryStream& stream) {
     }
 }
 
-void TRegFiler::WriteStream(TMemoryStream& stream) {
+void TRegFiler::WriteStream(TByteStream& stream) {
     if (!FItem || FItem->Section.empty() || FItem->Ident.empty()) {
         return;
     }
@@ -232,7 +232,7 @@ void TRegFiler::ReadComponent(TStoredComponent& component) {
     if (!FItem) {
         return;
     }
-    TMemoryStream stream;
+    TByteStream stream;
     ReadStream(stream);
     stream.SetPosition(0);
     if (stream.Size() == 0) {
@@ -250,7 +250,7 @@ void TRegFiler::WriteComponent(const TStoredComponent& component) {
     if (!FItem || component.IsForm()) {
         return;
     }
-    TMemoryStream stream;
+    TByteStream stream;
     component.WriteState(stream);
     stream.SetPosition(0);
     WriteStream(stream);

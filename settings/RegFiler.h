@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Font.h"
-#include "MemoryStream.h"
+#include "ByteStream.h"
 #include "ProfileStore.h"
 #include "RegItems.h"
 #include "StoredComponent.h"
@@ -57,10 +57,10 @@ public:
     // Removes the lines a longer earlier list left behind; an empty list leaves no values.
     virtual void WriteStrings(const std::vector<std::string>& list);
     // Writes the stored bytes into the stream at its position; nothing when nothing is stored.
-    virtual void ReadStream(TMemoryStream& stream);
+    virtual void ReadStream(TByteStream& stream);
     // Registry: the whole stream as one binary value. Ini file: the bytes from the stream's
     // position to its end as hexadecimal lines Ident_c, Ident_d0 …
-    virtual void WriteStream(TMemoryStream& stream);
+    virtual void WriteStream(TByteStream& stream);
     // A state that fails to restore is dropped silently and the component stays as it was.
     virtual void ReadComponent(TStoredComponent& component);
     // Nothing for a form.

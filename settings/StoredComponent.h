@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MemoryStream.h"
+#include "ByteStream.h"
 
 // A part of a window whose state can be kept in the store. The component writes and reads its
 // own state format; the store only keeps the bytes.
@@ -10,8 +10,8 @@ public:
 
     // Forms are never stored.
     virtual bool IsForm() const { return false; }
-    virtual void WriteState(TMemoryStream& stream) const = 0;
+    virtual void WriteState(TByteStream& stream) const = 0;
     // Restores the state from the stream, all or nothing: when the bytes do not hold a valid
     // state it throws (a std::exception) and leaves the component as it was.
-    virtual void ReadState(TMemoryStream& stream) = 0;
+    virtual void ReadState(TByteStream& stream) = 0;
 };

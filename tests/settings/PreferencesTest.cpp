@@ -200,7 +200,7 @@ TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
 }
 
 TEST_F(PreferenceOrderTest, StoreErrorKeepsWhatWasReadAndTheRestAsItWas) {
-    TMemoryStream binary(std::vector<std::uint8_t>{1});
+    TByteStream binary(std::vector<std::uint8_t>{1});
     Store().RegItems().Add({"Binary", "XmlFormat", "EmptyCells", ""});
     Store().Filer("Binary").WriteStream(binary);
     TRecordedWindow window;

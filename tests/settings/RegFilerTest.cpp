@@ -209,10 +209,10 @@ TEST_P(RegFilerTest, StreamReadsBackIntoThePosition) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 37);
     }
-    TMemoryStream out(bytes);
+    TByteStream out(bytes);
     Item().WriteStream(out);
 
-    TMemoryStream in(std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC});
+    TByteStream in(std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC});
     in.SetPosition(1);
     Item().ReadStream(in);
     std::vector<std::uint8_t> expected{0xAA};
@@ -222,7 +222,7 @@ TEST_P(RegFilerTest, StreamReadsBackIntoThePosition) {
 }
 
 TEST_P(RegFilerTest, NothingStoredLeavesTheStream) {
-    TMemoryStream stream(std::vector<std::uint8_t>{1, 2});
+    TByteStream stream(std::vector<std::uint8_t>{1, 2});
     Item().ReadStream(stream);
     EXPECT_EQ(stream.Bytes(), (std::vector<std::uint8_t>{1, 2}));
     EXPECT_EQ(stream.Position(), 0u);
@@ -236,11 +236,11 @@ public:
     explicit TTextComponent(std::string state, bool form = false)
         : FState(std::move(state)), FForm(form) {}
     bool IsForm() const override { return FForm; }
-    void WriteState(TMemoryStream& stream) const override {
+    void WriteState(TByteStream& stream) const override {
         stream.Write(
             std::span(reinterpret_cast<const std::uint8_t*>(FState.data()), FState.size()));
     }
-    void ReadState(TMemoryStream& stream) override {
+    void ReadState(TByteStream& stream) override {
         const auto bytes = stream.ReadToEnd();
         std::string state(bytes.begin(), bytes.end());
         if (state.starts_with('!')) {
@@ -296,7 +296,7 @@ TEST_P(RegFilerTest, WithoutSelectedItemNothingHappens) {
     std::vector<std::string> list{"keep"};
     filer.ReadStrings(list);
     EXPECT_THAT(list, ElementsAre("keep"));
-    TMemoryStream stream(std::vector<std::uint8_t>{1});
+    TByteStream stream(std::vector<std::uint8_t>{1});
     filer.WriteStream(stream);
     filer.ReadStream(stream);
     EXPECT_EQ(stream.Bytes(), std::vector<std::uint8_t>{1});

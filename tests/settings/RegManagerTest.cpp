@@ -106,7 +106,7 @@ TEST(RegManager, EveryAccessOpensTheStoreOnceAndReleasesIt) {
     EXPECT_EQ(registry->State().Open, 0);
 
     // Released also when the store throws.
-    TMemoryStream binary;
+    TByteStream binary;
     manager.Filer("Width").WriteStream(binary);
     EXPECT_THROW(manager.Filer("Width").ReadInteger(), ERegistryException);
     EXPECT_EQ(registry->State().Open, 0);
@@ -117,7 +117,7 @@ TEST(RegManager, WrongTypeReachesTheCallerWithItsMessage) {
     TRegManager manager(registry);
     manager.SetRegDir("Software\\Marlo\\Quillet");
     manager.RegItems().Add({"Width", "Main", "Width", "350"});
-    TMemoryStream stream(std::vector<std::uint8_t>{1});
+    TByteStream stream(std::vector<std::uint8_t>{1});
     manager.Filer("Width").WriteStream(stream);
     try {
         manager.Filer("Width").ReadInteger();

@@ -59,7 +59,7 @@ TEST(HStreamUtils, DecodesPairsAndBadPairsGiveZero) {
 TEST(StreamLayout, IniFileHoldsCountAndHexadecimalLines) {
     TStoreBackend backend(TBackendKind::Ini);
     TRegManager& manager = backend.Manager();
-    TMemoryStream stream(Counting(70));
+    TByteStream stream(Counting(70));
     StreamItem(manager).WriteStream(stream);
     EXPECT_EQ(backend.Stored("Forms", "Grid_c"), "3");
 
@@ -71,7 +71,7 @@ TEST(StreamLayout, IniFileHoldsCountAndHexadecimalLines) {
     EXPECT_EQ(backend.Stored("Forms", "Grid_d0")->size(), 64u);
     EXPECT_EQ(backend.Stored("Forms", "Grid_d1"), "45");
 
-    TMemoryStream empty;
+    TByteStream empty;
     StreamItem(manager).WriteStream(empty);
     EXPECT_THAT(backend.StoredNames("Forms"), IsEmpty());
 }
@@ -82,19 +82,19 @@ TEST(StreamLayout, IniLinesAreDecodedForgivingly) {
     backend.Store("Forms", "Grid_d0", "0102");
     backend.Store("Forms", "Grid_d1", "zz");
     backend.Store("Forms", "Grid_d2", "F");
-    TMemoryStream stream;
+    TByteStream stream;
     StreamItem(backend.Manager()).ReadStream(stream);
     EXPECT_EQ(stream.Bytes(), (std::vector<std::uint8_t>{1, 2, 0, 15}));
 
     backend.Store("Forms", "Grid_c", "-1");
-    TMemoryStream untouched;
+    TByteStream untouched;
     StreamItem(backend.Manager()).ReadStream(untouched);
     EXPECT_THAT(untouched.Bytes(), IsEmpty());
 }
 
 TEST(StreamLayout, RegistryHoldsTheWholeStreamAsOneBinaryValue) {
     TStoreBackend backend(TBackendKind::Memory);
-    TMemoryStream stream(Counting(70));
+    TByteStream stream(Counting(70));
     stream.SetPosition(50);
     StreamItem(backend.Manager()).WriteStream(stream);
     EXPECT_THAT(backend.StoredNames("Forms"), ElementsAre("GRID"));
@@ -109,7 +109,7 @@ TEST(StreamLayout, StreamsSayNothingWithoutAStoreName) {
         TStoreBackend backend(kind);
         backend.Manager().SetRegDir("");
         backend.Manager().SetIniFileName("");
-        TMemoryStream stream(Counting(3));
+        TByteStream stream(Counting(3));
         StreamItem(backend.Manager()).WriteStream(stream);
         StreamItem(backend.Manager()).ReadStream(stream);
         EXPECT_EQ(stream.Bytes(), Counting(3));

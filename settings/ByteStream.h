@@ -7,10 +7,10 @@
 #include <vector>
 
 // Bytes with a position: writing at the position overwrites and extends, as a file does.
-class TMemoryStream {
+class TByteStream {
 public:
-    TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<std::uint8_t> bytes) : FBytes(std::move(bytes)) {}
+    TByteStream() = default;
+    explicit TByteStream(std::vector<std::uint8_t> bytes) : FBytes(std::move(bytes)) {}
 
     const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
     std::size_t Size() const { return FBytes.size(); }
