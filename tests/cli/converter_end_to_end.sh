@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The real program entry: `quillet --convert` needs no display, takes what the program stored
+# for every option not given, never writes the store, and exits 0, 1 or 2.
+set -euo pipefail
+quillet=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config HOME=$work TMPDIR=$work
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+printf 'a,,b\n' > "$work/in.csv"
+
+# Nothing stored: first-run preferences (one blank per level, a blank in empty cells).
+"$quillet" --convert "$work/in.csv" > "$work/first.html"
+printf '<body>\n <table>\n  <tbody>\n   <tr><td>a</td><td> </td><td>b</td></tr>\n  </tbody>\n </table>\n</body>\n' > "$work/expected"
+cmp -s "$work/first.html" "$work/expected" || fail "first-run output differs"
+[ ! -e "$XDG_CONFIG_HOME/Marlo" ] || fail "the converter created the store"
+
+# Stored preferences apply; an option given on the command line wins.
+mkdir -p "$XDG_CONFIG_HOME/Marlo"
+printf '[XmlFormat]\nIndentChar=9\nIndentWidth=2\nEmptyCells=-\n' > "$XDG_CONFIG_HOME/Marlo/Quillet.conf"
+cp "$XDG_CONFIG_HOME/Marlo/Quillet.conf" "$work/stored"
+"$quillet" --convert --indent-width 1 - < "$work/in.csv" > "$work/stored.html"
+printf '<body>\n\t<table>\n\t\t<tbody>\n\t\t\t<tr><td>a</td><td>-</td><td>b</td></tr>\n\t\t</tbody>\n\t</table>\n</body>\n' > "$work/expected"
+cmp -s "$work/stored.html" "$work/expected" || fail "stored preferences were not used"
+cmp -s "$XDG_CONFIG_HOME/Marlo/Quillet.conf" "$work/stored" || fail "the converter wrote the store"
+
+# Exit codes and nothing written on failure.
+set +e
+"$quillet" --convert --frobnicate > /dev/null 2> "$work/err"; code=$?
+set -e
+[ "$code" -eq 2 ] || fail "usage error gave $code"
+set +e
+"$quillet" --convert --output "$work/out.html" "$work/missing.csv" 2> "$work/err"; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "missing input gave $code"
+[ ! -e "$work/out.html" ] || fail "output written on failure"
+grep -q 'は開けません' "$work/err" || fail "no message for the missing input"
+"$quillet" --help | grep -q -- '--convert' || fail "--help documents no converter"
+echo "converter end to end: ok"
