@@ -6,8 +6,8 @@
 // Lines of a rows × cols CSV table with quoted fields, Japanese text and separators inside
 // quotes, about 8 MB for 300 × 3,333: the largest table the model holds.
 inline std::vector<std::string> GenerateCsvLines(int rows, int cols) {
-    static const char* const kWords[] = {"東京", "大阪府", "Quillet", "\"名古屋,中区\"", "42",
-                                         "\"a b c\"", "札幌市北区", "x"};
+    static const char* const kWords[] = {"東京", "大阪府",    "Quillet",    "\"名古屋,中区\"",
+                                         "42",   "\"a b c\"", "札幌市北区", "x"};
     std::vector<std::string> lines;
     lines.reserve(rows);
     unsigned seed = 12345;

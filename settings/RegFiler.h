@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Font.h"
 #include "ByteStream.h"
+#include "Font.h"
 #include "ProfileStore.h"
 #include "RegItems.h"
 #include "StoredComponent.h"

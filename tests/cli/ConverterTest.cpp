@@ -1,9 +1,9 @@
 #include "Converter.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "MarkupOutput.h"
@@ -36,7 +36,7 @@ struct TRun {
 };
 
 TRun Convert(std::vector<std::string> args, const std::string& input = {},
-            const TOutputPreferences& stored = {}) {
+             const TOutputPreferences& stored = {}) {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
@@ -79,15 +79,21 @@ TEST(Converter, OptionsOverrideTheStoredPreferences) {
         std::string expected;
     };
     const Case cases[] = {
-        {"Stored", {},
-         "<body>\n\t\t<table>\n\t\t\t\t<tbody>\n\t\t\t\t\t\t<tr><td>a</td><td>-</td><td>b</td></tr>\n"
+        {"Stored",
+         {},
+         "<body>\n\t\t<table>\n\t\t\t\t<tbody>\n\t\t\t\t\t\t<tr><td>a</td><td>-</td><td>b</td></"
+         "tr>\n"
          "\t\t\t\t</tbody>\n\t\t</table>\n</body>\n"},
-        {"SpaceWidthOneNoFiller", {"--indent", "space", "--indent-width", "1", "--no-empty-cells"},
-         "<body>\n <table>\n  <tbody>\n   <tr><td>a</td><td></td><td>b</td></tr>\n  </tbody>\n </table>\n"
+        {"SpaceWidthOneNoFiller",
+         {"--indent", "space", "--indent-width", "1", "--no-empty-cells"},
+         "<body>\n <table>\n  <tbody>\n   <tr><td>a</td><td></td><td>b</td></tr>\n  </tbody>\n "
+         "</table>\n"
          "</body>\n"},
-        {"BasicTableFiller", {"--basic-table", "--indent-width", "0", "--empty-cells", "x"},
+        {"BasicTableFiller",
+         {"--basic-table", "--indent-width", "0", "--empty-cells", "x"},
          "<body>\n<table>\n<tr><td>a</td><td>x</td><td>b</td></tr>\n</table>\n</body>\n"},
-        {"TabDelimiterFromStdin", {"--delimiter", "tab", "--indent-width", "0", "-"},
+        {"TabDelimiterFromStdin",
+         {"--delimiter", "tab", "--indent-width", "0", "-"},
          "<body>\n<table>\n<tbody>\n<tr><td>a,,b</td></tr>\n</tbody>\n</table>\n</body>\n"},
     };
     for (const Case& c : cases) {
@@ -100,8 +106,8 @@ TEST(Converter, OptionsOverrideTheStoredPreferences) {
 
 TEST(Converter, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--delimiter", "pipe"}, {"--indent-width", "wide"}, {"--thead", "-1"},
-        {"--output"},            {"--frobnicate"},          {"a.csv", "b.csv"}};
+        {"--delimiter", "pipe"}, {"--indent-width", "wide"}, {"--thead", "-1"}, {"--output"},
+        {"--frobnicate"},        {"a.csv", "b.csv"}};
     for (const auto& args : cases) {
         const TRun run = Convert(args);
         EXPECT_EQ(run.code, 2) << args.front();
@@ -145,7 +151,8 @@ TEST(Converter, FailuresExitWithOneAndWriteNothing) {
 TEST(Converter, EmptyAndJapaneseInputs) {
     const TRun empty = Convert({"--indent-width", "0"}, "");
     EXPECT_EQ(empty.code, 0);
-    EXPECT_EQ(empty.out, "<body>\n<table>\n<tbody>\n<tr><td> </td></tr>\n</tbody>\n</table>\n</body>\n");
+    EXPECT_EQ(empty.out,
+              "<body>\n<table>\n<tbody>\n<tr><td> </td></tr>\n</tbody>\n</table>\n</body>\n");
     const TRun sjis = Convert({"--indent-width", "0"}, "\x93\x8C\x8B\x9E");
     EXPECT_EQ(sjis.code, 0);
     EXPECT_THAT(sjis.out, HasSubstr("<td>東京</td>"));

@@ -2,18 +2,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "CodePage.h"
-#include "Utf.h"
 #include "FileErrors.h"
 #include "Files.h"
 #include "TempFiles.h"
 #include "TestEnv.h"
+#include "Utf.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

@@ -2,4 +2,6 @@
 
 #include "TestEnv.h"
 
-int QuilletRunTests(int, char**) { return RUN_ALL_TESTS(); }
+int QuilletRunTests(int, char**) {
+    return RUN_ALL_TESTS();
+}

@@ -12,7 +12,9 @@ namespace {
 std::filesystem::path gRoot;
 }
 
-const std::filesystem::path& TestRoot() { return gRoot; }
+const std::filesystem::path& TestRoot() {
+    return gRoot;
+}
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
