@@ -6,7 +6,9 @@ namespace {
 
 constexpr char kQuote = '"';
 
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool IsTrimmed(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
 TSplitTable SplitAll(const std::vector<std::string>& lines, char separator, bool spaceRuns) {
     TSplitTable table;

@@ -148,8 +148,8 @@ private:
                 holder = holder->appendChild(link)->asElement();
             }
             const std::string& text = grid.Cells(c, r);
-            holder->appendChild(
-                FDocument.createTextNode(Utf8ToUtf16(text.empty() ? FPreferences.EmptyCells : text)));
+            holder->appendChild(FDocument.createTextNode(
+                Utf8ToUtf16(text.empty() ? FPreferences.EmptyCells : text)));
             tr->appendChild(element);
         }
         FCurrentGroup->appendChild(tr);

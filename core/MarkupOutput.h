@@ -19,8 +19,7 @@ public:
     // Appends "<body>" LF, each table and block element indented by one unit and followed by
     // LF, then "</body>" LF, as UTF-8. The tree is complete before the first byte is written,
     // so a failed build writes nothing. Returns false when the stream refused bytes.
-    bool WriteMarkup(TTableDocument& table, const TOutputPreferences& preferences,
-                     TStream& stream);
+    bool WriteMarkup(TTableDocument& table, const TOutputPreferences& preferences, TStream& stream);
     // The markup bytes as WriteMarkup writes them.
     std::string MarkupBytes(TTableDocument& table, const TOutputPreferences& preferences);
     // The markup passed through a temporary file: lines re-joined with CR LF and the tags

@@ -37,3 +37,12 @@ void ApplyTheadRule(TTableDocument& table, int top, int bottom, bool scopeCol) {
         }
     }
 }
+
+const TTableRow* FindRow(const TTableDocument& table, int gridRow) {
+    const auto& rows = table.Model().RowList();
+    if (gridRow < 1 || gridRow >= table.Grid().RowCount() ||
+        gridRow > static_cast<int>(rows.size())) {
+        return nullptr;
+    }
+    return rows[gridRow - 1];
+}

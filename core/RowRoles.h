@@ -14,3 +14,6 @@ void ApplyRowKind(TTableDocument& table, int top, int bottom, TRowKind kind,
 // Makes every data cell of grid rows top … bottom a header cell, whatever columns are selected,
 // and with scopeCol sets scope=col on it. Missing cells are created first.
 void ApplyTheadRule(TTableDocument& table, int top, int bottom, bool scopeCol);
+
+// The record of grid row gridRow, or nullptr when the model does not hold it.
+const TTableRow* FindRow(const TTableDocument& table, int gridRow);

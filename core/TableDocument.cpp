@@ -11,8 +11,8 @@ void TTableDocument::CheckCapacity(long long dataRows, long long dataCols) {
         dataRows * dataCols <= TTableModel::kCellCapacity) {
         return;
     }
-    throw ETableTooLarge("表が大きすぎるため読み込めません（" + std::to_string(dataRows) + " 行 × " +
-                         std::to_string(dataCols) + " 列）。読み込めるのは " +
+    throw ETableTooLarge("表が大きすぎるため読み込めません（" + std::to_string(dataRows) +
+                         " 行 × " + std::to_string(dataCols) + " 列）。読み込めるのは " +
                          std::to_string(TTableModel::kRowCapacity) + " 行まで、セルは合わせて " +
                          "1,000,000 個までです。");
 }

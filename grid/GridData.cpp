@@ -9,6 +9,12 @@ const std::string kEmpty;
 
 TGridData::TGridData() : FRows(MinCount, std::vector<std::string>(MinCount)) {}
 
+TGridData::~TGridData() {
+    if (FObserver) {
+        FObserver->GridDestroyed();
+    }
+}
+
 const std::string& TGridData::Cells(int col, int row) const {
     if (row < 0 || row >= RowCount() || col < 0 || col >= FColCount) {
         return kEmpty;
@@ -80,9 +86,13 @@ void TGridData::LoadRows(std::vector<std::vector<std::string>> rows, int colCoun
     });
 }
 
-int TGridData::ClampCol(int col) const { return std::clamp(col, FixedCols, FColCount - 1); }
+int TGridData::ClampCol(int col) const {
+    return std::clamp(col, FixedCols, FColCount - 1);
+}
 
-int TGridData::ClampRow(int row) const { return std::clamp(row, FixedRows, RowCount() - 1); }
+int TGridData::ClampRow(int row) const {
+    return std::clamp(row, FixedRows, RowCount() - 1);
+}
 
 void TGridData::ClampCurrent() {
     FCol = ClampCol(FCol);
@@ -91,13 +101,20 @@ void TGridData::ClampCurrent() {
                            ClampCol(FSelection.Right), ClampRow(FSelection.Bottom)};
 }
 
-void TGridData::SetCurrent(int col, int row) { SelectRange(col, row, col, row); }
+void TGridData::SetCurrent(int col, int row) {
+    SelectRange(col, row, col, row);
+}
 
 void TGridData::SelectRange(int anchorCol, int anchorRow, int col, int row) {
     anchorCol = ClampCol(anchorCol);
     anchorRow = ClampRow(anchorRow);
-    FCol = ClampCol(col);
-    FRow = ClampRow(row);
+    col = ClampCol(col);
+    row = ClampRow(row);
+    if ((col != FCol || row != FRow) && FObserver && !FObserver->CanMoveCurrent(col, row)) {
+        return;
+    }
+    FCol = col;
+    FRow = row;
     FSelection = TGridRect{std::min(anchorCol, FCol), std::min(anchorRow, FRow),
                            std::max(anchorCol, FCol), std::max(anchorRow, FRow)};
     if (FObserver) {

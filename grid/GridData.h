@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ public:
     virtual void CellChanged(int col, int row) = 0;
     // Current cell or selection changed through the data side (not through the view).
     virtual void SelectionChanged() {}
+    // Asked before the data side moves the current cell to (col, row); false keeps it (and
+    // the selection) where it is.
+    virtual bool CanMoveCurrent(int /*col*/, int /*row*/) { return true; }
+    // The grid is being destroyed; a view that outlives it must not reach it any more.
+    virtual void GridDestroyed() {}
 };
 
 // The data side of the string grid: texts, counts, current cell, selection, options.
@@ -86,6 +92,10 @@ public:
     static constexpr int MinCount = 2;
 
     TGridData();
+    // A view watches one grid: copies would share its observer.
+    TGridData(const TGridData&) = delete;
+    TGridData& operator=(const TGridData&) = delete;
+    ~TGridData();
 
     // A cell outside the grid reads as the empty string.
     const std::string& Cells(int col, int row) const;
@@ -108,14 +118,24 @@ public:
     // Moves the current cell and selects it alone; clamped to the data cells.
     void SetCurrent(int col, int row);
     // Selects the rectangle between anchor and (col, row) whichever way it was dragged;
-    // (col, row) becomes the current cell.
+    // (col, row) becomes the current cell. The observer may refuse a move of the current cell.
     void SelectRange(int anchorCol, int anchorRow, int col, int row);
 
+    // The base option set: what the owner set, whatever a cell currently puts in force.
     TGridOptions Options() const { return FOptions; }
-    void SetOptions(TGridOptions options) { FOptions = options; }
-    bool Editing() const { return FOptions.Contains(TGridOption::goEditing); }
+    // Sets the base set and puts it in force.
+    void SetOptions(TGridOptions options) {
+        FOptions = options;
+        FOptionsInForce = options;
+    }
+    // The set that rules the grid now; a cell parameter may replace the base set while its
+    // cell is current.
+    TGridOptions OptionsInForce() const { return FOptionsInForce; }
+    void SetOptionsInForce(TGridOptions options) { FOptionsInForce = options; }
+    bool Editing() const { return FOptionsInForce.Contains(TGridOption::goEditing); }
 
-    // At most one observer; nullptr detaches it.
+    // At most one observer; nullptr detaches it. An observer detaches itself or outlives the
+    // grid, which tells it of its end.
     void SetObserver(TGridObserver* observer) { FObserver = observer; }
 
 private:
@@ -130,6 +150,8 @@ private:
     int FCol = 1;
     int FRow = 1;
     TGridRect FSelection;
-    TGridOptions FOptions;
+    // The string grid's own default: fixed and data lines, range selection.
+    TGridOptions FOptions = TGridOptions::FromBits(31);
+    TGridOptions FOptionsInForce = FOptions;
     TGridObserver* FObserver = nullptr;
 };

@@ -5,25 +5,29 @@ TGridTableModel::TGridTableModel(TGridData& grid, QObject* parent)
     FGrid.SetObserver(this);
 }
 
-TGridTableModel::~TGridTableModel() { FGrid.SetObserver(nullptr); }
+TGridTableModel::~TGridTableModel() {
+    if (FGridAlive) {
+        FGrid.SetObserver(nullptr);
+    }
+}
 
 int TGridTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : FGrid.RowCount() - TGridData::FixedRows;
+    return parent.isValid() || !FGridAlive ? 0 : FGrid.RowCount() - TGridData::FixedRows;
 }
 
 int TGridTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : FGrid.ColCount() - TGridData::FixedCols;
+    return parent.isValid() || !FGridAlive ? 0 : FGrid.ColCount() - TGridData::FixedCols;
 }
 
 QVariant TGridTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+    if (!FGridAlive || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
     return QString::fromStdString(FGrid.Cells(index.column() + 1, index.row() + 1));
 }
 
 bool TGridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !FGrid.Editing()) {
+    if (!FGridAlive || !index.isValid() || role != Qt::EditRole || !FGrid.Editing()) {
         return false;
     }
     FGrid.SetCells(index.column() + 1, index.row() + 1, value.toString().toStdString());
@@ -31,7 +35,7 @@ bool TGridTableModel::setData(const QModelIndex& index, const QVariant& value, i
 }
 
 QVariant TGridTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) {
+    if (!FGridAlive || role != Qt::DisplayRole) {
         return {};
     }
     return orientation == Qt::Vertical ? QString::fromStdString(FGrid.Cells(0, section + 1))
@@ -40,13 +44,15 @@ QVariant TGridTableModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags TGridTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
-    if (FGrid.Editing()) {
+    if (FGridAlive && FGrid.Editing()) {
         result |= Qt::ItemIsEditable;
     }
     return result;
 }
 
-void TGridTableModel::GridAboutToReset() { beginResetModel(); }
+void TGridTableModel::GridAboutToReset() {
+    beginResetModel();
+}
 
 void TGridTableModel::GridReset() {
     endResetModel();
@@ -67,4 +73,18 @@ void TGridTableModel::CellChanged(int col, int row) {
     }
 }
 
-void TGridTableModel::SelectionChanged() { emit GridSelectionChanged(); }
+void TGridTableModel::SelectionChanged() {
+    emit GridSelectionChanged();
+}
+
+bool TGridTableModel::CanMoveCurrent(int col, int row) {
+    return !MoveGuard || MoveGuard(col, row);
+}
+
+void TGridTableModel::GridDestroyed() {
+    // A window may release its data before the widgets showing it: from here on the model is
+    // empty and never reaches the grid again.
+    beginResetModel();
+    FGridAlive = false;
+    endResetModel();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
 
 #include "GridData.h"
 
@@ -14,6 +15,10 @@ public:
     ~TGridTableModel() override;
 
     TGridData& Grid() const { return FGrid; }
+    // False once the grid data has been destroyed before the model: the model is empty then.
+    bool HasGrid() const { return FGridAlive; }
+    // Asked before the data side moves the current cell; unset, every move is allowed.
+    std::function<bool(int col, int row)> MoveGuard;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,6 +36,9 @@ private:
     void GridReset() override;
     void CellChanged(int col, int row) override;
     void SelectionChanged() override;
+    bool CanMoveCurrent(int col, int row) override;
+    void GridDestroyed() override;
 
     TGridData& FGrid;
+    bool FGridAlive = true;
 };

@@ -17,4 +17,6 @@ void TErrorBox::Show(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QStringLiteral("エラー"), message);
 }
 
-void TErrorBox::SetPresenter(Presenter presenter) { CurrentPresenter() = std::move(presenter); }
+void TErrorBox::SetPresenter(Presenter presenter) {
+    CurrentPresenter() = std::move(presenter);
+}

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -10,21 +11,34 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QUrl>
 
+#include "AttributeForm.h"
+#include "AttributeListEditor.h"
+#include "CellMerging.h"
+#include "CellProperties.h"
 #include "ClipLoadForm.h"
+#include "DeleteAttributeForm.h"
 #include "ErrorBox.h"
 #include "MarkupOutput.h"
 #include "OutputForm.h"
 #include "PreferenceForm.h"
 #include "PreferenceStore.h"
 #include "Preferences.h"
+#include "RowRoles.h"
+#include "SelectedCellsPage.h"
+#include "SelectedRowPage.h"
 #include "StrColGrid.h"
+#include "TableEditing.h"
 #include "TableFiles.h"
 #include "UiFonts.h"
 
@@ -46,19 +60,23 @@ private:
 };
 
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent),
-      RegManager1(CreatePreferenceStore(
-          [this](const std::string& message) { TErrorBox::Show(this, QString::fromStdString(message)); })) {
+    : QMainWindow(parent), RegManager1(CreatePreferenceStore([this](const std::string& message) {
+          TErrorBox::Show(this, QString::fromStdString(message));
+      })) {
     setWindowTitle(QStringLiteral("table要素の出力"));
     setFont(JapaneseUiFont());
     setAcceptDrops(true);
     RunDialog = [](QDialog& dialog) { return dialog.exec(); };
+    ConfirmMerge = [this] { return ShowMergeWarning(); };
 
     CreateActions();
     CreateLayout();
     CreateMenus();
     OutputForm = new TOutputForm(this);
     ClipLoadForm = new TClipLoadForm(this);
+    AttributeForm = new TAttributeForm(this);
+    DeleteAttributeForm = new TDeleteAttributeForm(this);
+    ConnectPanel();
 
     TErrorBox::Run(this, [&] { LoadSettings(); });
     if (!arguments.isEmpty() && QFileInfo(arguments.front()).isFile()) {
@@ -66,7 +84,10 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     }
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The grid and the side panel read the document: they go before it does.
+    delete takeCentralWidget();
+}
 
 QAction* TMainForm::MakeAction(const QString& caption, const QString& category,
                                void (TMainForm::*handler)()) {
@@ -83,16 +104,18 @@ void TMainForm::CreateActions() {
     const QString file = QStringLiteral("ファイル");
     const QString edit = QStringLiteral("編集");
     actOpen = MakeAction(QStringLiteral("読み込み(&O)"), file, &TMainForm::actOpenExecute);
-    actDeleteRow = MakeAction(QStringLiteral("行の削除"), edit, nullptr);
-    actDeleteCol = MakeAction(QStringLiteral("列の削除"), edit, nullptr);
-    actEditMode = MakeAction(QStringLiteral("セル内テキストの編集"), edit,
-                             &TMainForm::actEditModeExecute);
+    actDeleteRow = MakeAction(QStringLiteral("行の削除"), edit, &TMainForm::actDeleteRowExecute);
+    actDeleteCol = MakeAction(QStringLiteral("列の削除"), edit, &TMainForm::actDeleteColExecute);
+    actEditMode =
+        MakeAction(QStringLiteral("セル内テキストの編集"), edit, &TMainForm::actEditModeExecute);
     actEditMode->setCheckable(true);
-    actInsertRow = MakeAction(QStringLiteral("行の挿入"), edit, nullptr);
-    actInsertCol = MakeAction(QStringLiteral("列の挿入"), edit, nullptr);
-    actDeleteCell = MakeAction(QStringLiteral("セルを削除して左詰め"), edit, nullptr);
-    actInsertCell = MakeAction(QStringLiteral("セルを挿入して右詰め"), edit, nullptr);
-    actConcat = MakeAction(QStringLiteral("左のセルに続ける"), edit, nullptr);
+    actInsertRow = MakeAction(QStringLiteral("行の挿入"), edit, &TMainForm::actInsertRowExecute);
+    actInsertCol = MakeAction(QStringLiteral("列の挿入"), edit, &TMainForm::actInsertColExecute);
+    actDeleteCell =
+        MakeAction(QStringLiteral("セルを削除して左詰め"), edit, &TMainForm::actDeleteCellExecute);
+    actInsertCell =
+        MakeAction(QStringLiteral("セルを挿入して右詰め"), edit, &TMainForm::actInsertCellExecute);
+    actConcat = MakeAction(QStringLiteral("左のセルに続ける"), edit, &TMainForm::actConcatExecute);
 
     C1 = MakeAction(QStringLiteral("クリップボードから(&C)"), file, &TMainForm::C1Click);
     S2 = MakeAction(QStringLiteral("ファイルに保存(&A)"), file, &TMainForm::S1Click);
@@ -117,10 +140,9 @@ void TMainForm::CreateMenus() {
     fileMenu->addSeparator();
     fileMenu->addAction(Exit1);
 
-    const QList<QAction*> editing = {actDeleteCol,  actDeleteRow,  actInsertCol,
-                                     actInsertRow,  nullptr,       actInsertCell,
-                                     actDeleteCell, actConcat,     nullptr,
-                                     actEditMode};
+    const QList<QAction*> editing = {actDeleteCol, actDeleteRow,  actInsertCol,  actInsertRow,
+                                     nullptr,      actInsertCell, actDeleteCell, actConcat,
+                                     nullptr,      actEditMode};
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     PopupMenu1 = new QMenu(this);
     for (QAction* action : editing) {
@@ -153,19 +175,48 @@ void TMainForm::CreateLayout() {
                         TGridOption::goVertLine, TGridOption::goHorzLine,
                         TGridOption::goRangeSelect, TGridOption::goColSizing,
                         TGridOption::goAlwaysShowEditor});
-    gTable->setAttribute(Qt::WA_InputMethodEnabled, false);
+    gTable->SetImeMode(TImeMode::imClose);
     layout->addWidget(gTable, 1);
 
     PageControl1 = new QTabWidget(central);
     PageControl1->setFixedWidth(280);
-    tbsSelectedCells = new QWidget;
-    TabSheet3 = new QWidget;
+    tbsSelectedCells = new TSelectedCellsPage;
+    TabSheet3 = new TSelectedRowPage;
     PageControl1->addTab(tbsSelectedCells, QStringLiteral("選択セル"));
     PageControl1->addTab(TabSheet3, QStringLiteral("選択行"));
     layout->addWidget(PageControl1);
 
     setCentralWidget(central);
     setStatusBar(new QStatusBar(this));
+}
+
+void TMainForm::ConnectPanel() {
+    // Every handler runs as a command: a failure stops it and shows the error box.
+    const auto command = [this](void (TMainForm::*handler)()) {
+        return [this, handler] { TErrorBox::Run(this, [&] { (this->*handler)(); }); };
+    };
+    connect(gTable, &TStrColGrid::Click, this, command(&TMainForm::gTableClick));
+
+    connect(tbsSelectedCells, &TSelectedCellsPage::PropertyEdited, this,
+            [this](QObject* sender) { TErrorBox::Run(this, [&] { spdThClick(sender); }); });
+    connect(tbsSelectedCells, &TSelectedCellsPage::AttributesEdited, this,
+            command(&TMainForm::lAttributesStringsChange));
+    connect(tbsSelectedCells->btnSpan, &QPushButton::clicked, this,
+            command(&TMainForm::btnSpanClick));
+    connect(tbsSelectedCells->btnUnspan, &QPushButton::clicked, this,
+            command(&TMainForm::btnUnspanClick));
+    connect(tbsSelectedCells->btnSetAttribute, &QPushButton::clicked, this,
+            command(&TMainForm::btnSetAttributeClick));
+    connect(tbsSelectedCells->btnDeleteAttribute, &QPushButton::clicked, this,
+            command(&TMainForm::btnDeleteAttributeClick));
+    // Shown once the editor has finished the edit it refused.
+    connect(
+        tbsSelectedCells->lAttributes, &TAttributeListEditor::NameRefused, this,
+        [this](const QString& message) { TErrorBox::Show(this, message); }, Qt::QueuedConnection);
+
+    connect(TabSheet3, &TSelectedRowPage::CaptionChosen, this,
+            command(&TMainForm::spdCaptionClick));
+    connect(TabSheet3, &TSelectedRowPage::TheadChosen, this, command(&TMainForm::spdTheadClick));
 }
 
 void TMainForm::actOpenExecute() {
@@ -213,17 +264,18 @@ void TMainForm::N6Click() {
 }
 
 void TMainForm::S1Click() {
-    const QString fileName = SaveFileNameProvider
-                                 ? SaveFileNameProvider()
-                                 : QFileDialog::getSaveFileName(
-                                       this, QString(), QString(), QString(), nullptr,
-                                       QFileDialog::DontConfirmOverwrite);
+    const QString fileName = SaveFileNameProvider ? SaveFileNameProvider()
+                                                  : QFileDialog::getSaveFileName(
+                                                        this, QString(), QString(), QString(),
+                                                        nullptr, QFileDialog::DontConfirmOverwrite);
     if (!fileName.isEmpty()) {
         FMarkupWriter.SaveMarkup(FDocument, FPreferences, fileName.toStdString());
     }
 }
 
-void TMainForm::Exit1Click() { close(); }
+void TMainForm::Exit1Click() {
+    close();
+}
 
 void TMainForm::actEditModeExecute() {
     const TGridOptions options = FDocument.Grid().Options();
@@ -276,4 +328,133 @@ void TMainForm::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     const QString path = urls.front().toLocalFile();
     TErrorBox::Run(this, [&] { OpenTableFile(path); });
+}
+
+void TMainForm::actInsertRowExecute() {
+    InsertRow(FDocument, FDocument.Grid().Row());
+}
+
+void TMainForm::actInsertColExecute() {
+    InsertCol(FDocument, FDocument.Grid().Col());
+}
+
+void TMainForm::actDeleteRowExecute() {
+    DeleteRow(FDocument, FDocument.Grid().Row());
+}
+
+void TMainForm::actDeleteColExecute() {
+    DeleteCol(FDocument, FDocument.Grid().Col());
+}
+
+void TMainForm::actInsertCellExecute() {
+    InsertCell(FDocument, FDocument.Grid().Col(), FDocument.Grid().Row());
+}
+
+void TMainForm::actDeleteCellExecute() {
+    DeleteCell(FDocument, FDocument.Grid().Col(), FDocument.Grid().Row());
+}
+
+void TMainForm::actConcatExecute() {
+    ConcatCell(FDocument, FDocument.Grid().Col(), FDocument.Grid().Row());
+}
+
+void TMainForm::gTableClick() {
+    const TGridData& grid = FDocument.Grid();
+    if (const TTableCell* cell = FindCell(FDocument, grid.Col(), grid.Row())) {
+        tbsSelectedCells->ShowCell(*cell);
+    }
+    const TGridRect& selection = grid.Selection();
+    if (selection.Top == selection.Bottom) {
+        if (const TTableRow* row = FindRow(FDocument, selection.Top)) {
+            TabSheet3->ShowRow(*row);
+        }
+    }
+    TabSheet3->UpdateElementNameEnabled();
+}
+
+void TMainForm::spdThClick(QObject* sender) {
+    const TGridRect& selection = FDocument.Grid().Selection();
+    if (sender == tbsSelectedCells->cbTh) {
+        SetCellsTh(FDocument, selection, tbsSelectedCells->cbTh->isChecked());
+    } else if (sender == tbsSelectedCells->cbEm) {
+        SetCellsEm(FDocument, selection, tbsSelectedCells->cbEm->isChecked());
+    } else if (sender == tbsSelectedCells->leHref) {
+        SetCellsHref(FDocument, selection, tbsSelectedCells->leHref->text().toStdString());
+    }
+}
+
+void TMainForm::lAttributesStringsChange() {
+    const TGridData& grid = FDocument.Grid();
+    StoreCellAttributes(FDocument, grid.Selection(), grid.Col(), grid.Row(),
+                        tbsSelectedCells->lAttributes->Lines());
+}
+
+void TMainForm::btnSetAttributeClick() {
+    if (tbsSelectedCells->lAttributes->EntryCount() > 0) {
+        AttributeForm->leName->setText(tbsSelectedCells->lAttributes->CurrentName());
+    }
+    AttributeForm->leValue->clear();
+    if (RunDialog(*AttributeForm) != QDialog::Accepted) {
+        return;
+    }
+    SetAttributeInCells(FDocument, FDocument.Grid().Selection(),
+                        AttributeForm->leName->text().toStdString(),
+                        AttributeForm->leValue->text().toStdString());
+    gTableClick();
+}
+
+void TMainForm::btnDeleteAttributeClick() {
+    const TGridRect selection = FDocument.Grid().Selection();
+    DeleteAttributeForm->SetNames(AttributeNamesInCells(FDocument, selection));
+    if (RunDialog(*DeleteAttributeForm) != QDialog::Accepted) {
+        return;
+    }
+    DeleteAttributesInCells(FDocument, selection, DeleteAttributeForm->CheckedNames());
+    gTableClick();
+}
+
+bool TMainForm::ShowMergeWarning() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"),
+                    QStringLiteral("左上のセル以外は内容を削除されます。よろしいですか？"),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    return RunDialog(box) == QMessageBox::Ok;
+}
+
+void TMainForm::btnSpanClick() {
+    const TGridRect selection = FDocument.Grid().Selection();
+    if (selection.Left == selection.Right && selection.Top == selection.Bottom) {
+        return;
+    }
+    if (!ConfirmMerge()) {
+        return;
+    }
+    MergeCells(FDocument, selection);
+}
+
+void TMainForm::btnUnspanClick() {
+    UnmergeCells(FDocument, FDocument.Grid().Col(), FDocument.Grid().Row());
+}
+
+void TMainForm::spdCaptionClick() {
+    ApplyRowKind();
+}
+
+void TMainForm::spdTheadClick() {
+    if (TabSheet3->rbThead->isChecked() && TabSheet3->cbThInTHead->isChecked()) {
+        const TGridRect& selection = FDocument.Grid().Selection();
+        ApplyTheadRule(FDocument, selection.Top, selection.Bottom,
+                       TabSheet3->cbScopeColInTHead->isChecked());
+    }
+    ApplyRowKind();
+}
+
+void TMainForm::ApplyRowKind() {
+    if (const std::optional<TRowKind> kind = TabSheet3->CheckedKind()) {
+        const TGridRect& selection = FDocument.Grid().Selection();
+        ::ApplyRowKind(FDocument, selection.Top, selection.Bottom, *kind,
+                       TabSheet3->edtElementName->text().toStdString());
+    }
+    TabSheet3->UpdateElementNameEnabled();
 }

@@ -11,8 +11,12 @@
 class QAction;
 class QMenu;
 class QTabWidget;
+class TAttributeForm;
 class TClipLoadForm;
+class TDeleteAttributeForm;
 class TOutputForm;
+class TSelectedCellsPage;
+class TSelectedRowPage;
 class TStrColGrid;
 
 // The program's window: the grid, the side panel and every command. The table itself and the
@@ -44,16 +48,41 @@ public:
     void LoadSettings();
     void SaveSettings();
 
+    // Row, column and cell editing at the grid's current cell.
+    void actInsertRowExecute();
+    void actInsertColExecute();
+    void actDeleteRowExecute();
+    void actDeleteColExecute();
+    void actInsertCellExecute();
+    void actDeleteCellExecute();
+    void actConcatExecute();
+    // The side panel: refresh from the current cell and row, never writing back.
+    void gTableClick();
+    // Cell properties and attributes of the selection.
+    void spdThClick(QObject* sender);
+    void lAttributesStringsChange();
+    void btnSetAttributeClick();
+    void btnDeleteAttributeClick();
+    // Merging.
+    void btnSpanClick();
+    void btnUnspanClick();
+    // Row roles of the selected rows.
+    void spdCaptionClick();
+    void spdTheadClick();
+    void ApplyRowKind();
+
     // The markup text as the output window shows it (CR LF line ends, no body tags).
     QString MarkupText();
 
     TStrColGrid* gTable;
     QTabWidget* PageControl1;
-    QWidget* tbsSelectedCells;
-    QWidget* TabSheet3;
+    TSelectedCellsPage* tbsSelectedCells;
+    TSelectedRowPage* TabSheet3;
     QMenu* PopupMenu1;
     TOutputForm* OutputForm;
     TClipLoadForm* ClipLoadForm;
+    TAttributeForm* AttributeForm;
+    TDeleteAttributeForm* DeleteAttributeForm;
 
     QAction* actOpen;
     QAction* actDeleteRow;
@@ -77,6 +106,9 @@ public:
     std::function<QString()> SaveFileNameProvider;
     // Runs a modal dialog; tests replace it to fill and accept the dialog without blocking.
     std::function<int(QDialog&)> RunDialog;
+    // Asks before a merge discards the covered cells' texts; true goes on. By default it shows
+    // the warning box through RunDialog.
+    std::function<bool()> ConfirmMerge;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +119,8 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateLayout();
+    void ConnectPanel();
+    bool ShowMergeWarning();
     QAction* MakeAction(const QString& caption, const QString& category,
                         void (TMainForm::*handler)());
 

@@ -53,4 +53,6 @@ void TOutputForm::Button2Click() {
     QApplication::clipboard()->setText(mmSource->toPlainText());
 }
 
-void TOutputForm::Button3Click() { hide(); }
+void TOutputForm::Button3Click() {
+    hide();
+}

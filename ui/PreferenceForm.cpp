@@ -86,8 +86,8 @@ TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) con
     } else if (rbTabIndent->isChecked()) {
         result.IndentChar = 9;
     }
-    result.EmptyCells = cbEmptyCellsFilled->isChecked() ? edtEmptyCells->text().toStdString()
-                                                        : std::string();
+    result.EmptyCells =
+        cbEmptyCellsFilled->isChecked() ? edtEmptyCells->text().toStdString() : std::string();
     result.BasicTable = cbBasicTable->isChecked();
     return result;
 }

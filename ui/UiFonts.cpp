@@ -19,9 +19,9 @@ QFont FirstFamily(std::initializer_list<const char*> families, QFont fallback) {
 }  // namespace
 
 QFont JapaneseUiFont() {
-    QFont font = FirstFamily({"Noto Sans CJK JP", "Noto Sans JP", "IPAPGothic", "VL PGothic",
-                              "TakaoPGothic"},
-                             QApplication::font());
+    QFont font = FirstFamily(
+        {"Noto Sans CJK JP", "Noto Sans JP", "IPAPGothic", "VL PGothic", "TakaoPGothic"},
+        QApplication::font());
     font.setPixelSize(12);
     return font;
 }

@@ -24,7 +24,10 @@ TEST(AttributeList, SetReplacesInPlaceAppendsOrDeletes) {
         TAttributeLines after;
     };
     const Case cases[] = {
-        {"ReplaceInPlaceWithNewCase", {"a=1", "CLASS=y", "b=2"}, "class", "x",
+        {"ReplaceInPlaceWithNewCase",
+         {"a=1", "CLASS=y", "b=2"},
+         "class",
+         "x",
          {"a=1", "class=x", "b=2"}},
         {"AppendWhenMissing", {"a=1"}, "class", "x", {"a=1", "class=x"}},
         {"EmptyValueDeletes", {"a=1", "Class=y", "class=z"}, "class", "", {"a=1", "class=z"}},

@@ -37,8 +37,14 @@ const SplitCase kCases[] = {
     {"SpaceRuns", TDelimiterKind::dkSpace, "a   b  cd", {"a", "b", "cd"}},
     {"QuotedSpaces", TDelimiterKind::dkSpace, "ab \"  \"", {"ab", "  "}},
     {"QuotedSpaceField", TDelimiterKind::dkSpace, "\"a b\" c", {"a b", "c"}},
-    {"ByteOrderMarkKept", TDelimiterKind::dkComma, "\xEF\xBB\xBFid,name", {"\xEF\xBB\xBFid", "name"}},
-    {"ShiftJisBytesUntouched", TDelimiterKind::dkComma, "\x95\x5C,\x83\x65", {"\x95\x5C", "\x83\x65"}},
+    {"ByteOrderMarkKept",
+     TDelimiterKind::dkComma,
+     "\xEF\xBB\xBFid,name",
+     {"\xEF\xBB\xBFid", "name"}},
+    {"ShiftJisBytesUntouched",
+     TDelimiterKind::dkComma,
+     "\x95\x5C,\x83\x65",
+     {"\x95\x5C", "\x83\x65"}},
     {"Utf8Japanese", TDelimiterKind::dkComma, "\"東京,大阪\",名古屋", {"東京,大阪", "名古屋"}},
 };
 

@@ -69,30 +69,40 @@ TEST_F(BuilderFixture, RowRolesDecideTablesAndGroups) {
         const char* markup;
     };
     const Case cases[] = {
-        {"AllTbody", {rkTbody, rkTbody},
+        {"AllTbody",
+         {rkTbody, rkTbody},
          "<table><tbody><tr><td>1</td></tr><tr><td>2</td></tr></tbody></table>"},
-        {"TfootMovesBeforeFirstTbody", {rkTbody, rkTfoot, rkTbody},
+        {"TfootMovesBeforeFirstTbody",
+         {rkTbody, rkTfoot, rkTbody},
          "<table><tfoot><tr><td>2</td></tr></tfoot><tbody><tr><td>1</td></tr></tbody>"
          "<tbody><tr><td>3</td></tr></tbody></table>"},
-        {"TheadAfterTbodyStartsATable", {rkThead, rkTbody, rkThead, rkTbody},
+        {"TheadAfterTbodyStartsATable",
+         {rkThead, rkTbody, rkThead, rkTbody},
          "<table><thead><tr><td>1</td></tr></thead><tbody><tr><td>2</td></tr></tbody></table>"
          "<table><thead><tr><td>3</td></tr></thead><tbody><tr><td>4</td></tr></tbody></table>"},
-        {"TfootThenThead", {rkTfoot, rkThead},
+        {"TfootThenThead",
+         {rkTfoot, rkThead},
          "<table><tfoot><tr><td>1</td></tr></tfoot></table>"
          "<table><thead><tr><td>2</td></tr></thead></table>"},
-        {"TheadTfootTbody", {rkThead, rkTfoot, rkTbody},
+        {"TheadTfootTbody",
+         {rkThead, rkTfoot, rkTbody},
          "<table><thead><tr><td>1</td></tr></thead><tfoot><tr><td>2</td></tr></tfoot>"
          "<tbody><tr><td>3</td></tr></tbody></table>"},
-        {"TwoCaptionsTwoTables", {rkCaption, rkCaption},
+        {"TwoCaptionsTwoTables",
+         {rkCaption, rkCaption},
          "<table><caption>1</caption></table><table><caption>2</caption></table>"},
-        {"SummaryThenCaption", {rkSummary, rkCaption},
+        {"SummaryThenCaption",
+         {rkSummary, rkCaption},
          "<table summary=\"1\"><caption>2</caption></table>"},
-        {"CaptionThenSummary", {rkCaption, rkSummary},
+        {"CaptionThenSummary",
+         {rkCaption, rkSummary},
          "<table summary=\"2\"><caption>1</caption></table>"},
-        {"SummaryTheadSummary", {rkSummary, rkThead, rkSummary},
+        {"SummaryTheadSummary",
+         {rkSummary, rkThead, rkSummary},
          "<table summary=\"1\"><thead><tr><td>2</td></tr></thead></table>"
          "<table summary=\"3\"></table>"},
-        {"BlockBetweenTbodies", {rkTbody, rkBlock, rkTbody},
+        {"BlockBetweenTbodies",
+         {rkTbody, rkBlock, rkTbody},
          "<table><tbody><tr><td>1</td></tr></tbody></table><p>2</p>"
          "<table><tbody><tr><td>3</td></tr></tbody></table>"},
     };

@@ -1,8 +1,8 @@
 #include "MarkupOutput.h"
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "DomException.h"
 #include "FileErrors.h"
@@ -63,8 +63,11 @@ TEST_F(OutputFixture, IndentUnitsFromThePreferences) {
         int width;
         const char* tableLine;
     };
-    const Case cases[] = {{13, 1, " <table>"}, {9, 2, "\t\t<table>"}, {13, 0, "<table>"},
-                          {13, -4, "<table>"}, {'.', 3, "...<table>"}};
+    const Case cases[] = {{13, 1, " <table>"},
+                          {9, 2, "\t\t<table>"},
+                          {13, 0, "<table>"},
+                          {13, -4, "<table>"},
+                          {'.', 3, "...<table>"}};
     for (const Case& c : cases) {
         preferences.IndentChar = c.indentChar;
         preferences.IndentWidth = c.width;

@@ -1,9 +1,9 @@
 #include "TableFiles.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include "Errors.h"
 #include "FileErrors.h"
@@ -30,10 +30,10 @@ TEST(TableFiles, CsvExtensionRule) {
         bool csv;
     };
     const Case cases[] = {
-        {"data.csv", true},          {"/a/b/DATA.CSV", true},    {"x.Csv", true},
-        {".csv", true},              {"data.csv.bak", false},    {"data.txt", false},
-        {"data", false},             {"dir.csv/data", false},    {"data.csvx", false},
-        {"data.cs", false},          {"/a.b/c", false},          {"data.ｃｓｖ", false},
+        {"data.csv", true}, {"/a/b/DATA.CSV", true}, {"x.Csv", true},
+        {".csv", true},     {"data.csv.bak", false}, {"data.txt", false},
+        {"data", false},    {"dir.csv/data", false}, {"data.csvx", false},
+        {"data.cs", false}, {"/a.b/c", false},       {"data.ｃｓｖ", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HasCsvExtension(c.path), c.csv) << c.path;

@@ -53,10 +53,8 @@ TEST(GridData, SelectionIsNormalisedWhicheverWayItWasDragged) {
         TGridRect expected;
     };
     const Case cases[] = {
-        {"UpLeft", 3, 4, 1, 2, {1, 2, 3, 4}},
-        {"DownRight", 1, 2, 3, 4, {1, 2, 3, 4}},
-        {"UpRight", 1, 4, 3, 2, {1, 2, 3, 4}},
-        {"SingleCell", 2, 2, 2, 2, {2, 2, 2, 2}},
+        {"UpLeft", 3, 4, 1, 2, {1, 2, 3, 4}},          {"DownRight", 1, 2, 3, 4, {1, 2, 3, 4}},
+        {"UpRight", 1, 4, 3, 2, {1, 2, 3, 4}},         {"SingleCell", 2, 2, 2, 2, {2, 2, 2, 2}},
         {"ClampedIntoData", 0, 0, 9, 9, {1, 1, 4, 4}},
     };
     for (const Case& c : cases) {
@@ -136,8 +134,8 @@ struct RecordingObserver : TGridObserver {
 }  // namespace
 
 TEST(GridData, ObserverHearsOfEveryChangeOnce) {
+    RecordingObserver observer;  // outlives the grid, which tells it of its end
     TGridData grid;
-    RecordingObserver observer;
     grid.SetObserver(&observer);
     grid.SetColCount(4);
     grid.SetColCount(4);  // unchanged: nothing to tell

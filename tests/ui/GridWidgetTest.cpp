@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "GridData.h"
 #include "StrColGrid.h"

@@ -1,11 +1,12 @@
 #include "MainForm.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QLineEdit>
-#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -17,7 +18,6 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "ClipLoadForm.h"
 #include "ErrorBox.h"
@@ -181,9 +181,10 @@ TEST_F(MainFormFixture, OutputWindowClipboardAndFileAgree) {
 
     form.Show1->trigger();
     const QString shown = form.OutputForm->mmSource->toPlainText();
-    EXPECT_EQ(shown, QStringLiteral("\n\t<table>\n\t\t<tbody>\n"
-                                    "\t\t\t<tr><td>&lt;a&gt;</td><td>&amp;b</td><td>東京</td></tr>\n"
-                                    "\t\t</tbody>\n\t</table>\n\n"));
+    EXPECT_EQ(shown,
+              QStringLiteral("\n\t<table>\n\t\t<tbody>\n"
+                             "\t\t\t<tr><td>&lt;a&gt;</td><td>&amp;b</td><td>東京</td></tr>\n"
+                             "\t\t</tbody>\n\t</table>\n\n"));
     EXPECT_TRUE(form.OutputForm->isVisible());
     form.Document().LoadTableText({"second"}, TDelimiterKind::dkComma);
     form.Show1->trigger();
@@ -226,7 +227,8 @@ TEST_F(MainFormFixture, UnreadableFileShowsTheOpenMessage) {
     const QString missing = QString::fromStdString((TestRoot() / "gone.csv").string());
     form.OpenFileNameProvider = [&] { return missing; };
     form.actOpen->trigger();
-    EXPECT_EQ(errors.messages, QStringList{QStringLiteral("ファイル %1 は開けません").arg(missing)});
+    EXPECT_EQ(errors.messages,
+              QStringList{QStringLiteral("ファイル %1 は開けません").arg(missing)});
 }
 
 TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
@@ -254,7 +256,9 @@ TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
              EXPECT_EQ(d.edtEmptyCells->text(), QStringLiteral(" "));
              EXPECT_FALSE(d.cbBasicTable->isChecked());
          },
-         QDialog::Rejected, defaults, {}},
+         QDialog::Rejected,
+         defaults,
+         {}},
         {"OkApplies",
          [](TPreferenceForm& d) {
              d.rbTabIndent->setChecked(true);
@@ -262,7 +266,9 @@ TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
              d.cbEmptyCellsFilled->setChecked(false);
              d.cbBasicTable->setChecked(true);
          },
-         QDialog::Accepted, tabTwo, {}},
+         QDialog::Accepted,
+         tabTwo,
+         {}},
         {"ReopenedShowsTheUncheckedFillBox",
          [](TPreferenceForm& d) {
              EXPECT_FALSE(d.cbEmptyCellsFilled->isChecked());
@@ -270,7 +276,9 @@ TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
              EXPECT_TRUE(d.rbTabIndent->isChecked());
              d.edtIndentWidth->setText("7");
          },
-         QDialog::Rejected, tabTwo, {}},
+         QDialog::Rejected,
+         tabTwo,
+         {}},
         {"BadWidthAppliesNothing",
          [](TPreferenceForm& d) {
              d.edtIndentWidth->setText("x1");

@@ -1,0 +1,115 @@
+#include "CellMerging.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AttributeList.h"
+#include "CellProperties.h"
+#include "Convert.h"
+#include "TableDocument.h"
+
+namespace {
+
+const char* const kLeftArrow = "→";
+const char* const kDownArrow = "↓";
+
+// The span entry's value as an integer, 1 when there is none; the entry is removed once read.
+int TakeSpan(TAttributeLines& lines, std::string_view name) {
+    const int index = FindAttribute(lines, name);
+    if (index < 0) {
+        return 1;
+    }
+    const int span = StrToInt(AttributeLineValue(lines[index]));
+    lines.erase(lines.begin() + index);
+    return span;
+}
+
+void FreeCovered(TTableDocument& table, int col, int row) {
+    TTableCell* cell = FindCell(table, col, row);
+    if (cell && cell->Cover != TCellCover::ccNone) {
+        cell->Cover = TCellCover::ccNone;
+        table.Grid().SetCells(col, row, {});
+    }
+}
+
+}  // namespace
+
+void MergeCells(TTableDocument& table, const TGridRect& rect) {
+    TGridData& grid = table.Grid();
+    const int left = std::max(rect.Left, 1);
+    const int top = std::max(rect.Top, 1);
+    const int right = std::min(rect.Right, grid.ColCount() - 1);
+    const int bottom = std::min(rect.Bottom, grid.RowCount() - 1);
+    if (left > right || top > bottom || (left == right && top == bottom)) {
+        return;
+    }
+    TTableModel& model = table.Model();
+    for (int r = top; r <= bottom; ++r) {
+        model.EnsureCell(r - 1, right - 1);
+    }
+    TTableCell& anchor = model.Cell(top - 1, left - 1);
+    if (left != right) {
+        SetAttribute(anchor.Attributes, "colspan", std::to_string(right - left + 1));
+    }
+    if (top != bottom) {
+        SetAttribute(anchor.Attributes, "rowspan", std::to_string(bottom - top + 1));
+    }
+    for (int r = top; r <= bottom; ++r) {
+        if (r > top) {
+            model.Cell(r - 1, left - 1).Cover = TCellCover::ccAbove;
+            grid.SetCells(left, r, kDownArrow);
+        }
+        for (int c = left + 1; c <= right; ++c) {
+            model.Cell(r - 1, c - 1).Cover = TCellCover::ccLeft;
+            grid.SetCells(c, r, kLeftArrow);
+        }
+    }
+}
+
+void UnmergeCells(TTableDocument& table, int gridCol, int gridRow) {
+    const TGridData& grid = table.Grid();
+    if (!FindCell(table, gridCol, gridRow)) {
+        return;
+    }
+    const auto coverAt = [&](int col, int row) {
+        const TTableCell* cell = FindCell(std::as_const(table), col, row);
+        return cell ? cell->Cover : TCellCover::ccNone;
+    };
+    std::vector<std::pair<int, int>> walked;
+    int x = gridCol;
+    int y = gridRow;
+    while (x > 1 && coverAt(x, y) == TCellCover::ccLeft) {
+        walked.emplace_back(x--, y);
+    }
+    while (y > 1 && coverAt(x, y) == TCellCover::ccAbove) {
+        walked.emplace_back(x, y--);
+    }
+
+    // The walk ends at the anchor, which an earlier merge may have covered in turn.
+    if (TTableCell* anchor = FindCell(table, x, y)) {
+        const long long height = TakeSpan(anchor->Attributes, "rowspan");
+        const long long width = TakeSpan(anchor->Attributes, "colspan");
+        // A span typed by hand, or left behind by deleted rows or columns, may reach past the
+        // grid's edge: only the cells inside the grid are freed.
+        const long long lastRow = std::min<long long>(y + height - 1, grid.RowCount() - 1);
+        const long long lastCol = std::min<long long>(x + width - 1, grid.ColCount() - 1);
+        for (int r = y; r <= lastRow; ++r) {
+            if (r > y) {
+                FreeCovered(table, x, r);
+            }
+            for (int c = x + 1; c <= lastCol; ++c) {
+                FreeCovered(table, c, r);
+            }
+        }
+        // Nothing lies in the direction this cell claims to be covered from: it lost its anchor.
+        if ((anchor->Cover == TCellCover::ccLeft && x == 1) ||
+            (anchor->Cover == TCellCover::ccAbove && y == 1)) {
+            walked.emplace_back(x, y);
+        }
+    }
+    for (const auto& [col, row] : walked) {
+        FreeCovered(table, col, row);
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class TStrColGrid;
+
+// Paints the grid's data cells through the grid and makes its in-place editor.
+class TSCGCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TSCGCellDelegate(TStrColGrid& grid, QObject* parent);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
+    // The toolkit's own cell painting and editor.
+    void PaintStandard(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const;
+    QWidget* StandardEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const;
+
+private:
+    TStrColGrid& FGrid;
+};

@@ -1,0 +1,158 @@
+// Long random sequences of every command: whatever the order, the model keeps covering the
+// grid, and the markup either builds or fails only because of a name that is not an XML Name.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "CellMerging.h"
+#include "Convert.h"
+#include "DomException.h"
+#include "Errors.h"
+#include "MarkupOutput.h"
+#include "RowRoles.h"
+#include "TableEditing.h"
+#include "TableTestSupport.h"
+
+namespace {
+
+class TRandomEditor {
+public:
+    explicit TRandomEditor(unsigned seed) : FRandom(seed) {}
+
+    // Runs one random command and returns its name.
+    std::string Step(TTableDocument& doc) {
+        const TGridData& grid = doc.Grid();
+        const int col = Between(1, grid.ColCount() - 1);
+        const int row = Between(1, grid.RowCount() - 1);
+        const TGridRect rect = RandomRect(grid, col, row);
+        switch (Between(0, 18)) {
+            case 0:
+                Load(doc);
+                return "load";
+            case 1:
+                InsertRow(doc, row);
+                return "insert row";
+            case 2:
+                InsertCol(doc, col);
+                return "insert column";
+            case 3:
+            case 4:
+                DeleteRow(doc, row);
+                return "delete row";
+            case 5:
+                DeleteCol(doc, col);
+                return "delete column";
+            case 6:
+                InsertCell(doc, col, row);
+                return "insert cell";
+            case 7:
+                DeleteCell(doc, col, row);
+                return "delete cell";
+            case 8:
+                ConcatCell(doc, col, row);
+                return "concat";
+            case 9:
+            case 10:
+                MergeCells(doc, rect);
+                return "merge";
+            case 11:
+            case 12:
+                UnmergeCells(doc, col, row);
+                return "unmerge";
+            case 13:
+                SetCellsTh(doc, rect, Between(0, 1) == 1);
+                SetCellsEm(doc, rect, Between(0, 1) == 1);
+                return "th and em";
+            case 14:
+                SetCellsHref(doc, rect, Pick({"", "a.html", "&?<>"}));
+                return "href";
+            case 15:
+                SetAttributeInCells(doc, rect,
+                                    Pick({"class", "ID", "rowspan", "colspan", "", "a b"}),
+                                    Pick({"x", "", "2", "-1", "99999", "z9"}));
+                return "set attribute";
+            case 16:
+                DeleteAttributesInCells(doc, rect, AttributeNamesInCells(doc, rect));
+                StoreCellAttributes(doc, {col, row, col, row}, col, row, {"title=t"});
+                return "delete attributes";
+            case 17:
+                ApplyTheadRule(doc, rect.Top, rect.Bottom, Between(0, 1) == 1);
+                ApplyRowKind(doc, rect.Top, rect.Bottom, TRowKind::rkThead);
+                return "thead";
+            default:
+                ApplyRowKind(doc, rect.Top, rect.Bottom, static_cast<TRowKind>(Between(0, 5)),
+                             Pick({"p", "div", "", "1x"}));
+                return "row kind";
+        }
+    }
+
+private:
+    int Between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(FRandom);
+    }
+    const char* Pick(std::initializer_list<const char*> choices) {
+        return choices.begin()[Between(0, static_cast<int>(choices.size()) - 1)];
+    }
+    TGridRect RandomRect(const TGridData& grid, int col, int row) {
+        const int otherCol = std::min(grid.ColCount() - 1, col + Between(0, 2));
+        const int otherRow = std::min(grid.RowCount() - 1, row + Between(0, 2));
+        return {col, row, otherCol, otherRow};
+    }
+    void Load(TTableDocument& doc) {
+        std::vector<std::string> lines;
+        const int rows = Between(1, 6);
+        const int cols = Between(1, 5);
+        for (int r = 0; r < rows; ++r) {
+            std::string line;
+            for (int c = 0; c < cols; ++c) {
+                line += (c ? "," : "") + std::string(Pick({"", "x", "東京", "a&b"}));
+            }
+            lines.push_back(line);
+        }
+        doc.LoadTableText(lines, TDelimiterKind::dkComma);
+    }
+
+    std::mt19937 FRandom;
+};
+
+}  // namespace
+
+TEST(EditingSequence, GridAndModelStayInStepAndTheMarkupBuilds) {
+    TMarkupWriter writer;
+    const TOutputPreferences preferences;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        TTableDocument doc;
+        TRandomEditor editor(seed);
+        std::string history;
+        for (int step = 0; step < 250; ++step) {
+            const std::string command = [&] {
+                try {
+                    return editor.Step(doc);
+                } catch (const EConvertError&) {
+                    return std::string("unmerge of a span that is not an integer");
+                } catch (const ERangeError&) {
+                    return std::string("pool exhausted");
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what() << " after " << history;
+                    return std::string("failed");
+                }
+            }();
+            history += command + "; ";
+            // Only commands that create nothing may leave the model empty before a load.
+            if (!doc.Model().RowList().empty()) {
+                ASSERT_TRUE(ModelCoversGrid(doc)) << history;
+            }
+            try {
+                writer.MarkupBytes(doc, preferences);
+            } catch (const EdomException& e) {
+                ASSERT_STREQ(e.what(), "Invalid character error.") << history;
+            } catch (const std::exception& e) {
+                FAIL() << e.what() << " after " << history;
+            }
+            ASSERT_TRUE(ModelCoversGrid(doc)) << history;
+        }
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "属性の設定": asks for the name and value that "属性を設定" sets on every selected cell.
+// Created once; the name stays from one use to the next.
+class TAttributeForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAttributeForm(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLabel* lblName;
+    QLineEdit* leName;
+    QLabel* lblValue;
+    QLineEdit* leValue;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+};

@@ -1,0 +1,77 @@
+#include "SelectedCellsPage.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AttributeListEditor.h"
+#include "TableModel.h"
+
+TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
+    : QWidget(parent),
+      cbTh(new QCheckBox(QStringLiteral("th"))),
+      cbEm(new QCheckBox(QStringLiteral("em"))),
+      lblHref(new QLabel(QStringLiteral("ハイパーリンク"))),
+      leHref(new QLineEdit),
+      btnSpan(new QPushButton(QStringLiteral("セルを結合"))),
+      btnUnspan(new QPushButton(QStringLiteral("結合を解除"))),
+      btnSetAttribute(new QPushButton(QStringLiteral("属性を設定"))),
+      btnDeleteAttribute(new QPushButton(QStringLiteral("属性を削除"))),
+      lAttributes(new TAttributeListEditor) {
+    lblHref->setBuddy(leHref);
+    leHref->setAccessibleName(lblHref->text());
+    btnUnspan->setEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* flags = new QHBoxLayout;
+    flags->addWidget(cbTh);
+    flags->addWidget(cbEm);
+    flags->addStretch();
+    layout->addLayout(flags);
+    layout->addWidget(lblHref);
+    layout->addWidget(leHref);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(btnSpan, 0, 0);
+    buttons->addWidget(btnUnspan, 0, 1);
+    buttons->addWidget(btnSetAttribute, 1, 0);
+    buttons->addWidget(btnDeleteAttribute, 1, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(lAttributes, 1);
+
+    // Clicks only: filling the check boxes never reports an edit.
+    connect(cbTh, &QCheckBox::clicked, this, [this] { emit PropertyEdited(cbTh); });
+    connect(cbEm, &QCheckBox::clicked, this, [this] { emit PropertyEdited(cbEm); });
+    connect(leHref, &QLineEdit::textChanged, this, [this] {
+        if (!FFilling) {
+            emit PropertyEdited(leHref);
+        }
+    });
+    connect(lAttributes, &TAttributeListEditor::StringsChange, this, [this] {
+        if (!FFilling) {
+            emit AttributesEdited();
+        }
+    });
+}
+
+void TSelectedCellsPage::ShowCell(const TTableCell& cell) {
+    FFilling = true;
+    const bool covered = cell.Cover != TCellCover::ccNone;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{cbTh, cbEm, lblHref, leHref, lAttributes, btnSpan,
+                                         btnSetAttribute, btnDeleteAttribute}) {
+        control->setEnabled(!covered);
+    }
+    btnUnspan->setEnabled(covered);
+    if (covered) {
+        lAttributes->SetLines({});
+    } else {
+        cbTh->setChecked(cell.Th);
+        cbEm->setChecked(cell.Em);
+        leHref->setText(QString::fromStdString(cell.Href));
+        lAttributes->SetLines(cell.Attributes);
+    }
+    FFilling = false;
+}

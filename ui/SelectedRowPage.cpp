@@ -1,0 +1,114 @@
+#include "SelectedRowPage.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TSelectedRowPage::TSelectedRowPage(QWidget* parent)
+    : QWidget(parent),
+      rbSummary(new QRadioButton(QStringLiteral("@summary"))),
+      rbCaption(new QRadioButton(QStringLiteral("caption"))),
+      rbThead(new QRadioButton(QStringLiteral("thead"))),
+      rbTfoot(new QRadioButton(QStringLiteral("tfoot"))),
+      rbTBody(new QRadioButton(QStringLiteral("tbody"))),
+      rbSomeBlock(new QRadioButton(QStringLiteral("任意のブロック要素"))),
+      edtElementName(new QLineEdit),
+      cbThInTHead(new QCheckBox(QStringLiteral("新たに設定するtheadのセルを全てthとする"))),
+      cbScopeColInTHead(new QCheckBox(QStringLiteral("scope=\"col\""))),
+      FKinds(new QButtonGroup(this)) {
+    edtElementName->setAccessibleName(QStringLiteral("ブロック要素の名前"));
+    edtElementName->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edtElementName->setEnabled(false);
+    cbThInTHead->setChecked(true);
+    cbScopeColInTHead->setChecked(true);
+
+    auto* layout = new QVBoxLayout(this);
+    for (QRadioButton* button : {rbSummary, rbCaption, rbThead, rbTfoot, rbTBody, rbSomeBlock}) {
+        FKinds->addButton(button);
+        layout->addWidget(button);
+    }
+    // The name belongs to the block button; the thead options to the thead rule.
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addSpacing(20);
+    nameRow->addWidget(edtElementName);
+    layout->addLayout(nameRow);
+    layout->addSpacing(12);
+    layout->addWidget(cbThInTHead);
+    auto* scopeRow = new QHBoxLayout;
+    scopeRow->addSpacing(20);
+    scopeRow->addWidget(cbScopeColInTHead);
+    layout->addLayout(scopeRow);
+    layout->addStretch();
+
+    for (QRadioButton* button : {rbSummary, rbCaption, rbTfoot, rbTBody, rbSomeBlock}) {
+        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked && !FFilling) {
+                emit CaptionChosen();
+            }
+        });
+    }
+    connect(rbThead, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked && !FFilling) {
+            emit TheadChosen();
+        }
+    });
+    connect(edtElementName, &QLineEdit::textChanged, this, [this] {
+        if (!FFilling) {
+            emit CaptionChosen();
+        }
+    });
+    connect(cbThInTHead, &QCheckBox::toggled, this, &TSelectedRowPage::cbThInTHeadClick);
+}
+
+QRadioButton* TSelectedRowPage::ButtonOf(TRowKind kind) const {
+    switch (kind) {
+        case TRowKind::rkSummary:
+            return rbSummary;
+        case TRowKind::rkCaption:
+            return rbCaption;
+        case TRowKind::rkThead:
+            return rbThead;
+        case TRowKind::rkTfoot:
+            return rbTfoot;
+        case TRowKind::rkTbody:
+            return rbTBody;
+        case TRowKind::rkBlock:
+            return rbSomeBlock;
+    }
+    return nullptr;
+}
+
+void TSelectedRowPage::ShowRow(const TTableRow& row) {
+    FFilling = true;
+    if (QRadioButton* button = ButtonOf(row.Kind)) {
+        button->setChecked(true);
+    }
+    if (row.Kind == TRowKind::rkBlock) {
+        edtElementName->setText(QString::fromStdString(row.ElementName));
+    }
+    FFilling = false;
+}
+
+std::optional<TRowKind> TSelectedRowPage::CheckedKind() const {
+    const std::pair<QRadioButton*, TRowKind> order[] = {
+        {rbThead, TRowKind::rkThead},     {rbTBody, TRowKind::rkTbody},
+        {rbTfoot, TRowKind::rkTfoot},     {rbCaption, TRowKind::rkCaption},
+        {rbSummary, TRowKind::rkSummary}, {rbSomeBlock, TRowKind::rkBlock},
+    };
+    for (const auto& [button, kind] : order) {
+        if (button->isChecked()) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+void TSelectedRowPage::UpdateElementNameEnabled() {
+    edtElementName->setEnabled(rbSomeBlock->isChecked());
+}
+
+void TSelectedRowPage::cbThInTHeadClick() {
+    cbScopeColInTHead->setEnabled(cbThInTHead->isChecked());
+}
