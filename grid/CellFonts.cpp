@@ -117,17 +117,12 @@ void TSCGCellFonts::Assign(const TSCGCellFonts& source) {
     if (&source == this) {
         return;
     }
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         Clear();
         for (const auto& item : source.FItems) {
             Add().Assign(*item);
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 int TSCGCellFonts::IndexOf(const std::string& name) const {

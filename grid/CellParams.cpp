@@ -243,17 +243,12 @@ void TSCGCellParams::Assign(const TSCGCellParams& source) {
     if (&source == this) {
         return;
     }
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         Clear();
         for (const auto& item : source.FItems) {
             Add().Assign(*item);
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 TSCGCellParam* TSCGCellParams::Find(int col, int row) const {

@@ -68,29 +68,22 @@ struct TSCGFont {
 
 enum class TGridDrawFlag : std::uint8_t { gdSelected, gdFocused, gdFixed };
 
-// The state a cell is drawn in.
-class TGridDrawState {
-public:
-    constexpr TGridDrawState() = default;
-    constexpr TGridDrawState(std::initializer_list<TGridDrawFlag> flags) {
-        for (TGridDrawFlag f : flags) {
-            FBits |= Bit(f);
-        }
+// Runs change with the collection's notifications held back and tells them once afterwards,
+// also when change throws.
+template <typename TCollection, typename TChange>
+void WithUpdate(TCollection& collection, TChange&& change) {
+    collection.BeginUpdate();
+    try {
+        change();
+    } catch (...) {
+        collection.EndUpdate();
+        throw;
     }
-    constexpr bool Contains(TGridDrawFlag f) const { return (FBits & Bit(f)) != 0; }
-    constexpr TGridDrawState With(TGridDrawFlag f) const {
-        TGridDrawState s = *this;
-        s.FBits |= Bit(f);
-        return s;
-    }
-    constexpr bool operator==(const TGridDrawState&) const = default;
+    collection.EndUpdate();
+}
 
-private:
-    static constexpr std::uint8_t Bit(TGridDrawFlag f) {
-        return static_cast<std::uint8_t>(1u << static_cast<unsigned>(f));
-    }
-    std::uint8_t FBits = 0;
-};
+// The state a cell is drawn in.
+using TGridDrawState = TFlagSet<TGridDrawFlag, std::uint8_t>;
 
 // A pixel rectangle; Right and Bottom lie just outside it.
 struct TSCGRect {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FlagSet.h"
+
 // Option flags of the grid, bit 0 first; the values are stored in forms and settings.
 enum class TGridOption : std::uint8_t {
     goFixedVertLine,
@@ -24,34 +26,8 @@ enum class TGridOption : std::uint8_t {
     goThumbTracking,
 };
 
-class TGridOptions {
-public:
-    constexpr TGridOptions() = default;
-    constexpr TGridOptions(std::initializer_list<TGridOption> options) {
-        for (TGridOption o : options) {
-            FBits |= Bit(o);
-        }
-    }
-    static constexpr TGridOptions FromBits(std::uint16_t bits) {
-        TGridOptions o;
-        o.FBits = bits & 0x7FFF;
-        return o;
-    }
-
-    constexpr std::uint16_t Bits() const { return FBits; }
-    constexpr bool Contains(TGridOption o) const { return (FBits & Bit(o)) != 0; }
-    constexpr TGridOptions With(TGridOption o) const { return FromBits(FBits | Bit(o)); }
-    constexpr TGridOptions Without(TGridOption o) const {
-        return FromBits(static_cast<std::uint16_t>(FBits & ~Bit(o)));
-    }
-    constexpr bool operator==(const TGridOptions&) const = default;
-
-private:
-    static constexpr std::uint16_t Bit(TGridOption o) {
-        return static_cast<std::uint16_t>(1u << static_cast<unsigned>(o));
-    }
-    std::uint16_t FBits = 0;
-};
+// The 15 option flags; a stored value keeps bits 0–14.
+using TGridOptions = TFlagSet<TGridOption, std::uint16_t, 0x7FFF>;
 
 // Grid coordinates of the selected cells, inclusive at both ends.
 struct TGridRect {
