@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include "MainForm.h"
 
