@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CellCollection.h"
 #include "CellTypes.h"
 
 class TSCGCellFonts;
@@ -35,6 +36,7 @@ public:
 
 private:
     friend class TSCGCellFonts;
+    friend class TSCGCollection<TSCGCellFonts, TSCGCellFont>;
     TSCGCellOwner& Owner() const;
 
     TSCGCellFonts& FCollection;
@@ -43,37 +45,14 @@ private:
 };
 
 // The grid's named fonts.
-class TSCGCellFonts {
+class TSCGCellFonts : public TSCGCollection<TSCGCellFonts, TSCGCellFont> {
 public:
-    explicit TSCGCellFonts(TSCGCellOwner& owner) : FOwner(owner) {}
-    TSCGCellFonts(const TSCGCellFonts&) = delete;
-    TSCGCellFonts& operator=(const TSCGCellFonts&) = delete;
+    explicit TSCGCellFonts(TSCGCellOwner& owner) : TSCGCollection(owner) {}
     ~TSCGCellFonts();
 
-    TSCGCellOwner& Owner() const { return FOwner; }
-    int Count() const { return static_cast<int>(FItems.size()); }
     // A new font at the end, a copy of the grid's, named "フォント" and the count after
     // insertion; the name is not checked.
-    TSCGCellFont& Add();
-    // An index outside 0 … Count−1 throws std::out_of_range.
-    TSCGCellFont& Items(int index) const;
-    void Delete(int index);
-    void Clear();
-    void Assign(const TSCGCellFonts& source);
+    TSCGCellFont& Add() { return AddNamed("フォント"); }
     // The first font named exactly name; throws ESCGFontError when there is none.
     int IndexOf(const std::string& name) const;
-
-    void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate();
-    // Told after a font changed (the font) or after fonts were added or removed (nullptr).
-    std::function<void(TSCGCellFont* item)> OnUpdate;
-
-private:
-    friend class TSCGCellFont;
-    void Changed(TSCGCellFont* item);
-    int IndexOfItem(const TSCGCellFont& item) const;
-
-    TSCGCellOwner& FOwner;
-    std::vector<std::unique_ptr<TSCGCellFont>> FItems;
-    int FUpdateCount = 0;
 };

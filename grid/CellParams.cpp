@@ -4,14 +4,6 @@
 
 #include "CellFonts.h"
 
-namespace {
-
-std::string ListIndexMessage(int index) {
-    return "リストのインデックスが範囲を超えています (" + std::to_string(index) + ")";
-}
-
-}  // namespace
-
 TSCGCellParam::TSCGCellParam(TSCGCellParams& collection)
     : FCollection(collection), FOptions(collection.Owner().Options()) {}
 
@@ -20,7 +12,7 @@ TSCGCellOwner& TSCGCellParam::Owner() const {
 }
 
 int TSCGCellParam::Index() const {
-    return FCollection.IndexOf(*this);
+    return FCollection.IndexOfItem(*this);
 }
 
 void TSCGCellParam::Changed() {
@@ -208,49 +200,6 @@ TSCGCellParams::~TSCGCellParams() {
     FItems.clear();
 }
 
-TSCGCellParam& TSCGCellParams::Add() {
-    FItems.push_back(std::make_unique<TSCGCellParam>(*this));
-    TSCGCellParam& item = *FItems.back();
-    item.FName = "パラメータ" + std::to_string(Count());
-    Changed(nullptr);
-    return item;
-}
-
-TSCGCellParam& TSCGCellParams::Items(int index) const {
-    if (index < 0 || index >= Count()) {
-        throw std::out_of_range(ListIndexMessage(index));
-    }
-    return *FItems[static_cast<std::size_t>(index)];
-}
-
-void TSCGCellParams::Delete(int index) {
-    if (index < 0 || index >= Count()) {
-        throw std::out_of_range(ListIndexMessage(index));
-    }
-    FItems.erase(FItems.begin() + index);
-    Changed(nullptr);
-}
-
-void TSCGCellParams::Clear() {
-    if (FItems.empty()) {
-        return;
-    }
-    FItems.clear();
-    Changed(nullptr);
-}
-
-void TSCGCellParams::Assign(const TSCGCellParams& source) {
-    if (&source == this) {
-        return;
-    }
-    WithUpdate(*this, [&] {
-        Clear();
-        for (const auto& item : source.FItems) {
-            Add().Assign(*item);
-        }
-    });
-}
-
 TSCGCellParam* TSCGCellParams::Find(int col, int row) const {
     for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
         if ((*it)->Covers(col, row)) {
@@ -258,25 +207,4 @@ TSCGCellParam* TSCGCellParams::Find(int col, int row) const {
         }
     }
     return nullptr;
-}
-
-void TSCGCellParams::EndUpdate() {
-    if (FUpdateCount > 0 && --FUpdateCount == 0) {
-        Changed(nullptr);
-    }
-}
-
-void TSCGCellParams::Changed(TSCGCellParam* item) {
-    if (FUpdateCount == 0 && OnUpdate) {
-        OnUpdate(item);
-    }
-}
-
-int TSCGCellParams::IndexOf(const TSCGCellParam& item) const {
-    for (std::size_t i = 0; i < FItems.size(); ++i) {
-        if (FItems[i].get() == &item) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
 }

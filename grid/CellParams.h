@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "CellCollection.h"
 #include "CellTypes.h"
 
 class TStrColGrid;
@@ -117,6 +118,7 @@ public:
 
 private:
     friend class TSCGCellParams;
+    friend class TSCGCollection<TSCGCellParams, TSCGCellParam>;
     // A renamed font moves the references to it without looking the new name up.
     friend class TSCGCellFont;
     void Changed();
@@ -152,38 +154,13 @@ private:
 };
 
 // The grid's cell parameters, in order; later items take precedence where they overlap.
-class TSCGCellParams {
+class TSCGCellParams : public TSCGCollection<TSCGCellParams, TSCGCellParam> {
 public:
-    explicit TSCGCellParams(TSCGCellOwner& owner) : FOwner(owner) {}
-    TSCGCellParams(const TSCGCellParams&) = delete;
-    TSCGCellParams& operator=(const TSCGCellParams&) = delete;
+    explicit TSCGCellParams(TSCGCellOwner& owner) : TSCGCollection(owner) {}
     ~TSCGCellParams();
 
-    TSCGCellOwner& Owner() const { return FOwner; }
-    int Count() const { return static_cast<int>(FItems.size()); }
     // A new item at the end, named "パラメータ" and the count after insertion.
-    TSCGCellParam& Add();
-    // An index outside 0 … Count−1 throws std::out_of_range.
-    TSCGCellParam& Items(int index) const;
-    void Delete(int index);
-    void Clear();
-    // Replaces the items with copies of source's.
-    void Assign(const TSCGCellParams& source);
+    TSCGCellParam& Add() { return AddNamed("パラメータ"); }
     // The parameter in force for a cell: the last item that covers it, or none.
     TSCGCellParam* Find(int col, int row) const;
-
-    // Changes are told as one notification at EndUpdate.
-    void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate();
-    // Told after an item changed (the item) or after items were added or removed (nullptr).
-    std::function<void(TSCGCellParam* item)> OnUpdate;
-
-private:
-    friend class TSCGCellParam;
-    void Changed(TSCGCellParam* item);
-    int IndexOf(const TSCGCellParam& item) const;
-
-    TSCGCellOwner& FOwner;
-    std::vector<std::unique_ptr<TSCGCellParam>> FItems;
-    int FUpdateCount = 0;
 };
