@@ -263,9 +263,8 @@ const TdomElement* TdomAttr::ownerElement() const {
     return const_cast<TdomAttr*>(this)->ownerElement();
 }
 
-TdomAttrList::iterator& TdomAttrList::iterator::operator++() {
-    FAttr = static_cast<const TdomAttr*>(FAttr->FNextSibling);
-    return *this;
+const TdomAttr* TdomAttrList::Next(const TdomAttr* attr) {
+    return static_cast<const TdomAttr*>(attr->FNextSibling);
 }
 
 std::size_t TdomAttrList::length() const {

@@ -38,36 +38,42 @@ class TdomNode;
 class TdomParentNode;
 class TdomText;
 
+// A forward iterator along a chain of nodes; TChain::Next gives the node after one, null at
+// the end.
+template <class TNode, class TChain>
+class TdomChainIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TNode*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = TNode**;
+    using reference = TNode*;
+
+    TdomChainIterator() = default;
+    explicit TdomChainIterator(TNode* node) : FNode(node) {}
+    TNode* operator*() const { return FNode; }
+    TdomChainIterator& operator++() {
+        FNode = TChain::Next(FNode);
+        return *this;
+    }
+    TdomChainIterator operator++(int) {
+        TdomChainIterator old = *this;
+        ++*this;
+        return old;
+    }
+    bool operator==(const TdomChainIterator&) const = default;
+
+private:
+    TNode* FNode = nullptr;
+};
+
 // A live view of a node's children in order. length() is constant time; item(i) walks i
 // children, so visit them with a range-for or nextSibling() rather than by index.
 template <class TNode>
 class TdomNodeListOf {
 public:
-    class iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = TNode*;
-        using difference_type = std::ptrdiff_t;
-        using pointer = TNode**;
-        using reference = TNode*;
-
-        iterator() = default;
-        explicit iterator(TNode* node) : FNode(node) {}
-        TNode* operator*() const { return FNode; }
-        iterator& operator++() {
-            FNode = FNode->nextSibling();
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator old = *this;
-            ++*this;
-            return old;
-        }
-        bool operator==(const iterator&) const = default;
-
-    private:
-        TNode* FNode = nullptr;
-    };
+    using iterator = TdomChainIterator<TNode, TdomNodeListOf>;
+    static TNode* Next(TNode* node) { return node->nextSibling(); }
 
     explicit TdomNodeListOf(TNode* parent) : FParent(parent) {}
     std::size_t length() const;
@@ -226,28 +232,8 @@ private:
 // The attributes of an element in the order they were first set.
 class TdomAttrList {
 public:
-    class iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = const TdomAttr*;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const TdomAttr**;
-        using reference = const TdomAttr*;
-
-        iterator() = default;
-        explicit iterator(const TdomAttr* attr) : FAttr(attr) {}
-        const TdomAttr* operator*() const { return FAttr; }
-        iterator& operator++();
-        iterator operator++(int) {
-            iterator old = *this;
-            ++*this;
-            return old;
-        }
-        bool operator==(const iterator&) const = default;
-
-    private:
-        const TdomAttr* FAttr = nullptr;
-    };
+    using iterator = TdomChainIterator<const TdomAttr, TdomAttrList>;
+    static const TdomAttr* Next(const TdomAttr* attr);
 
     explicit TdomAttrList(const TdomAttr* first) : FFirst(first) {}
     std::size_t length() const;
