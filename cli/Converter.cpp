@@ -149,8 +149,8 @@ int RunConverter(const std::vector<std::string>& args, std::istream& in, std::os
         table.LoadTableText(ReadInput(options.Input, in), options.Delimiter);
         const int theadRows = std::min(options.TheadRows, table.Grid().RowCount() - 1);
         if (theadRows > 0) {
-            ApplyTheadRule(table, 1, theadRows, true);
-            ApplyRowKind(table, 1, theadRows, TRowKind::rkThead);
+            table.ApplyTheadRule(1, theadRows, true);
+            table.ApplyRowKind(1, theadRows, TRowKind::rkThead);
         }
         TMarkupWriter writer;
         if (options.Output) {

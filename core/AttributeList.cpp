@@ -1,10 +1,6 @@
 #include "AttributeList.h"
 
-namespace {
-char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}  // namespace
+#include "AsciiText.h"
 
 std::string_view AttributeLineName(std::string_view line) {
     const std::size_t equals = line.find('=');
@@ -17,15 +13,7 @@ std::string_view AttributeLineValue(std::string_view line) {
 }
 
 bool SameAttributeName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return AsciiSameText(a, b);
 }
 
 int FindAttribute(const TAttributeLines& lines, std::string_view name) {

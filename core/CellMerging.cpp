@@ -8,7 +8,7 @@
 #include "AttributeList.h"
 #include "CellProperties.h"
 #include "Convert.h"
-#include "TableDocument.h"
+#include "TableParts.h"
 
 namespace {
 
@@ -26,29 +26,26 @@ int TakeSpan(TAttributeLines& lines, std::string_view name) {
     return span;
 }
 
-void FreeCovered(TTableDocument& table, int col, int row) {
+void FreeCovered(TTableParts table, int col, int row) {
     TTableCell* cell = FindCell(table, col, row);
     if (cell && cell->Cover != TCellCover::ccNone) {
         cell->Cover = TCellCover::ccNone;
-        table.Grid().SetCells(col, row, {});
+        table.Grid.SetCells(col, row, {});
     }
 }
 
 }  // namespace
 
-void MergeCells(TTableDocument& table, const TGridRect& rect) {
-    TGridData& grid = table.Grid();
+bool MergeCells(TTableParts table, const TGridRect& rect) {
+    TGridData& grid = table.Grid;
     const int left = std::max(rect.Left, 1);
     const int top = std::max(rect.Top, 1);
     const int right = std::min(rect.Right, grid.ColCount() - 1);
     const int bottom = std::min(rect.Bottom, grid.RowCount() - 1);
     if (left > right || top > bottom || (left == right && top == bottom)) {
-        return;
+        return false;
     }
-    TTableModel& model = table.Model();
-    for (int r = top; r <= bottom; ++r) {
-        model.EnsureCell(r - 1, right - 1);
-    }
+    TTableModel& model = table.Model;
     TTableCell& anchor = model.Cell(top - 1, left - 1);
     if (left != right) {
         SetAttribute(anchor.Attributes, "colspan", std::to_string(right - left + 1));
@@ -66,15 +63,17 @@ void MergeCells(TTableDocument& table, const TGridRect& rect) {
             grid.SetCells(c, r, kLeftArrow);
         }
     }
+    return true;
 }
 
-void UnmergeCells(TTableDocument& table, int gridCol, int gridRow) {
-    const TGridData& grid = table.Grid();
+TGridRect UnmergeCells(TTableParts table, int gridCol, int gridRow) {
+    const TGridData& grid = table.Grid;
+    TGridRect touched{gridCol, gridRow, gridCol, gridRow};
     if (!FindCell(table, gridCol, gridRow)) {
-        return;
+        return touched;
     }
     const auto coverAt = [&](int col, int row) {
-        const TTableCell* cell = FindCell(std::as_const(table), col, row);
+        const TTableCell* cell = FindCell(table, col, row);
         return cell ? cell->Cover : TCellCover::ccNone;
     };
     std::vector<std::pair<int, int>> walked;
@@ -95,6 +94,8 @@ void UnmergeCells(TTableDocument& table, int gridCol, int gridRow) {
         // grid's edge: only the cells inside the grid are freed.
         const long long lastRow = std::min<long long>(y + height - 1, grid.RowCount() - 1);
         const long long lastCol = std::min<long long>(x + width - 1, grid.ColCount() - 1);
+        touched = {x, y, std::max(gridCol, static_cast<int>(lastCol)),
+                   std::max(gridRow, static_cast<int>(lastRow))};
         for (int r = y; r <= lastRow; ++r) {
             if (r > y) {
                 FreeCovered(table, x, r);
@@ -112,4 +113,5 @@ void UnmergeCells(TTableDocument& table, int gridCol, int gridRow) {
     for (const auto& [col, row] : walked) {
         FreeCovered(table, col, row);
     }
+    return touched;
 }

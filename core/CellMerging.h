@@ -2,14 +2,14 @@
 
 #include "GridData.h"
 
-class TTableDocument;
+struct TTableParts;
 
 // Merges the rectangle (grid coordinates, clipped to the data cells) into a span anchored at
 // its top-left cell: the anchor gets colspan/rowspan by the attribute set rule, the rest of
 // the first column becomes ccAbove ("↓"), the other columns ccLeft ("→"). Covered cells lose
 // their text but keep their properties. A single cell does nothing. Earlier spans overlapping
-// the rectangle are left as they are. Missing records are created first.
-void MergeCells(TTableDocument& table, const TGridRect& rect);
+// the rectangle are left as they are. Returns whether it merged.
+bool MergeCells(TTableParts table, const TGridRect& rect);
 
 // Unmerges the span containing (gridCol, gridRow): walks left over ccLeft and then up over
 // ccAbove cells, never past column 1 and row 1, to the anchor; removes its rowspan and colspan
@@ -19,4 +19,5 @@ void MergeCells(TTableDocument& table, const TGridRect& rect);
 // covered, even when rows or columns have been edited away from under its span. Cells no span
 // covers keep their text. A span value that is not an integer throws EConvertError; a rowspan
 // entry already removed then stays removed, nothing else changes.
-void UnmergeCells(TTableDocument& table, int gridCol, int gridRow);
+// Returns the rectangle of the cells it may have changed.
+TGridRect UnmergeCells(TTableParts table, int gridCol, int gridRow);

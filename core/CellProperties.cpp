@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "TableDocument.h"
+#include "TableParts.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ void ForEachCell(const TGridData& grid, const TGridRect& rect, Visit visit) {
 }
 
 template <typename Change>
-void ChangeHeldCells(TTableDocument& table, const TGridRect& rect, Change change) {
-    ForEachCell(table.Grid(), rect, [&](int c, int r) {
+void ChangeHeldCells(TTableParts table, const TGridRect& rect, Change change) {
+    ForEachCell(table.Grid, rect, [&](int c, int r) {
         if (TTableCell* cell = FindCell(table, c, r)) {
             change(*cell);
         }
@@ -30,13 +31,17 @@ void ChangeHeldCells(TTableDocument& table, const TGridRect& rect, Change change
 
 }  // namespace
 
-TTableCell* FindCell(TTableDocument& table, int gridCol, int gridRow) {
-    return const_cast<TTableCell*>(FindCell(std::as_const(table), gridCol, gridRow));
+TTableCell* FindCell(TTableParts table, int gridCol, int gridRow) {
+    return const_cast<TTableCell*>(FindCell(table.Grid, table.Model, gridCol, gridRow));
 }
 
 const TTableCell* FindCell(const TTableDocument& table, int gridCol, int gridRow) {
-    const auto& rows = table.Model().RowList();
-    const TGridData& grid = table.Grid();
+    return FindCell(table.Grid(), table.Model(), gridCol, gridRow);
+}
+
+const TTableCell* FindCell(const TGridData& grid, const TTableModel& model, int gridCol,
+                           int gridRow) {
+    const auto& rows = model.RowList();
     if (gridRow < 1 || gridRow >= grid.RowCount() || gridRow > static_cast<int>(rows.size()) ||
         gridCol < 1 || gridCol >= grid.ColCount()) {
         return nullptr;
@@ -45,19 +50,19 @@ const TTableCell* FindCell(const TTableDocument& table, int gridCol, int gridRow
     return gridCol <= static_cast<int>(cells.size()) ? cells[gridCol - 1] : nullptr;
 }
 
-void SetCellsTh(TTableDocument& table, const TGridRect& rect, bool th) {
+void SetCellsTh(TTableParts table, const TGridRect& rect, bool th) {
     ChangeHeldCells(table, rect, [th](TTableCell& cell) { cell.Th = th; });
 }
 
-void SetCellsEm(TTableDocument& table, const TGridRect& rect, bool em) {
+void SetCellsEm(TTableParts table, const TGridRect& rect, bool em) {
     ChangeHeldCells(table, rect, [em](TTableCell& cell) { cell.Em = em; });
 }
 
-void SetCellsHref(TTableDocument& table, const TGridRect& rect, const std::string& href) {
+void SetCellsHref(TTableParts table, const TGridRect& rect, const std::string& href) {
     ChangeHeldCells(table, rect, [&href](TTableCell& cell) { cell.Href = href; });
 }
 
-bool StoreCellAttributes(TTableDocument& table, const TGridRect& rect, int gridCol, int gridRow,
+bool StoreCellAttributes(TTableParts table, const TGridRect& rect, int gridCol, int gridRow,
                          const TAttributeLines& lines) {
     if (rect.Left != rect.Right || rect.Top != rect.Bottom) {
         return false;
@@ -70,12 +75,10 @@ bool StoreCellAttributes(TTableDocument& table, const TGridRect& rect, int gridC
     return true;
 }
 
-void SetAttributeInCells(TTableDocument& table, const TGridRect& rect, std::string_view name,
+void SetAttributeInCells(TTableParts table, const TGridRect& rect, std::string_view name,
                          std::string_view value) {
-    ForEachCell(table.Grid(), rect, [&](int c, int r) {
-        table.Model().EnsureCell(r - 1, c - 1);
-        SetAttribute(table.Model().Cell(r - 1, c - 1).Attributes, name, value);
-    });
+    ChangeHeldCells(table, rect,
+                    [&](TTableCell& cell) { SetAttribute(cell.Attributes, name, value); });
 }
 
 std::vector<std::string> AttributeNamesInCells(const TTableDocument& table, const TGridRect& rect) {
@@ -97,7 +100,7 @@ std::vector<std::string> AttributeNamesInCells(const TTableDocument& table, cons
     return names;
 }
 
-void DeleteAttributesInCells(TTableDocument& table, const TGridRect& rect,
+void DeleteAttributesInCells(TTableParts table, const TGridRect& rect,
                              const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         ChangeHeldCells(table, rect,

@@ -54,16 +54,13 @@ const char16_t* GroupName(TRowKind kind) {
 // One build: the state that carries from row to row.
 class TTreeBuilder {
 public:
-    TTreeBuilder(TTableDocument& table, const TOutputPreferences& preferences,
+    TTreeBuilder(const TTableDocument& table, const TOutputPreferences& preferences,
                  TdomDocument& document, TdomElement& root)
         : FTable(table), FPreferences(preferences), FDocument(document), FRoot(root) {}
 
     void Build() {
-        TTableModel& model = FTable.Model();
+        const TTableModel& model = FTable.Model();
         const TGridData& grid = FTable.Grid();
-        while (static_cast<int>(model.RowList().size()) < grid.RowCount() - 1) {
-            model.NewRow(static_cast<int>(model.RowList().size()), grid.ColCount() - 1);
-        }
         for (int r = 1; r < grid.RowCount(); ++r) {
             const TRowKind kind = model.Row(r - 1).Kind;
             switch (kind) {
@@ -162,7 +159,7 @@ private:
         FRoot.appendChild(block);
     }
 
-    TTableDocument& FTable;
+    const TTableDocument& FTable;
     const TOutputPreferences& FPreferences;
     TdomDocument& FDocument;
     TdomElement& FRoot;
@@ -173,7 +170,7 @@ private:
 
 }  // namespace
 
-void BuildTableTree(TTableDocument& table, const TOutputPreferences& preferences,
+void BuildTableTree(const TTableDocument& table, const TOutputPreferences& preferences,
                     TdomDocument& document, TdomElement& root) {
     TTreeBuilder(table, preferences, document, root).Build();
 }

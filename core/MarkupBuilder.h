@@ -7,10 +7,10 @@ class TdomDocument;
 class TdomElement;
 
 // Appends the tables and block elements of the whole table to root, in row order; every node
-// is created in document. Rows missing from the model are added first, the one lasting effect.
+// is created in document. Reads the table without changing it.
 // Throws EdomException ("Invalid character error.") for a block element name or an attribute
 // name that is not an XML Name; the tree is then incomplete and is to be discarded.
-void BuildTableTree(TTableDocument& table, const TOutputPreferences& preferences,
+void BuildTableTree(const TTableDocument& table, const TOutputPreferences& preferences,
                     TdomDocument& document, TdomElement& root);
 
 // Gives element the trimmed text of grid row r (non-empty cell texts, each followed by a

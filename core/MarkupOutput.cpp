@@ -28,7 +28,7 @@ TMarkupWriter::TMarkupWriter() {
     DomToXmlParser1.SetUseByteOrderMark(false);
 }
 
-bool TMarkupWriter::WriteMarkup(TTableDocument& table, const TOutputPreferences& preferences,
+bool TMarkupWriter::WriteMarkup(const TTableDocument& table, const TOutputPreferences& preferences,
                                 TStream& stream) {
     // Both documents go back to the factory when the run ends, however it ends.
     const TdomDocumentHandle source = DomImplementation1.createScopedDocument(u"body");
@@ -43,7 +43,7 @@ bool TMarkupWriter::WriteMarkup(TTableDocument& table, const TOutputPreferences&
     return written;
 }
 
-std::string TMarkupWriter::MarkupBytes(TTableDocument& table,
+std::string TMarkupWriter::MarkupBytes(const TTableDocument& table,
                                        const TOutputPreferences& preferences) {
     TMemoryStream stream;
     WriteMarkup(table, preferences, stream);
@@ -60,7 +60,7 @@ std::string JoinLinesCrLf(std::string_view text) {
     return joined;
 }
 
-std::string TMarkupWriter::GetMarkupText(TTableDocument& table,
+std::string TMarkupWriter::GetMarkupText(const TTableDocument& table,
                                          const TOutputPreferences& preferences) {
     const std::string bytes = MarkupBytes(table, preferences);
     TTempFile file(".tmp");
@@ -77,7 +77,7 @@ std::string TMarkupWriter::GetMarkupText(TTableDocument& table,
     return text;
 }
 
-void TMarkupWriter::SaveMarkup(TTableDocument& table, const TOutputPreferences& preferences,
+void TMarkupWriter::SaveMarkup(const TTableDocument& table, const TOutputPreferences& preferences,
                                const std::string& path) {
     SaveFileAtomically(path, MarkupBytes(table, preferences));
 }

@@ -19,14 +19,15 @@ public:
     // Appends "<body>" LF, each table and block element indented by one unit and followed by
     // LF, then "</body>" LF, as UTF-8. The tree is complete before the first byte is written,
     // so a failed build writes nothing. Returns false when the stream refused bytes.
-    bool WriteMarkup(TTableDocument& table, const TOutputPreferences& preferences, TStream& stream);
+    bool WriteMarkup(const TTableDocument& table, const TOutputPreferences& preferences,
+                     TStream& stream);
     // The markup bytes as WriteMarkup writes them.
-    std::string MarkupBytes(TTableDocument& table, const TOutputPreferences& preferences);
+    std::string MarkupBytes(const TTableDocument& table, const TOutputPreferences& preferences);
     // The markup passed through a temporary file: lines re-joined with CR LF and the tags
     // "<body>" and "</body>" removed. The temporary file is gone afterwards.
-    std::string GetMarkupText(TTableDocument& table, const TOutputPreferences& preferences);
+    std::string GetMarkupText(const TTableDocument& table, const TOutputPreferences& preferences);
     // Saves the markup bytes under path, replacing a file as a whole or not at all.
-    void SaveMarkup(TTableDocument& table, const TOutputPreferences& preferences,
+    void SaveMarkup(const TTableDocument& table, const TOutputPreferences& preferences,
                     const std::string& path);
 
     const TDomImplementation& DomImplementation() const { return DomImplementation1; }

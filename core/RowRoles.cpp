@@ -4,12 +4,13 @@
 
 #include "AttributeList.h"
 #include "TableDocument.h"
+#include "TableParts.h"
 
-void ApplyRowKind(TTableDocument& table, int top, int bottom, TRowKind kind,
+void ApplyRowKind(TTableParts table, int top, int bottom, TRowKind kind,
                   const std::string& elementName) {
-    TTableModel& model = table.Model();
+    TTableModel& model = table.Model;
     for (int r = top; r <= bottom; ++r) {
-        if (r < 1 || r > static_cast<int>(model.RowList().size())) {
+        if (r < 1 || r >= table.Grid.RowCount()) {
             continue;
         }
         TTableRow& row = model.Row(r - 1);
@@ -17,17 +18,14 @@ void ApplyRowKind(TTableDocument& table, int top, int bottom, TRowKind kind,
         if (kind == TRowKind::rkBlock) {
             row.ElementName = elementName;
         }
-        if (r < table.Grid().RowCount()) {
-            model.ShowRowKind(r);
-        }
+        model.ShowRowKind(r);
     }
 }
 
-void ApplyTheadRule(TTableDocument& table, int top, int bottom, bool scopeCol) {
-    TTableModel& model = table.Model();
-    const int colCount = table.Grid().ColCount();
-    for (int r = std::max(top, 1); r <= bottom && r < table.Grid().RowCount(); ++r) {
-        model.EnsureCell(r - 1, colCount - 2);
+void ApplyTheadRule(TTableParts table, int top, int bottom, bool scopeCol) {
+    TTableModel& model = table.Model;
+    const int colCount = table.Grid.ColCount();
+    for (int r = std::max(top, 1); r <= bottom && r < table.Grid.RowCount(); ++r) {
         for (int c = 1; c < colCount; ++c) {
             TTableCell& cell = model.Cell(r - 1, c - 1);
             cell.Th = true;

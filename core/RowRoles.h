@@ -5,15 +5,16 @@
 #include "TableModel.h"
 
 class TTableDocument;
+struct TTableParts;
 
 // Gives grid rows top … bottom the kind (and, for rkBlock, the element name) and rewrites
-// their captions. Rows missing from the model are skipped.
-void ApplyRowKind(TTableDocument& table, int top, int bottom, TRowKind kind,
+// their captions. Rows outside the data rows are skipped.
+void ApplyRowKind(TTableParts table, int top, int bottom, TRowKind kind,
                   const std::string& elementName = {});
 
 // Makes every data cell of grid rows top … bottom a header cell, whatever columns are selected,
-// and with scopeCol sets scope=col on it. Missing cells are created first.
-void ApplyTheadRule(TTableDocument& table, int top, int bottom, bool scopeCol);
+// and with scopeCol sets scope=col on it.
+void ApplyTheadRule(TTableParts table, int top, int bottom, bool scopeCol);
 
 // The record of grid row gridRow, or nullptr when the model does not hold it.
 const TTableRow* FindRow(const TTableDocument& table, int gridRow);

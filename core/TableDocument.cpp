@@ -1,8 +1,82 @@
 #include "TableDocument.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "CellMerging.h"
+#include "CellProperties.h"
 #include "Errors.h"
+#include "RowRoles.h"
+#include "TableEditing.h"
+#include "TableParts.h"
+
+namespace {
+
+// The count with a comma between each group of three digits, as the capacity is written.
+std::string Grouped(long long count) {
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+}  // namespace
+
+TTableDocument::TTableDocument() {
+    // The grid starts with one data cell, and so does the model.
+    FModel.RebuildModel();
+}
+
+void TTableDocument::AddListener(TTableListener& listener) {
+    FListeners.push_back(&listener);
+}
+
+void TTableDocument::RemoveListener(TTableListener& listener) {
+    std::erase(FListeners, &listener);
+}
+
+void TTableDocument::Notify(const TTableChange& change) {
+    // A listener may remove itself while it hears the change.
+    const std::vector<TTableListener*> listeners = FListeners;
+    for (TTableListener* listener : listeners) {
+        if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end()) {
+            listener->TableChanged(change);
+        }
+    }
+}
+
+template <typename Change>
+void TTableDocument::Carry(TTableCommand command, TChangeKind kind, Change change) {
+    std::optional<TGridRect> area;
+    try {
+        area = change(TTableParts{FGrid, FModel});
+    } catch (...) {
+        Notify({command, TChangeKind::ckEverything, WholeTable()});
+        throw;
+    }
+    if (area) {
+        Notify({command, kind, *area});
+    }
+}
+
+TGridRect TTableDocument::WholeTable() const {
+    return {1, 1, FGrid.ColCount() - 1, FGrid.RowCount() - 1};
+}
+
+TGridRect TTableDocument::Clipped(const TGridRect& rect) const {
+    return {std::max(rect.Left, 1), std::max(rect.Top, 1),
+            std::min(rect.Right, FGrid.ColCount() - 1),
+            std::min(rect.Bottom, FGrid.RowCount() - 1)};
+}
+
+TGridRect TTableDocument::FromOn(int gridCol, int gridRow) const {
+    return Clipped({gridCol, gridRow, FGrid.ColCount() - 1, FGrid.RowCount() - 1});
+}
 
 void TTableDocument::CheckCapacity(long long dataRows, long long dataCols) {
     dataRows = std::max(dataRows, 1LL);
@@ -14,15 +88,274 @@ void TTableDocument::CheckCapacity(long long dataRows, long long dataCols) {
     throw ETableTooLarge("表が大きすぎるため読み込めません（" + std::to_string(dataRows) +
                          " 行 × " + std::to_string(dataCols) + " 列）。読み込めるのは " +
                          std::to_string(TTableModel::kRowCapacity) + " 行まで、セルは合わせて " +
-                         "1,000,000 個までです。");
+                         Grouped(TTableModel::kCellCapacity) + " 個までです。");
+}
+
+void TTableDocument::Replace(std::vector<std::vector<std::string>> rows, int colCount) {
+    // Every earlier row leaves the table and both pools start over, so loads never exhaust them.
+    FModel.Restart();
+    FGrid.LoadRows(std::move(rows), colCount);
+    FModel.RebuildModel();
 }
 
 void TTableDocument::LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind) {
     TSplitTable table = SplitLines(lines, kind);
     CheckCapacity(static_cast<long long>(table.Rows.size()), table.MaxFields);
+    Replace(std::move(table.Rows), table.MaxFields + 1);
+    Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
+}
 
-    // Every earlier row leaves the table and both pools start over, so loads never exhaust them.
-    FModel.Restart();
-    FGrid.LoadRows(std::move(table.Rows), table.MaxFields + 1);
-    FModel.RebuildModel();
+void TTableDocument::LoadContent(const TTableContent& content) {
+    const int dataCols = std::max(content.ColCount, 1);
+    CheckCapacity(static_cast<long long>(content.Rows.size()), dataCols);
+    std::vector<std::vector<std::string>> texts;
+    texts.reserve(content.Rows.size());
+    for (const TTableRowContent& row : content.Rows) {
+        texts.emplace_back(row.Texts.begin(),
+                           row.Texts.begin() + std::min<std::size_t>(row.Texts.size(), dataCols));
+    }
+    Replace(std::move(texts), dataCols + 1);
+    for (std::size_t r = 0; r < content.Rows.size(); ++r) {
+        const TTableRowContent& source = content.Rows[r];
+        TTableRow& row = FModel.Row(static_cast<int>(r));
+        row.Kind = source.Kind;
+        row.ElementName = source.ElementName;
+        const std::size_t cells = std::min<std::size_t>(source.Cells.size(), dataCols);
+        for (std::size_t c = 0; c < cells; ++c) {
+            *row.Cells[c] = source.Cells[c];
+        }
+        FModel.ShowRowKind(static_cast<int>(r) + 1);
+    }
+    Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
+}
+
+TTableContent TTableDocument::Content() const {
+    TTableContent content;
+    content.ColCount = FGrid.ColCount() - 1;
+    content.Rows.reserve(FGrid.RowCount() - 1);
+    for (int r = 1; r < FGrid.RowCount(); ++r) {
+        const TTableRow& source = FModel.Row(r - 1);
+        TTableRowContent& row = content.Rows.emplace_back();
+        row.Kind = source.Kind;
+        row.ElementName = source.ElementName;
+        row.Texts.reserve(content.ColCount);
+        row.Cells.reserve(content.ColCount);
+        for (int c = 1; c < FGrid.ColCount(); ++c) {
+            row.Texts.push_back(FGrid.Cells(c, r));
+            row.Cells.push_back(*source.Cells[c - 1]);
+        }
+    }
+    return content;
+}
+
+void TTableDocument::InsertRow(int gridRow) {
+    Carry(TTableCommand::tcInsertRow, TChangeKind::ckStructure,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!::InsertRow(parts, gridRow)) {
+                  return std::nullopt;
+              }
+              return FromOn(1, gridRow);
+          });
+}
+
+void TTableDocument::InsertCol(int gridCol) {
+    Carry(TTableCommand::tcInsertCol, TChangeKind::ckStructure,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!::InsertCol(parts, gridCol)) {
+                  return std::nullopt;
+              }
+              return FromOn(gridCol, 1);
+          });
+}
+
+void TTableDocument::DeleteRow(int gridRow) {
+    Carry(TTableCommand::tcDeleteRow, TChangeKind::ckStructure,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!::DeleteRow(parts, gridRow)) {
+                  return std::nullopt;
+              }
+              return FromOn(1, std::min(gridRow, FGrid.RowCount() - 1));
+          });
+}
+
+void TTableDocument::DeleteCol(int gridCol) {
+    Carry(TTableCommand::tcDeleteCol, TChangeKind::ckStructure,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!::DeleteCol(parts, gridCol)) {
+                  return std::nullopt;
+              }
+              return FromOn(std::min(gridCol, FGrid.ColCount() - 1), 1);
+          });
+}
+
+void TTableDocument::InsertCell(int gridCol, int gridRow) {
+    Carry(TTableCommand::tcInsertCell, TChangeKind::ckCells,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!::InsertCell(parts, gridCol, gridRow)) {
+                  return std::nullopt;
+              }
+              return Clipped({gridCol, gridRow, FGrid.ColCount() - 1, gridRow});
+          });
+}
+
+void TTableDocument::DeleteCell(int gridCol, int gridRow) {
+    Carry(TTableCommand::tcDeleteCell, TChangeKind::ckCells,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!::DeleteCell(parts, gridCol, gridRow)) {
+                  return std::nullopt;
+              }
+              return Clipped({gridCol, gridRow, FGrid.ColCount() - 1, gridRow});
+          });
+}
+
+void TTableDocument::ConcatCell(int gridCol, int gridRow) {
+    Carry(TTableCommand::tcConcat, TChangeKind::ckCells,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!::ConcatCell(parts, gridCol, gridRow)) {
+                  return std::nullopt;
+              }
+              return TGridRect{gridCol - 1, gridRow, gridCol, gridRow};
+          });
+}
+
+void TTableDocument::MergeCells(const TGridRect& rect) {
+    Carry(TTableCommand::tcMerge, TChangeKind::ckCells,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!::MergeCells(parts, rect)) {
+                  return std::nullopt;
+              }
+              return Clipped(rect);
+          });
+}
+
+void TTableDocument::UnmergeCells(int gridCol, int gridRow) {
+    Carry(TTableCommand::tcUnmerge, TChangeKind::ckCells,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!FindCell(parts, gridCol, gridRow)) {
+                  return std::nullopt;
+              }
+              return Clipped(::UnmergeCells(parts, gridCol, gridRow));
+          });
+}
+
+void TTableDocument::SetCellsTh(const TGridRect& rect, bool th) {
+    Carry(TTableCommand::tcTh, TChangeKind::ckCells, [&](TTableParts parts) {
+        ::SetCellsTh(parts, rect, th);
+        return std::optional(Clipped(rect));
+    });
+}
+
+void TTableDocument::SetCellsEm(const TGridRect& rect, bool em) {
+    Carry(TTableCommand::tcEm, TChangeKind::ckCells, [&](TTableParts parts) {
+        ::SetCellsEm(parts, rect, em);
+        return std::optional(Clipped(rect));
+    });
+}
+
+void TTableDocument::SetCellsHref(const TGridRect& rect, const std::string& href) {
+    Carry(TTableCommand::tcHref, TChangeKind::ckCells, [&](TTableParts parts) {
+        ::SetCellsHref(parts, rect, href);
+        return std::optional(Clipped(rect));
+    });
+}
+
+bool TTableDocument::StoreCellAttributes(const TGridRect& rect, int gridCol, int gridRow,
+                                         const TAttributeLines& lines) {
+    bool stored = false;
+    Carry(TTableCommand::tcAttributes, TChangeKind::ckCells,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              stored = ::StoreCellAttributes(parts, rect, gridCol, gridRow, lines);
+              if (!stored) {
+                  return std::nullopt;
+              }
+              return TGridRect{gridCol, gridRow, gridCol, gridRow};
+          });
+    return stored;
+}
+
+void TTableDocument::SetAttributeInCells(const TGridRect& rect, std::string_view name,
+                                         std::string_view value) {
+    Carry(TTableCommand::tcSetAttribute, TChangeKind::ckCells, [&](TTableParts parts) {
+        ::SetAttributeInCells(parts, rect, name, value);
+        return std::optional(Clipped(rect));
+    });
+}
+
+void TTableDocument::DeleteAttributesInCells(const TGridRect& rect,
+                                             const std::vector<std::string>& names) {
+    Carry(TTableCommand::tcDeleteAttributes, TChangeKind::ckCells, [&](TTableParts parts) {
+        ::DeleteAttributesInCells(parts, rect, names);
+        return std::optional(Clipped(rect));
+    });
+}
+
+void TTableDocument::ApplyRowKind(int top, int bottom, TRowKind kind,
+                                  const std::string& elementName) {
+    Carry(TTableCommand::tcRowKind, TChangeKind::ckRows, [&](TTableParts parts) {
+        ::ApplyRowKind(parts, top, bottom, kind, elementName);
+        return std::optional(Clipped({1, top, FGrid.ColCount() - 1, bottom}));
+    });
+}
+
+void TTableDocument::ApplyTheadRule(int top, int bottom, bool scopeCol) {
+    Carry(TTableCommand::tcTheadRule, TChangeKind::ckRows, [&](TTableParts parts) {
+        ::ApplyTheadRule(parts, top, bottom, scopeCol);
+        return std::optional(Clipped({1, top, FGrid.ColCount() - 1, bottom}));
+    });
+}
+
+void TTableDocument::SetCellText(int gridCol, int gridRow, std::string text) {
+    Carry(TTableCommand::tcText, TChangeKind::ckCells,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (gridCol < 1 || gridCol >= parts.Grid.ColCount() || gridRow < 1 ||
+                  gridRow >= parts.Grid.RowCount() || parts.Grid.Cells(gridCol, gridRow) == text) {
+                  return std::nullopt;
+              }
+              parts.Grid.SetCells(gridCol, gridRow, std::move(text));
+              return TGridRect{gridCol, gridRow, gridCol, gridRow};
+          });
+}
+
+std::string_view TableCommandCaption(TTableCommand command) {
+    switch (command) {
+        case TTableCommand::tcLoad:
+            return "読み込み";
+        case TTableCommand::tcInsertRow:
+            return "行の挿入";
+        case TTableCommand::tcInsertCol:
+            return "列の挿入";
+        case TTableCommand::tcDeleteRow:
+            return "行の削除";
+        case TTableCommand::tcDeleteCol:
+            return "列の削除";
+        case TTableCommand::tcInsertCell:
+            return "セルを挿入して右詰め";
+        case TTableCommand::tcDeleteCell:
+            return "セルを削除して左詰め";
+        case TTableCommand::tcConcat:
+            return "左のセルに続ける";
+        case TTableCommand::tcMerge:
+            return "セルを結合";
+        case TTableCommand::tcUnmerge:
+            return "結合を解除";
+        case TTableCommand::tcTh:
+            return "th";
+        case TTableCommand::tcEm:
+            return "em";
+        case TTableCommand::tcHref:
+            return "ハイパーリンク";
+        case TTableCommand::tcAttributes:
+            return "属性の編集";
+        case TTableCommand::tcSetAttribute:
+            return "属性を設定";
+        case TTableCommand::tcDeleteAttributes:
+            return "属性を削除";
+        case TTableCommand::tcRowKind:
+            return "行の種類";
+        case TTableCommand::tcTheadRule:
+            return "thead";
+        case TTableCommand::tcText:
+            return "セル内テキストの編集";
+    }
+    return {};
 }

@@ -1,33 +1,92 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "AttributeList.h"
 #include "DelimitedReader.h"
 #include "GridData.h"
+#include "TableChange.h"
+#include "TableContent.h"
 #include "TableModel.h"
 
-// Owns the grid data and the table model for the whole run and carries the commands that
-// change them together. The main window holds one and only asks the user and calls it.
+// Owns the grid data and the table model for the whole run and is the one door through which
+// the table changes: every command is a method here, and after each one the listeners hear,
+// once, what it changed. Everyone else sees the table as const.
+//
+// Invariant: the model covers the grid. Every data row has its record with a cell record for
+// every data column, from construction on, so no reader or command ever tops the model up.
 class TTableDocument {
 public:
-    TTableDocument() = default;
+    TTableDocument();
     TTableDocument(const TTableDocument&) = delete;
     TTableDocument& operator=(const TTableDocument&) = delete;
 
-    TGridData& Grid() { return FGrid; }
     const TGridData& Grid() const { return FGrid; }
-    TTableModel& Model() { return FModel; }
     const TTableModel& Model() const { return FModel; }
+    // For the grid widget alone: it moves the current cell and the selection and sets the
+    // options, which are the view's state and not the table's. Texts typed into the widget
+    // come back through SetCellText.
+    TGridData& ViewState() { return FGrid; }
+
+    // A listener stays registered until removed; it must be removed before it is destroyed.
+    void AddListener(TTableListener& listener);
+    void RemoveListener(TTableListener& listener);
 
     // Replaces the whole table with the lines split by kind. A table the model cannot hold is
     // refused with ETableTooLarge before the grid or the model changes.
     void LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind);
-
+    // Replaces the whole table with content: texts, records and roles. Refused like
+    // LoadTableText when it does not fit.
+    void LoadContent(const TTableContent& content);
+    // The whole table as values; LoadContent of it gives the same table again.
+    TTableContent Content() const;
     // Throws ETableTooLarge when dataRows × dataCols cells cannot be held.
     static void CheckCapacity(long long dataRows, long long dataCols);
 
+    // The structural commands at the current cell's coordinates (see TableEditing.h).
+    void InsertRow(int gridRow);
+    void InsertCol(int gridCol);
+    void DeleteRow(int gridRow);
+    void DeleteCol(int gridCol);
+    void InsertCell(int gridCol, int gridRow);
+    void DeleteCell(int gridCol, int gridRow);
+    void ConcatCell(int gridCol, int gridRow);
+
+    // Merging (see CellMerging.h).
+    void MergeCells(const TGridRect& rect);
+    void UnmergeCells(int gridCol, int gridRow);
+
+    // Cell properties and attributes of a rectangle (see CellProperties.h).
+    void SetCellsTh(const TGridRect& rect, bool th);
+    void SetCellsEm(const TGridRect& rect, bool em);
+    void SetCellsHref(const TGridRect& rect, const std::string& href);
+    bool StoreCellAttributes(const TGridRect& rect, int gridCol, int gridRow,
+                             const TAttributeLines& lines);
+    void SetAttributeInCells(const TGridRect& rect, std::string_view name, std::string_view value);
+    void DeleteAttributesInCells(const TGridRect& rect, const std::vector<std::string>& names);
+
+    // Row roles (see RowRoles.h).
+    void ApplyRowKind(int top, int bottom, TRowKind kind, const std::string& elementName = {});
+    void ApplyTheadRule(int top, int bottom, bool scopeCol);
+
+    // The in-place edit: the text of one data cell. Positions outside the data cells and an
+    // unchanged text do nothing.
+    void SetCellText(int gridCol, int gridRow, std::string text);
+
 private:
+    // Runs change, then tells every listener once; also when change fails half-way, since
+    // some commands stop with part of their work done.
+    template <typename Change>
+    void Carry(TTableCommand command, TChangeKind kind, Change change);
+    void Notify(const TTableChange& change);
+    TGridRect Clipped(const TGridRect& rect) const;
+    TGridRect WholeTable() const;
+    TGridRect FromOn(int gridCol, int gridRow) const;
+    void Replace(std::vector<std::vector<std::string>> rows, int colCount);
+
     TGridData FGrid;
     TTableModel FModel{FGrid};
+    std::vector<TTableListener*> FListeners;
 };

@@ -1,27 +1,27 @@
 #pragma once
 
-class TTableDocument;
+struct TTableParts;
 
-// The structural commands. Each moves the grid's texts and the model's records together, so
-// every cell keeps its properties as it moves; spans are not adjusted. Coordinates are grid
-// coordinates of the current cell (data cells from 1); a position outside the data cells
-// does nothing. Before a command changes anything it creates the records the grid shows but
-// the model lacks (only ever the case before the first load), and it checks that the record
-// pools can hold what it takes: when they cannot, it throws ERangeError with nothing changed.
+// The structural commands, carried out by the document. Each moves the grid's texts and the
+// model's records together, so every cell keeps its properties as it moves; spans are not
+// adjusted. Coordinates are grid coordinates of the current cell (data cells from 1); a
+// position outside the data cells does nothing. Each checks that the record pools can hold
+// what it takes before it changes anything: when they cannot, it throws ERangeError with
+// nothing changed. Each returns whether it changed the table.
 
 // Inserts an empty tbody row with fresh cells before gridRow; role captions follow their rows.
-void InsertRow(TTableDocument& table, int gridRow);
+bool InsertRow(TTableParts table, int gridRow);
 // Inserts an empty column of fresh cells before gridCol.
-void InsertCol(TTableDocument& table, int gridCol);
+bool InsertCol(TTableParts table, int gridCol);
 // Removes gridRow; does nothing while it is the only data row.
-void DeleteRow(TTableDocument& table, int gridRow);
+bool DeleteRow(TTableParts table, int gridRow);
 // Removes gridCol; does nothing while it is the only data column.
-void DeleteCol(TTableDocument& table, int gridCol);
+bool DeleteCol(TTableParts table, int gridCol);
 // Within gridRow: inserts an empty fresh cell at gridCol; the last cell's text and record
 // are pushed out of the row and lost.
-void InsertCell(TTableDocument& table, int gridCol, int gridRow);
+bool InsertCell(TTableParts table, int gridCol, int gridRow);
 // Within gridRow: removes the cell at gridCol; the row ends in an empty fresh cell.
-void DeleteCell(TTableDocument& table, int gridCol, int gridRow);
+bool DeleteCell(TTableParts table, int gridCol, int gridRow);
 // Appends the text of (gridCol, gridRow) to its left neighbour, which keeps its properties;
 // the cell itself comes back empty and fresh. Does nothing in column 1.
-void ConcatCell(TTableDocument& table, int gridCol, int gridRow);
+bool ConcatCell(TTableParts table, int gridCol, int gridRow);

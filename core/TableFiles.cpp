@@ -1,5 +1,6 @@
 #include "TableFiles.h"
 
+#include "AsciiText.h"
 #include "CodePage.h"
 #include "Files.h"
 #include "TableDocument.h"
@@ -10,21 +11,7 @@ bool HasCsvExtension(std::string_view path) {
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
         return false;
     }
-    const std::string_view extension = path.substr(dot);
-    if (extension.size() != 4) {
-        return false;
-    }
-    constexpr std::string_view kCsv = ".csv";
-    for (std::size_t i = 0; i < kCsv.size(); ++i) {
-        char c = extension[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != kCsv[i]) {
-            return false;
-        }
-    }
-    return true;
+    return AsciiSameText(path.substr(dot), ".csv");
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {

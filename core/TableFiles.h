@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "TextLines.h"
+
 class TTableDocument;
 
 // Raised when a file's bytes are text in neither of the encodings a table file may use.
@@ -17,25 +19,6 @@ public:
 
 // Whether the extension (from the last "." after the last "/") is ".csv", A–Z in any case.
 bool HasCsvExtension(std::string_view path);
-
-// Calls visit with each line of text, cut at CR, LF or CR LF (one line end). A final line
-// without a line end is a line like the others; an empty text has no lines.
-template <typename Visit>
-void VisitLines(std::string_view text, Visit&& visit) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            visit(text.substr(start));
-            return;
-        }
-        visit(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
-            ++start;
-        }
-    }
-}
 
 // Cuts text into lines at CR, LF or CR LF; a zero byte ends the text. A final line without
 // a line end is a line like the others.

@@ -3,15 +3,12 @@
 #include <cstdlib>
 
 #include "StrColGrid.h"
+#include "TextLines.h"
 
 namespace {
 
 constexpr TSCGColor kSilver = TSCGColor::Rgb(0xC0, 0xC0, 0xC0);
 constexpr TSCGColor kGray = TSCGColor::Rgb(0x80, 0x80, 0x80);
-
-bool IsFixedCell(int col, int row) {
-    return col < TGridData::FixedCols || row < TGridData::FixedRows;
-}
 
 }  // namespace
 
@@ -31,22 +28,7 @@ std::uint32_t TSCGCellPainter::ContrastColor(std::uint32_t pixel) {
 
 void TSCGCellPainter::SplitLines(const std::string& text, std::vector<std::string>& lines) {
     lines.clear();
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.emplace_back(text, start, i - start);
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            start = ++i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < text.size()) {
-        lines.emplace_back(text, start);
-    }
+    VisitLines(text, [&](std::string_view line) { lines.emplace_back(line); });
 }
 
 std::string TSCGCellPainter::CellText(int ACol, int ARow, const TSCGCellParam* P) const {
@@ -239,7 +221,7 @@ void TSCGCellPainter::DrawCellBackground(int ACol, int ARow, bool AFocusPaint,
         state.Font = FGrid.font();
         state.FontColor = FGrid.FFontColor;
     }
-    if (IsFixedCell(ACol, ARow)) {
+    if (TGridData::IsFixedCell(ACol, ARow)) {
         AFocusPaint = false;
     }
     const bool fixed = AState.Contains(TGridDrawFlag::gdFixed);
@@ -308,7 +290,7 @@ bool TSCGCellPainter::ApplyFocusColors(const TSCGCellParam* P, TGridDrawState AS
 
 void TSCGCellPainter::DrawFocusFrame(int ACol, int ARow, const TSCGRect& ARect, bool ALeft,
                                      bool ARight) {
-    if (IsFixedCell(ACol, ARow)) {
+    if (TGridData::IsFixedCell(ACol, ARow)) {
         return;
     }
     TSCGCanvas& canvas = FGrid.Canvas();

@@ -66,6 +66,9 @@ public:
     static constexpr int FixedCols = 1;
     static constexpr int FixedRows = 1;
     static constexpr int MinCount = 2;
+    static constexpr bool IsFixedCell(int col, int row) {
+        return col < FixedCols || row < FixedRows;
+    }
 
     TGridData();
     // A view watches one grid: copies would share its observer.

@@ -30,7 +30,12 @@ bool TGridTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!FGridAlive || !index.isValid() || role != Qt::EditRole || !FGrid.Editing()) {
         return false;
     }
-    FGrid.SetCells(index.column() + 1, index.row() + 1, value.toString().toStdString());
+    std::string text = value.toString().toStdString();
+    if (TextEdited) {
+        TextEdited(index.column() + 1, index.row() + 1, std::move(text));
+    } else {
+        FGrid.SetCells(index.column() + 1, index.row() + 1, std::move(text));
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <string>
 
 #include "GridData.h"
 
@@ -19,6 +20,9 @@ public:
     bool HasGrid() const { return FGridAlive; }
     // Asked before the data side moves the current cell; unset, every move is allowed.
     std::function<bool(int col, int row)> MoveGuard;
+    // Where a text typed into the view goes; unset, it is written into the grid data. An owner
+    // that keeps the texts together with other records routes it through its own command.
+    std::function<void(int col, int row, std::string text)> TextEdited;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -17,14 +17,6 @@
 #include "FixedHeader.h"
 #include "GridTableModel.h"
 
-namespace {
-
-bool IsFixedCell(int col, int row) {
-    return col < TGridData::FixedCols || row < TGridData::FixedRows;
-}
-
-}  // namespace
-
 TStrColGrid::TStrColGrid(TGridData& grid, QWidget* parent)
     : QTableView(parent),
       FGrid(grid),
@@ -86,12 +78,30 @@ TStrColGrid::TStrColGrid(TGridData& grid, QWidget* parent)
 
 TStrColGrid::~TStrColGrid() {
     FModel->MoveGuard = nullptr;
+    FModel->TextEdited = nullptr;
     disconnect(selectionModel(), nullptr, this, nullptr);
     disconnect(FModel, nullptr, this, nullptr);
     // A font's release clears the FontName of the parameters naming it, so the parameters
     // must still be there.
     FFonts.reset();
     FCellParams.reset();
+}
+
+void TStrColGrid::SetTextEditedHandler(std::function<void(int, int, std::string)> handler) {
+    if (!handler) {
+        FModel->TextEdited = nullptr;
+        return;
+    }
+    FModel->TextEdited = [this, handler = std::move(handler)](int col, int row, std::string text) {
+        // Called from the editor's commit inside Qt: a failure is told, never thrown through.
+        Guarded([&] { handler(col, row, std::move(text)); });
+    };
+}
+
+void TStrColGrid::CommitEditor() {
+    if (FInplaceEditor && state() == QAbstractItemView::EditingState) {
+        commitData(FInplaceEditor);
+    }
 }
 
 void TStrColGrid::SetOptions(TGridOptions options) {
@@ -290,7 +300,7 @@ TSCGCellParam* TStrColGrid::FindCellParam(int ACol, int ARow, bool ACreate) {
     TSCGCellParam& param = FCellParams->Add();
     param.SetCaption({});
     param.SetFontColor(FFontColor);
-    param.SetCellColor(IsFixedCell(ACol, ARow) ? FFixedColor : FColor);
+    param.SetCellColor(TGridData::IsFixedCell(ACol, ARow) ? FFixedColor : FColor);
     param.SetCellColorEnabled(true);
     param.SetFontColorEnabled(true);
     param.SetCol(ACol);
@@ -345,7 +355,7 @@ TSCGRect TStrColGrid::CellRect(int ACol, int ARow) const {
         return FDrawRect;
     }
     QRect rect;
-    if (!IsFixedCell(ACol, ARow)) {
+    if (!TGridData::IsFixedCell(ACol, ARow)) {
         rect = visualRect(FModel->index(ARow - TGridData::FixedRows, ACol - TGridData::FixedCols));
     } else {
         const int line = 1;
@@ -361,7 +371,7 @@ TSCGRect TStrColGrid::CellRect(int ACol, int ARow) const {
 }
 
 TGridDrawState TStrColGrid::DrawState(int ACol, int ARow) const {
-    if (IsFixedCell(ACol, ARow)) {
+    if (TGridData::IsFixedCell(ACol, ARow)) {
         return {TGridDrawFlag::gdFixed};
     }
     TGridDrawState state;
@@ -428,7 +438,8 @@ void TStrColGrid::PaintCellGuarded(QPainter& painter, int ACol, int ARow, const 
     }
     if (!Guarded([&] { PaintCell(painter, ACol, ARow, rect, DrawState(ACol, ARow)); })) {
         painter.fillRect(
-            rect, TSCGCanvas::Resolve(IsFixedCell(ACol, ARow) ? FFixedColor : FColor, palette()));
+            rect, TSCGCanvas::Resolve(TGridData::IsFixedCell(ACol, ARow) ? FFixedColor : FColor,
+                                      palette()));
     }
 }
 
@@ -568,9 +579,15 @@ void TStrColGrid::ViewSelectionChanged() {
         anchorCol = (col == range.left() + 1) ? range.right() + 1 : range.left() + 1;
         anchorRow = (row == range.top() + 1) ? range.bottom() + 1 : range.top() + 1;
     }
+    const int oldCol = FGrid.Col();
+    const int oldRow = FGrid.Row();
+    const TGridRect oldSelection = FGrid.Selection();
     FSyncing = true;
     FGrid.SelectRange(anchorCol, anchorRow, col, row);
     FSyncing = false;
+    if (oldCol != FGrid.Col() || oldRow != FGrid.Row() || !(oldSelection == FGrid.Selection())) {
+        emit SelectionMoved();
+    }
 }
 
 void TStrColGrid::DataSelectionChanged() {
@@ -585,6 +602,7 @@ void TStrColGrid::DataSelectionChanged() {
                                       QItemSelectionModel::NoUpdate);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     FSyncing = false;
+    emit SelectionMoved();
 }
 
 void TStrColGrid::mousePressEvent(QMouseEvent* event) {

@@ -44,6 +44,12 @@ public:
     ~TStrColGrid() override;
 
     TGridData& Grid() const { return FGrid; }
+    // Where texts typed into the in-place editor go; unset, into the grid data. A failure of
+    // the handler is told through Failure.
+    void SetTextEditedHandler(std::function<void(int col, int row, std::string text)> handler);
+    // Hands the open in-place editor's text over now (through the handler above), keeping the
+    // editor open; does nothing when no editor is open.
+    void CommitEditor();
 
     TSCGCellParams& CellParams() override { return *FCellParams; }
     TSCGCellFonts& Fonts() override { return *FFonts; }
@@ -136,6 +142,9 @@ public:
 
 signals:
     void Click();
+    // The current cell or the selection moved, whatever moved it (mouse of any button, keys,
+    // the data side).
+    void SelectionMoved();
     // A call from Qt failed with message; what it was doing was dropped.
     void Failure(const QString& message);
 

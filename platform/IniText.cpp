@@ -1,6 +1,7 @@
 #include "IniText.h"
 
 #include "AsciiText.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -35,15 +36,8 @@ TIniText::TIniText(std::string_view bytes) {
         FByteOrderMark = true;
         bytes.remove_prefix(kByteOrderMark.size());
     }
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find_first_of("\r\n");
-        FLines.push_back(ParseLine(std::string(bytes.substr(0, end))));
-        if (end == npos) {
-            break;
-        }
-        const std::size_t next = bytes.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
-        bytes.remove_prefix(next);
-    }
+    VisitLines(bytes,
+               [&](std::string_view line) { FLines.push_back(ParseLine(std::string(line))); });
 }
 
 TIniText::TLine TIniText::ParseLine(std::string raw) {

@@ -24,7 +24,6 @@
 
 #include "AttributeForm.h"
 #include "AttributeListEditor.h"
-#include "CellMerging.h"
 #include "CellProperties.h"
 #include "ClipLoadForm.h"
 #include "DeleteAttributeForm.h"
@@ -38,7 +37,6 @@
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
 #include "StrColGrid.h"
-#include "TableEditing.h"
 #include "TableFiles.h"
 #include "UiFonts.h"
 
@@ -78,13 +76,17 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     DeleteAttributeForm = new TDeleteAttributeForm(this);
     ConnectPanel();
 
+    FDocument.AddListener(*this);
     TErrorBox::Run(this, [&] { LoadSettings(); });
     if (!arguments.isEmpty() && QFileInfo(arguments.front()).isFile()) {
         TErrorBox::Run(this, [&] { OpenTableFile(arguments.front()); });
     }
+    // The empty window starts with no role chosen; only the status bar shows where it is.
+    statusBar()->showMessage(PositionText());
 }
 
 TMainForm::~TMainForm() {
+    FDocument.RemoveListener(*this);
     // The grid and the side panel read the document: they go before it does.
     delete takeCentralWidget();
 }
@@ -95,9 +97,22 @@ QAction* TMainForm::MakeAction(const QString& caption, const QString& category,
     action->setProperty("category", category);
     if (handler) {
         connect(action, &QAction::triggered, this,
-                [this, handler] { TErrorBox::Run(this, [&] { (this->*handler)(); }); });
+                [this, handler] { RunCommand([&] { (this->*handler)(); }); });
     }
     return action;
+}
+
+template <typename Command>
+void TMainForm::RunCommand(Command command) {
+    ++FCommandDepth;
+    TErrorBox::Run(this, [&] {
+        gTable->CommitEditor();
+        command();
+    });
+    if (--FCommandDepth == 0 && FFollowPending) {
+        FFollowPending = false;
+        TErrorBox::Run(this, [&] { FollowCurrent(); });
+    }
 }
 
 void TMainForm::CreateActions() {
@@ -170,7 +185,10 @@ void TMainForm::CreateLayout() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    gTable = new TStrColGrid(FDocument.Grid(), central);
+    gTable = new TStrColGrid(FDocument.ViewState(), central);
+    gTable->SetTextEditedHandler([this](int col, int row, std::string text) {
+        FDocument.SetCellText(col, row, std::move(text));
+    });
     gTable->SetOptions({TGridOption::goFixedVertLine, TGridOption::goFixedHorzLine,
                         TGridOption::goVertLine, TGridOption::goHorzLine,
                         TGridOption::goRangeSelect, TGridOption::goColSizing,
@@ -193,12 +211,18 @@ void TMainForm::CreateLayout() {
 void TMainForm::ConnectPanel() {
     // Every handler runs as a command: a failure stops it and shows the error box.
     const auto command = [this](void (TMainForm::*handler)()) {
-        return [this, handler] { TErrorBox::Run(this, [&] { (this->*handler)(); }); };
+        return [this, handler] { RunCommand([&] { (this->*handler)(); }); };
     };
-    connect(gTable, &TStrColGrid::Click, this, command(&TMainForm::gTableClick));
+    connect(gTable, &TStrColGrid::Click, this,
+            [this] { TErrorBox::Run(this, [&] { gTableClick(); }); });
+    // The panel and the status bar follow every move of the current cell, not only clicks.
+    connect(gTable, &TStrColGrid::SelectionMoved, this,
+            [this] { TErrorBox::Run(this, [&] { FollowCurrent(); }); });
+    connect(gTable, &TStrColGrid::Failure, this,
+            [this](const QString& message) { TErrorBox::Show(this, message); });
 
     connect(tbsSelectedCells, &TSelectedCellsPage::PropertyEdited, this,
-            [this](QObject* sender) { TErrorBox::Run(this, [&] { spdThClick(sender); }); });
+            [this](QObject* sender) { RunCommand([&] { spdThClick(sender); }); });
     connect(tbsSelectedCells, &TSelectedCellsPage::AttributesEdited, this,
             command(&TMainForm::lAttributesStringsChange));
     connect(tbsSelectedCells->btnSpan, &QPushButton::clicked, this,
@@ -327,35 +351,60 @@ void TMainForm::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     const QString path = urls.front().toLocalFile();
-    TErrorBox::Run(this, [&] { OpenTableFile(path); });
+    RunCommand([&] { OpenTableFile(path); });
 }
 
 void TMainForm::actInsertRowExecute() {
-    InsertRow(FDocument, FDocument.Grid().Row());
+    FDocument.InsertRow(FDocument.Grid().Row());
 }
 
 void TMainForm::actInsertColExecute() {
-    InsertCol(FDocument, FDocument.Grid().Col());
+    FDocument.InsertCol(FDocument.Grid().Col());
 }
 
 void TMainForm::actDeleteRowExecute() {
-    DeleteRow(FDocument, FDocument.Grid().Row());
+    FDocument.DeleteRow(FDocument.Grid().Row());
 }
 
 void TMainForm::actDeleteColExecute() {
-    DeleteCol(FDocument, FDocument.Grid().Col());
+    FDocument.DeleteCol(FDocument.Grid().Col());
 }
 
 void TMainForm::actInsertCellExecute() {
-    InsertCell(FDocument, FDocument.Grid().Col(), FDocument.Grid().Row());
+    FDocument.InsertCell(FDocument.Grid().Col(), FDocument.Grid().Row());
 }
 
 void TMainForm::actDeleteCellExecute() {
-    DeleteCell(FDocument, FDocument.Grid().Col(), FDocument.Grid().Row());
+    FDocument.DeleteCell(FDocument.Grid().Col(), FDocument.Grid().Row());
 }
 
 void TMainForm::actConcatExecute() {
-    ConcatCell(FDocument, FDocument.Grid().Col(), FDocument.Grid().Row());
+    FDocument.ConcatCell(FDocument.Grid().Col(), FDocument.Grid().Row());
+}
+
+void TMainForm::TableChanged(const TTableChange& change) {
+    if (change.Command == TTableCommand::tcText) {
+        // A typed text shows nowhere in the panel.
+        statusBar()->showMessage(PositionText());
+    } else if (FCommandDepth > 0) {
+        FFollowPending = true;
+    } else {
+        FollowCurrent();
+    }
+}
+
+void TMainForm::FollowCurrent() {
+    gTableClick();
+    statusBar()->showMessage(PositionText());
+}
+
+QString TMainForm::PositionText() const {
+    const TGridData& grid = FDocument.Grid();
+    return QStringLiteral("行 %1, 列 %2（%3 行 × %4 列）")
+        .arg(grid.Row())
+        .arg(grid.Col())
+        .arg(grid.RowCount() - 1)
+        .arg(grid.ColCount() - 1);
 }
 
 void TMainForm::gTableClick() {
@@ -375,18 +424,18 @@ void TMainForm::gTableClick() {
 void TMainForm::spdThClick(QObject* sender) {
     const TGridRect& selection = FDocument.Grid().Selection();
     if (sender == tbsSelectedCells->cbTh) {
-        SetCellsTh(FDocument, selection, tbsSelectedCells->cbTh->isChecked());
+        FDocument.SetCellsTh(selection, tbsSelectedCells->cbTh->isChecked());
     } else if (sender == tbsSelectedCells->cbEm) {
-        SetCellsEm(FDocument, selection, tbsSelectedCells->cbEm->isChecked());
+        FDocument.SetCellsEm(selection, tbsSelectedCells->cbEm->isChecked());
     } else if (sender == tbsSelectedCells->leHref) {
-        SetCellsHref(FDocument, selection, tbsSelectedCells->leHref->text().toStdString());
+        FDocument.SetCellsHref(selection, tbsSelectedCells->leHref->text().toStdString());
     }
 }
 
 void TMainForm::lAttributesStringsChange() {
     const TGridData& grid = FDocument.Grid();
-    StoreCellAttributes(FDocument, grid.Selection(), grid.Col(), grid.Row(),
-                        tbsSelectedCells->lAttributes->Lines());
+    FDocument.StoreCellAttributes(grid.Selection(), grid.Col(), grid.Row(),
+                                  tbsSelectedCells->lAttributes->Lines());
 }
 
 void TMainForm::btnSetAttributeClick() {
@@ -397,9 +446,9 @@ void TMainForm::btnSetAttributeClick() {
     if (RunDialog(*AttributeForm) != QDialog::Accepted) {
         return;
     }
-    SetAttributeInCells(FDocument, FDocument.Grid().Selection(),
-                        AttributeForm->leName->text().toStdString(),
-                        AttributeForm->leValue->text().toStdString());
+    FDocument.SetAttributeInCells(FDocument.Grid().Selection(),
+                                  AttributeForm->leName->text().toStdString(),
+                                  AttributeForm->leValue->text().toStdString());
     gTableClick();
 }
 
@@ -409,7 +458,7 @@ void TMainForm::btnDeleteAttributeClick() {
     if (RunDialog(*DeleteAttributeForm) != QDialog::Accepted) {
         return;
     }
-    DeleteAttributesInCells(FDocument, selection, DeleteAttributeForm->CheckedNames());
+    FDocument.DeleteAttributesInCells(selection, DeleteAttributeForm->CheckedNames());
     gTableClick();
 }
 
@@ -430,11 +479,11 @@ void TMainForm::btnSpanClick() {
     if (!ConfirmMerge()) {
         return;
     }
-    MergeCells(FDocument, selection);
+    FDocument.MergeCells(selection);
 }
 
 void TMainForm::btnUnspanClick() {
-    UnmergeCells(FDocument, FDocument.Grid().Col(), FDocument.Grid().Row());
+    FDocument.UnmergeCells(FDocument.Grid().Col(), FDocument.Grid().Row());
 }
 
 void TMainForm::spdCaptionClick() {
@@ -444,8 +493,8 @@ void TMainForm::spdCaptionClick() {
 void TMainForm::spdTheadClick() {
     if (TabSheet3->rbThead->isChecked() && TabSheet3->cbThInTHead->isChecked()) {
         const TGridRect& selection = FDocument.Grid().Selection();
-        ApplyTheadRule(FDocument, selection.Top, selection.Bottom,
-                       TabSheet3->cbScopeColInTHead->isChecked());
+        FDocument.ApplyTheadRule(selection.Top, selection.Bottom,
+                                 TabSheet3->cbScopeColInTHead->isChecked());
     }
     ApplyRowKind();
 }
@@ -453,8 +502,8 @@ void TMainForm::spdTheadClick() {
 void TMainForm::ApplyRowKind() {
     if (const std::optional<TRowKind> kind = TabSheet3->CheckedKind()) {
         const TGridRect& selection = FDocument.Grid().Selection();
-        ::ApplyRowKind(FDocument, selection.Top, selection.Bottom, *kind,
-                       TabSheet3->edtElementName->text().toStdString());
+        FDocument.ApplyRowKind(selection.Top, selection.Bottom, *kind,
+                               TabSheet3->edtElementName->text().toStdString());
     }
     TabSheet3->UpdateElementNameEnabled();
 }

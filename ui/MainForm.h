@@ -20,8 +20,9 @@ class TSelectedRowPage;
 class TStrColGrid;
 
 // The program's window: the grid, the side panel and every command. The table itself and the
-// commands' effects live in the document; the handlers here ask the user and call it.
-class TMainForm : public QMainWindow {
+// commands' effects live in the document; the handlers here ask the user and call it, and the
+// window follows the document's change notifications.
+class TMainForm : public QMainWindow, private TTableListener {
     Q_OBJECT
 public:
     // Reads the settings and opens arguments.front() when it names an existing file.
@@ -73,6 +74,8 @@ public:
 
     // The markup text as the output window shows it (CR LF line ends, no body tags).
     QString MarkupText();
+    // The status bar's text: the current position and the table's size.
+    QString PositionText() const;
 
     TStrColGrid* gTable;
     QTabWidget* PageControl1;
@@ -116,6 +119,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void TableChanged(const TTableChange& change) override;
+    // Shows the current cell and row in the panel and the position in the status bar.
+    void FollowCurrent();
+    // Runs a user command: the open in-place editor's text goes into the table first, and a
+    // failure stops the command and shows the error box.
+    template <typename Command>
+    void RunCommand(Command command);
     void CreateActions();
     void CreateMenus();
     void CreateLayout();
@@ -127,6 +137,10 @@ private:
     class TFormGeometry;
 
     TTableDocument FDocument;
+    // While a command runs the window waits with following the table until it has finished,
+    // so that a handler of several steps never sees its own controls reset half-way.
+    int FCommandDepth = 0;
+    bool FFollowPending = false;
     TMarkupWriter FMarkupWriter;
     std::unique_ptr<TRegManager> RegManager1;
     TOutputPreferences FPreferences;

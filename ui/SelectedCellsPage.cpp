@@ -65,13 +65,19 @@ void TSelectedCellsPage::ShowCell(const TTableCell& cell) {
         control->setEnabled(!covered);
     }
     btnUnspan->setEnabled(covered);
-    if (covered) {
-        lAttributes->SetLines({});
-    } else {
+    // Only what differs is written: the panel is shown again after each of its own edits,
+    // and rewriting an edit the user is typing in would move the cursor.
+    const TAttributeLines shownLines = covered ? TAttributeLines{} : cell.Attributes;
+    if (lAttributes->Lines() != shownLines) {
+        lAttributes->SetLines(shownLines);
+    }
+    if (!covered) {
         cbTh->setChecked(cell.Th);
         cbEm->setChecked(cell.Em);
-        leHref->setText(QString::fromStdString(cell.Href));
-        lAttributes->SetLines(cell.Attributes);
+        const QString href = QString::fromStdString(cell.Href);
+        if (leHref->text() != href) {
+            leHref->setText(href);
+        }
     }
     FFilling = false;
 }

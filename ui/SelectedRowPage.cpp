@@ -85,8 +85,9 @@ void TSelectedRowPage::ShowRow(const TTableRow& row) {
     if (QRadioButton* button = ButtonOf(row.Kind)) {
         button->setChecked(true);
     }
-    if (row.Kind == TRowKind::rkBlock) {
-        edtElementName->setText(QString::fromStdString(row.ElementName));
+    const QString name = QString::fromStdString(row.ElementName);
+    if (row.Kind == TRowKind::rkBlock && edtElementName->text() != name) {
+        edtElementName->setText(name);
     }
     FFilling = false;
 }

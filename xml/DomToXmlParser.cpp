@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
 #include "XmlOutputSource.h"
 #include "XmlStandardDomReader.h"
 #include "XmlStreamBuilder.h"
@@ -9,10 +10,7 @@
 namespace {
 
 bool IsUtf8Name(std::string_view name) {
-    constexpr std::string_view kUtf8 = "UTF-8";
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return std::equal(name.begin(), name.end(), kUtf8.begin(), kUtf8.end(),
-                      [&](char a, char b) { return upper(a) == b; });
+    return AsciiSameText(name, "UTF-8");
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ TEST(Converter, WritesTheBytesTheProgramSaves) {
     const std::string csv = WriteFile("prices.csv", "Item,Yen\nPen,100\nInk,\n");
     TTableDocument table;
     ASSERT_TRUE(OpenTableFile(table, csv));
-    ApplyTheadRule(table, 1, 1, true);
-    ApplyRowKind(table, 1, 1, TRowKind::rkThead);
+    table.ApplyTheadRule(1, 1, true);
+    table.ApplyRowKind(1, 1, TRowKind::rkThead);
     TOutputPreferences preferences;
     preferences.IndentChar = 9;
     const fs::path saved = TestRoot() / "saved.html";

@@ -21,8 +21,11 @@ struct MergingFixture : ::testing::Test {
         doc.LoadTableText({"a1,b1,c1,d1", "a2,b2,c2,d2", "a3,b3,c3,d3", "a4,b4,c4,d4"},
                           TDelimiterKind::dkComma);
     }
-    TTableCell& Cell(int col, int row) { return *FindCell(doc, col, row); }
-    TAttributeLines& Attributes(int col, int row) { return Cell(col, row).Attributes; }
+    const TTableCell& Cell(int col, int row) const { return *FindCell(doc, col, row); }
+    const TAttributeLines& Attributes(int col, int row) const { return Cell(col, row).Attributes; }
+    void SetAttributes(int col, int row, const TAttributeLines& lines) {
+        SetCellAttributes(doc, col, row, lines);
+    }
 };
 
 }  // namespace
@@ -65,7 +68,7 @@ TEST_F(MergingFixture, MergeStoresTheSpanAndCoversTheRest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Load();
-        MergeCells(doc, c.rect);
+        doc.MergeCells(c.rect);
         EXPECT_EQ(AllRowTexts(doc), c.texts);
         EXPECT_EQ(AllRowCovers(doc), c.covers);
         const int left = std::max(c.rect.Left, 1);
@@ -77,37 +80,37 @@ TEST_F(MergingFixture, MergeStoresTheSpanAndCoversTheRest) {
 
 TEST_F(MergingFixture, DragDirectionDoesNotMatter) {
     Load();
-    doc.Grid().SelectRange(4, 3, 2, 2);  // dragged from bottom-right to top-left
-    MergeCells(doc, doc.Grid().Selection());
+    doc.ViewState().SelectRange(4, 3, 2, 2);  // dragged from bottom-right to top-left
+    doc.MergeCells(doc.Grid().Selection());
     const TRows texts = AllRowTexts(doc);
     const TAttributeLines anchor = Attributes(2, 2);
 
     Load();
-    doc.Grid().SelectRange(2, 2, 4, 3);
-    MergeCells(doc, doc.Grid().Selection());
+    doc.ViewState().SelectRange(2, 2, 4, 3);
+    doc.MergeCells(doc.Grid().Selection());
     EXPECT_EQ(AllRowTexts(doc), texts);
     EXPECT_EQ(Attributes(2, 2), anchor);
 }
 
 TEST_F(MergingFixture, SpanEntriesFollowTheSetRule) {
     Load();
-    Attributes(1, 1) = {"COLSPAN=5", "class=x"};
-    MergeCells(doc, {1, 1, 1, 2});  // an earlier rowspan
-    MergeCells(doc, {1, 1, 3, 1});  // a one-row selection replaces colspan in place
+    SetAttributes(1, 1, {"COLSPAN=5", "class=x"});
+    doc.MergeCells({1, 1, 1, 2});  // an earlier rowspan
+    doc.MergeCells({1, 1, 3, 1});  // a one-row selection replaces colspan in place
     EXPECT_EQ(Attributes(1, 1), (TAttributeLines{"colspan=3", "class=x", "rowspan=2"}));
     EXPECT_EQ(RowTexts(doc, 2), "↓|b2|c2|d2");
 }
 
 TEST_F(MergingFixture, CoveredCellsKeepTheirProperties) {
     Load();
-    Cell(2, 1).Th = true;
-    Cell(2, 1).Em = true;
-    Cell(2, 1).Href = "x.html";
-    Attributes(2, 1) = {"class=k"};
-    MergeCells(doc, {1, 1, 2, 1});
+    doc.SetCellsTh({2, 1, 2, 1}, true);
+    doc.SetCellsEm({2, 1, 2, 1}, true);
+    doc.SetCellsHref({2, 1, 2, 1}, "x.html");
+    SetAttributes(2, 1, {"class=k"});
+    doc.MergeCells({1, 1, 2, 1});
     EXPECT_TRUE(Cell(2, 1).Th);
     EXPECT_EQ(Cell(2, 1).Href, "x.html");
-    UnmergeCells(doc, 2, 1);
+    doc.UnmergeCells(2, 1);
     EXPECT_EQ(RowTexts(doc, 1), "a1||c1|d1");
     EXPECT_TRUE(Cell(2, 1).Th);
     EXPECT_TRUE(Cell(2, 1).Em);
@@ -120,10 +123,10 @@ TEST_F(MergingFixture, UnmergeFromAnyCellOfTheSpanRestoresExactlyThatSpan) {
         for (int row = 2; row <= 3; ++row) {
             SCOPED_TRACE(testing::Message() << "from " << col << "," << row);
             Load();
-            Attributes(2, 2) = {"class=x"};
-            MergeCells(doc, {1, 1, 2, 1});  // a neighbouring span stays
-            MergeCells(doc, {2, 2, 4, 3});
-            UnmergeCells(doc, col, row);
+            SetAttributes(2, 2, {"class=x"});
+            doc.MergeCells({1, 1, 2, 1});  // a neighbouring span stays
+            doc.MergeCells({2, 2, 4, 3});
+            doc.UnmergeCells(col, row);
             EXPECT_EQ(AllRowTexts(doc), (TRows{"a1|→|c1|d1", "a2|b2||", "a3|||", "a4|b4|c4|d4"}));
             EXPECT_EQ(AllRowCovers(doc), (TRows{".>..", "....", "....", "...."}));
             EXPECT_EQ(Attributes(2, 2), TAttributeLines{"class=x"});
@@ -133,9 +136,9 @@ TEST_F(MergingFixture, UnmergeFromAnyCellOfTheSpanRestoresExactlyThatSpan) {
 
 TEST_F(MergingFixture, UnmergeAtAPlainCellChangesNothing) {
     Load();
-    Attributes(2, 2) = {"class=x"};
-    UnmergeCells(doc, 2, 2);
-    UnmergeCells(doc, 1, 1);
+    SetAttributes(2, 2, {"class=x"});
+    doc.UnmergeCells(2, 2);
+    doc.UnmergeCells(1, 1);
     EXPECT_EQ(RowTexts(doc, 2), "a2|b2|c2|d2");
     EXPECT_EQ(Attributes(2, 2), TAttributeLines{"class=x"});
 }
@@ -160,10 +163,10 @@ TEST_F(MergingFixture, SpanValueThatIsNotAnIntegerStopsUnmerging) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Load();
-        MergeCells(doc, {1, 1, 2, 2});
-        Attributes(1, 1) = c.anchor;
+        doc.MergeCells({1, 1, 2, 2});
+        SetAttributes(1, 1, c.anchor);
         try {
-            UnmergeCells(doc, 2, 2);
+            doc.UnmergeCells(2, 2);
             ADD_FAILURE() << "no error";
         } catch (const EConvertError& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -187,8 +190,8 @@ TEST_F(MergingFixture, UnmergeOfStrayAndOddSpans) {
     const Case cases[] = {
         {"AnchorColumnDeleted",
          [](auto& d, auto&) {
-             MergeCells(d, {1, 1, 3, 1});
-             DeleteCol(d, 1);
+             d.MergeCells({1, 1, 3, 1});
+             d.DeleteCol(1);
          },
          2,
          1,
@@ -196,8 +199,8 @@ TEST_F(MergingFixture, UnmergeOfStrayAndOddSpans) {
          {"...", "...", "...", "..."}},
         {"AnchorRowDeleted",
          [](auto& d, auto&) {
-             MergeCells(d, {2, 1, 2, 3});
-             DeleteRow(d, 1);
+             d.MergeCells({2, 1, 2, 3});
+             d.DeleteRow(1);
          },
          2,
          2,
@@ -205,8 +208,8 @@ TEST_F(MergingFixture, UnmergeOfStrayAndOddSpans) {
          {"....", "....", "...."}},
         {"AnchorCoveredByALaterMerge",
          [](auto& d, auto&) {
-             MergeCells(d, {2, 1, 2, 2});
-             MergeCells(d, {1, 1, 2, 1});  // covers the vertical span's anchor (2, 1)
+             d.MergeCells({2, 1, 2, 2});
+             d.MergeCells({1, 1, 2, 1});  // covers the vertical span's anchor (2, 1)
          },
          2,
          2,
@@ -214,8 +217,8 @@ TEST_F(MergingFixture, UnmergeOfStrayAndOddSpans) {
          {".>..", "....", "....", "...."}},
         {"PlainCellWhereTheAnchorWas",
          [](auto& d, auto&) {
-             MergeCells(d, {2, 1, 3, 1});
-             DeleteCol(d, 2);
+             d.MergeCells({2, 1, 3, 1});
+             d.DeleteCol(2);
          },
          2,
          1,
@@ -223,8 +226,8 @@ TEST_F(MergingFixture, UnmergeOfStrayAndOddSpans) {
          {"...", "...", "...", "..."}},
         {"SpanTypedPastTheGridsEdge",
          [](auto& d, auto& f) {
-             MergeCells(d, {3, 3, 4, 4});
-             f.Attributes(3, 3) = {"colspan=2147483647", "rowspan=1000"};
+             d.MergeCells({3, 3, 4, 4});
+             f.SetAttributes(3, 3, {"colspan=2147483647", "rowspan=1000"});
          },
          4,
          4,
@@ -232,8 +235,8 @@ TEST_F(MergingFixture, UnmergeOfStrayAndOddSpans) {
          {"....", "....", "....", "...."}},
         {"HandTypedWiderSpanKeepsUncoveredTexts",
          [](auto& d, auto& f) {
-             MergeCells(d, {1, 1, 2, 1});
-             f.Attributes(1, 1) = {"colspan=4", "rowspan=3"};
+             d.MergeCells({1, 1, 2, 1});
+             f.SetAttributes(1, 1, {"colspan=4", "rowspan=3"});
          },
          2,
          1,
@@ -241,8 +244,8 @@ TEST_F(MergingFixture, UnmergeOfStrayAndOddSpans) {
          {"....", "....", "....", "...."}},
         {"ZeroOrNegativeSpanFreesTheWalkedCells",
          [](auto& d, auto& f) {
-             MergeCells(d, {1, 2, 3, 3});
-             f.Attributes(1, 2) = {"colspan=0", "rowspan=-4"};
+             d.MergeCells({1, 2, 3, 3});
+             f.SetAttributes(1, 2, {"colspan=0", "rowspan=-4"});
          },
          3,
          3,
@@ -255,7 +258,7 @@ TEST_F(MergingFixture, UnmergeOfStrayAndOddSpans) {
         c.prepare(doc, *this);
         const int colCount = doc.Grid().ColCount();
         const int rowCount = doc.Grid().RowCount();
-        UnmergeCells(doc, c.col, c.row);
+        doc.UnmergeCells(c.col, c.row);
         EXPECT_EQ(AllRowTexts(doc), c.texts);
         EXPECT_EQ(AllRowCovers(doc), c.covers);
         EXPECT_EQ(doc.Grid().ColCount(), colCount);
@@ -263,10 +266,11 @@ TEST_F(MergingFixture, UnmergeOfStrayAndOddSpans) {
     }
 }
 
-TEST(CellMergingBeforeLoad, NeitherCommandCrashes) {
+TEST(CellMergingBeforeLoad, TheOneCellOfAnEmptyWindowStaysAsItIs) {
     TTableDocument doc;
-    MergeCells(doc, {1, 1, 1, 1});
-    UnmergeCells(doc, 1, 1);
-    EXPECT_TRUE(doc.Model().RowList().empty());
+    doc.MergeCells({1, 1, 1, 1});
+    doc.UnmergeCells(1, 1);
+    EXPECT_EQ(doc.Model().RowList().size(), 1u);
+    EXPECT_EQ(AllRowCovers(doc), (TRows{"."}));
     EXPECT_EQ(doc.Grid().Cells(1, 1), "");
 }

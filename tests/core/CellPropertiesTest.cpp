@@ -13,7 +13,7 @@ struct PropertiesFixture : ::testing::Test {
     TTableDocument doc;
 
     PropertiesFixture() { doc.LoadTableText({"a,b,c", "d,e,f", "g,h,i"}, TDelimiterKind::dkComma); }
-    TTableCell& Cell(int col, int row) { return *FindCell(doc, col, row); }
+    const TTableCell& Cell(int col, int row) const { return *FindCell(doc, col, row); }
     // Th of every data cell, row by row, as 0 and 1.
     std::string ThMap() {
         std::string map;
@@ -34,25 +34,27 @@ TEST_F(PropertiesFixture, FindCellKnowsOnlyTheTable) {
     EXPECT_EQ(FindCell(doc, 0, 1), nullptr);
     EXPECT_EQ(FindCell(doc, 4, 1), nullptr);
     EXPECT_EQ(FindCell(doc, 1, 4), nullptr);
-    doc.Model().EnsureCell(5, 5);  // records beyond the grid are not part of the table
-    EXPECT_EQ(FindCell(doc, 4, 1), nullptr);
-    EXPECT_EQ(FindCell(doc, 1, 5), nullptr);
-    EXPECT_EQ(FindCell(TTableDocument(), 1, 1), nullptr);
+    doc.DeleteRow(3);
+    doc.DeleteCol(3);
+    EXPECT_EQ(FindCell(doc, 3, 1), nullptr);
+    EXPECT_EQ(FindCell(doc, 1, 3), nullptr);
+    // The model covers the grid from the start: the one cell of an empty window has its record.
+    EXPECT_NE(FindCell(TTableDocument(), 1, 1), nullptr);
 }
 
 TEST_F(PropertiesFixture, PropertyEditsWriteTheWholeRectangleCoveredCellsIncluded) {
-    MergeCells(doc, {2, 2, 3, 2});
-    SetCellsTh(doc, {2, 1, 3, 2}, true);
+    doc.MergeCells({2, 2, 3, 2});
+    doc.SetCellsTh({2, 1, 3, 2}, true);
     EXPECT_EQ(ThMap(), "011/011/000");
-    SetCellsTh(doc, {1, 1, 2, 2}, false);
+    doc.SetCellsTh({1, 1, 2, 2}, false);
     EXPECT_EQ(ThMap(), "001/001/000");
 
-    SetCellsEm(doc, {3, 3, 3, 3}, true);
+    doc.SetCellsEm({3, 3, 3, 3}, true);
     EXPECT_TRUE(Cell(3, 3).Em);
     EXPECT_FALSE(Cell(2, 3).Em);
 
     for (const char* typed : {"h", "ht", "http://x/"}) {
-        SetCellsHref(doc, {1, 2, 3, 3}, typed);
+        doc.SetCellsHref({1, 2, 3, 3}, typed);
         EXPECT_EQ(Cell(1, 2).Href, typed);
         EXPECT_EQ(Cell(3, 2).Href, typed);  // covered
         EXPECT_EQ(Cell(3, 3).Href, typed);
@@ -60,28 +62,29 @@ TEST_F(PropertiesFixture, PropertyEditsWriteTheWholeRectangleCoveredCellsInclude
     }
 }
 
-TEST(CellPropertiesBeforeLoad, EditsSkipMissingCellsAndBulkSetCreatesThem) {
+TEST(CellPropertiesBeforeLoad, TheOneCellOfAnEmptyWindowTakesEveryEdit) {
     TTableDocument doc;
-    SetCellsTh(doc, {1, 1, 1, 1}, true);
-    SetCellsHref(doc, {1, 1, 1, 1}, "x");
-    EXPECT_FALSE(StoreCellAttributes(doc, {1, 1, 1, 1}, 1, 1, {"a=1"}));
-    DeleteAttributesInCells(doc, {1, 1, 1, 1}, {"a"});
-    EXPECT_TRUE(AttributeNamesInCells(doc, {1, 1, 1, 1}).empty());
-    EXPECT_TRUE(doc.Model().RowList().empty());
-
-    SetAttributeInCells(doc, {1, 1, 1, 1}, "class", "x");
-    ASSERT_NE(FindCell(doc, 1, 1), nullptr);
-    EXPECT_EQ(FindCell(doc, 1, 1)->Attributes, TLines{"class=x"});
+    doc.SetCellsTh({1, 1, 1, 1}, true);
+    doc.SetCellsHref({1, 1, 1, 1}, "x");
+    EXPECT_TRUE(doc.StoreCellAttributes({1, 1, 1, 1}, 1, 1, {"a=1"}));
+    EXPECT_EQ(AttributeNamesInCells(doc, {1, 1, 1, 1}), (std::vector<std::string>{"a"}));
+    doc.DeleteAttributesInCells({1, 1, 1, 1}, {"a"});
+    doc.SetAttributeInCells({1, 1, 1, 1}, "class", "x");
+    const TTableCell& cell = *FindCell(doc, 1, 1);
+    EXPECT_TRUE(cell.Th);
+    EXPECT_EQ(cell.Href, "x");
+    EXPECT_EQ(cell.Attributes, TLines{"class=x"});
     EXPECT_TRUE(ModelCoversGrid(doc));
+    EXPECT_EQ(doc.Model().CellsUsed(), 1);
 }
 
 TEST_F(PropertiesFixture, AttributeListIsStoredOnlyForASingleCell) {
     const TLines lines = {"class=x", "id=y"};
-    EXPECT_FALSE(StoreCellAttributes(doc, {1, 1, 2, 1}, 2, 1, lines));
+    EXPECT_FALSE(doc.StoreCellAttributes({1, 1, 2, 1}, 2, 1, lines));
     EXPECT_TRUE(Cell(2, 1).Attributes.empty());
-    EXPECT_TRUE(StoreCellAttributes(doc, {2, 1, 2, 1}, 2, 1, lines));
+    EXPECT_TRUE(doc.StoreCellAttributes({2, 1, 2, 1}, 2, 1, lines));
     EXPECT_EQ(Cell(2, 1).Attributes, lines);
-    EXPECT_TRUE(StoreCellAttributes(doc, {2, 1, 2, 1}, 2, 1, {}));
+    EXPECT_TRUE(doc.StoreCellAttributes({2, 1, 2, 1}, 2, 1, {}));
     EXPECT_TRUE(Cell(2, 1).Attributes.empty());
 }
 
@@ -104,31 +107,31 @@ TEST_F(PropertiesFixture, SetAttributeInCellsUsesTheSetRuleOnEveryCell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Cell(1, 1).Attributes = {"id=1"};
-        Cell(2, 1).Attributes = {"CLASS=y", "id=2"};
-        MergeCells(doc, {1, 2, 2, 2});
-        SetAttributeInCells(doc, {1, 1, 2, 2}, c.attribute, c.value);
+        SetCellAttributes(doc, 1, 1, {"id=1"});
+        SetCellAttributes(doc, 2, 1, {"CLASS=y", "id=2"});
+        doc.MergeCells({1, 2, 2, 2});
+        doc.SetAttributeInCells({1, 1, 2, 2}, c.attribute, c.value);
         EXPECT_EQ(Cell(1, 1).Attributes, c.first);
         EXPECT_EQ(Cell(2, 1).Attributes, c.second);
         // The covered cell is written too.
         EXPECT_EQ(Cell(2, 2).Attributes,
                   *c.value ? TLines{std::string(c.attribute) + "=" + c.value} : TLines{});
         EXPECT_TRUE(Cell(3, 1).Attributes.empty());
-        Cell(2, 2).Attributes.clear();
-        Cell(1, 2).Attributes.clear();
+        SetCellAttributes(doc, 2, 2, {});
+        SetCellAttributes(doc, 1, 2, {});
     }
 }
 
 TEST_F(PropertiesFixture, DeleteDialogListsTheUnionOfNamesAndDeletesTheChecked) {
-    Cell(1, 1).Attributes = {"class=a", "novalue", "id=1"};
-    Cell(2, 1).Attributes = {"Class=b", "ID=2", "class=c", "lang=ja"};
-    Cell(1, 2).Attributes = {"title=t"};
+    SetCellAttributes(doc, 1, 1, {"class=a", "novalue", "id=1"});
+    SetCellAttributes(doc, 2, 1, {"Class=b", "ID=2", "class=c", "lang=ja"});
+    SetCellAttributes(doc, 1, 2, {"title=t"});
     EXPECT_EQ(AttributeNamesInCells(doc, {1, 1, 2, 1}),
               (std::vector<std::string>{"class", "", "id", "lang"}));
     EXPECT_EQ(AttributeNamesInCells(doc, {1, 1, 1, 2}),
               (std::vector<std::string>{"class", "", "id", "title"}));
 
-    DeleteAttributesInCells(doc, {1, 1, 2, 1}, {"class", ""});
+    doc.DeleteAttributesInCells({1, 1, 2, 1}, {"class", ""});
     // Only the first matching line per name; a line without "=" is never found.
     EXPECT_EQ(Cell(1, 1).Attributes, (TLines{"novalue", "id=1"}));
     EXPECT_EQ(Cell(2, 1).Attributes, (TLines{"ID=2", "class=c", "lang=ja"}));

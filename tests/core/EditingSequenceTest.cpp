@@ -32,58 +32,58 @@ public:
                 Load(doc);
                 return "load";
             case 1:
-                InsertRow(doc, row);
+                doc.InsertRow(row);
                 return "insert row";
             case 2:
-                InsertCol(doc, col);
+                doc.InsertCol(col);
                 return "insert column";
             case 3:
             case 4:
-                DeleteRow(doc, row);
+                doc.DeleteRow(row);
                 return "delete row";
             case 5:
-                DeleteCol(doc, col);
+                doc.DeleteCol(col);
                 return "delete column";
             case 6:
-                InsertCell(doc, col, row);
+                doc.InsertCell(col, row);
                 return "insert cell";
             case 7:
-                DeleteCell(doc, col, row);
+                doc.DeleteCell(col, row);
                 return "delete cell";
             case 8:
-                ConcatCell(doc, col, row);
+                doc.ConcatCell(col, row);
                 return "concat";
             case 9:
             case 10:
-                MergeCells(doc, rect);
+                doc.MergeCells(rect);
                 return "merge";
             case 11:
             case 12:
-                UnmergeCells(doc, col, row);
+                doc.UnmergeCells(col, row);
                 return "unmerge";
             case 13:
-                SetCellsTh(doc, rect, Between(0, 1) == 1);
-                SetCellsEm(doc, rect, Between(0, 1) == 1);
+                doc.SetCellsTh(rect, Between(0, 1) == 1);
+                doc.SetCellsEm(rect, Between(0, 1) == 1);
                 return "th and em";
             case 14:
-                SetCellsHref(doc, rect, Pick({"", "a.html", "&?<>"}));
+                doc.SetCellsHref(rect, Pick({"", "a.html", "&?<>"}));
                 return "href";
             case 15:
-                SetAttributeInCells(doc, rect,
-                                    Pick({"class", "ID", "rowspan", "colspan", "", "a b"}),
-                                    Pick({"x", "", "2", "-1", "99999", "z9"}));
+                doc.SetAttributeInCells(rect,
+                                        Pick({"class", "ID", "rowspan", "colspan", "", "a b"}),
+                                        Pick({"x", "", "2", "-1", "99999", "z9"}));
                 return "set attribute";
             case 16:
-                DeleteAttributesInCells(doc, rect, AttributeNamesInCells(doc, rect));
-                StoreCellAttributes(doc, {col, row, col, row}, col, row, {"title=t"});
+                doc.DeleteAttributesInCells(rect, AttributeNamesInCells(doc, rect));
+                doc.StoreCellAttributes({col, row, col, row}, col, row, {"title=t"});
                 return "delete attributes";
             case 17:
-                ApplyTheadRule(doc, rect.Top, rect.Bottom, Between(0, 1) == 1);
-                ApplyRowKind(doc, rect.Top, rect.Bottom, TRowKind::rkThead);
+                doc.ApplyTheadRule(rect.Top, rect.Bottom, Between(0, 1) == 1);
+                doc.ApplyRowKind(rect.Top, rect.Bottom, TRowKind::rkThead);
                 return "thead";
             default:
-                ApplyRowKind(doc, rect.Top, rect.Bottom, static_cast<TRowKind>(Between(0, 5)),
-                             Pick({"p", "div", "", "1x"}));
+                doc.ApplyRowKind(rect.Top, rect.Bottom, static_cast<TRowKind>(Between(0, 5)),
+                                 Pick({"p", "div", "", "1x"}));
                 return "row kind";
         }
     }

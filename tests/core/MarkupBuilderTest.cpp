@@ -13,24 +13,32 @@ using ::testing::HasSubstr;
 namespace {
 
 // A loaded table whose markup is compared on one line: no indentation, line feeds removed.
+// The records are set by hand in a copy of the loaded table, which goes back into the document
+// as a whole before the markup is taken.
 struct BuilderFixture : ::testing::Test {
     TTableDocument table;
+    TTableContent content;
     TOutputPreferences preferences;
     TMarkupWriter writer;
 
     void Load(std::vector<std::string> lines) {
         table.LoadTableText(lines, TDelimiterKind::dkComma);
+        content = table.Content();
     }
     void Kinds(std::initializer_list<TRowKind> kinds) {
         int r = 1;
         for (TRowKind kind : kinds) {
-            ApplyRowKind(table, r, r, kind, "p");
+            Row(r).Kind = kind;
+            Row(r).ElementName = "p";
             ++r;
         }
     }
-    TTableCell& Cell(int col, int row) { return table.Model().Cell(row - 1, col - 1); }
+    TTableRowContent& Row(int row) { return content.Rows.at(row - 1); }
+    TTableCell& Cell(int col, int row) { return Row(row).Cells.at(col - 1); }
+    std::string& Text(int col, int row) { return Row(row).Texts.at(col - 1); }
 
     std::string Markup() {
+        table.LoadContent(content);
         TOutputPreferences flat = preferences;
         flat.IndentWidth = 0;
         std::string bytes = writer.MarkupBytes(table, flat);
@@ -115,7 +123,8 @@ TEST_F(BuilderFixture, RowRolesDecideTablesAndGroups) {
         Load(lines);
         int r = 1;
         for (TRowKind kind : c.kinds) {
-            ApplyRowKind(table, r, r, kind, "p");
+            Row(r).Kind = kind;
+            Row(r).ElementName = "p";
             ++r;
         }
         EXPECT_EQ(Markup(), c.markup);
@@ -151,8 +160,8 @@ TEST_F(BuilderFixture, CoveredCellsProduceNothingButCountInRowTexts) {
 
 TEST_F(BuilderFixture, EmptyCellFillerAndBlanks) {
     Load({"  ,x"});  // a cell of blanks only would be trimmed as a line: load then set
-    table.Grid().SetCells(1, 1, "  ");
-    table.Grid().SetCells(2, 1, "");
+    Text(1, 1) = "  ";
+    Text(2, 1) = "";
     preferences.EmptyCells = "-";
     EXPECT_EQ(Markup(), "<table><tbody><tr><td>  </td><td>-</td></tr></tbody></table>");
     preferences.EmptyCells.clear();
@@ -180,7 +189,7 @@ TEST_F(BuilderFixture, AttributesInListOrderWithTheFirstValueOfTheName) {
 TEST_F(BuilderFixture, BlockRowTakesAttributesOfAllCellsFirstPlaceLastValue) {
     Load({"a,,b"});
     Kinds({TRowKind::rkBlock});
-    table.Model().Row(0).ElementName = "段落";
+    Row(1).ElementName = "段落";
     Cell(1, 1).Attributes = {"class=one", "id=x"};
     Cell(3, 1).Attributes = {"class=two"};
     EXPECT_EQ(Markup(), "<段落 class=\"two\" id=\"x\">a b</段落>");
@@ -201,8 +210,10 @@ TEST_F(BuilderFixture, BadNamesStopTheBuild) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Load({"x"});
-        ApplyRowKind(table, 1, 1, TRowKind::rkBlock, c.element);
+        Row(1).Kind = TRowKind::rkBlock;
+        Row(1).ElementName = c.element;
         Cell(1, 1).Attributes = c.attributes;
+        table.LoadContent(content);
         try {
             (void)writer.MarkupBytes(table, preferences);
             FAIL() << "no exception";
@@ -213,9 +224,12 @@ TEST_F(BuilderFixture, BadNamesStopTheBuild) {
     }
 }
 
-TEST_F(BuilderFixture, BeforeAnyLoadTheModelIsToppedUp) {
-    EXPECT_EQ(Markup(), "<table><tbody><tr><td> </td></tr></tbody></table>");
-    EXPECT_EQ(table.Model().RowList().size(), 1u);
+TEST_F(BuilderFixture, BeforeAnyLoadTheOneCellIsATable) {
+    const TTableDocument fresh;
+    EXPECT_EQ(writer.MarkupBytes(fresh, preferences),
+              "<body>\n <table>\n  <tbody>\n   <tr><td> </td></tr>\n  </tbody>\n </table>\n"
+              "</body>\n");
+    EXPECT_EQ(fresh.Model().RowList().size(), 1u);
 }
 
 TEST_F(BuilderFixture, EscapesAndJapaneseText) {

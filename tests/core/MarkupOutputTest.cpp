@@ -77,13 +77,13 @@ TEST_F(OutputFixture, IndentUnitsFromThePreferences) {
 }
 
 TEST_F(OutputFixture, LineBreaksInsideCellsSurviveAsCharacterReferences) {
-    table.Grid().SetCells(1, 1, "a\r\nb");
+    table.SetCellText(1, 1, "a\r\nb");
     const std::string text = writer.GetMarkupText(table, preferences);
     EXPECT_NE(text.find("<tr><td>a&#xD;\r\nb</td>"), std::string::npos) << text;
 }
 
 TEST_F(OutputFixture, FailedBuildTouchesNoFile) {
-    ApplyRowKind(table, 1, 1, TRowKind::rkBlock, "");
+    table.ApplyRowKind(1, 1, TRowKind::rkBlock, "");
     const fs::path path = TestRoot() / "kept.html";
     std::ofstream(path) << "old";
     EXPECT_THROW(writer.SaveMarkup(table, preferences, path.string()), EdomException);

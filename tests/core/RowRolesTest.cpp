@@ -13,7 +13,7 @@ struct RowRolesFixture : ::testing::Test {
     RowRolesFixture() {
         doc.LoadTableText({"a,b,c", "d,e,f", "g,h,i", "j,k,l", "m,n,o"}, TDelimiterKind::dkComma);
     }
-    TTableCell& Cell(int col, int row) { return *FindCell(doc, col, row); }
+    const TTableCell& Cell(int col, int row) const { return *FindCell(doc, col, row); }
     std::vector<std::string> Captions() const {
         std::vector<std::string> captions;
         for (int r = 1; r < doc.Grid().RowCount(); ++r) {
@@ -36,11 +36,11 @@ TEST_F(RowRolesFixture, TheadRuleMarksWholeRowsAndTheKindFollows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         doc.LoadTableText({"a,b,c", "d,e,f", "g,h,i", "j,k,l", "m,n,o"}, TDelimiterKind::dkComma);
-        Cell(2, 3).Attributes = {"SCOPE=row", "id=x"};
+        SetCellAttributes(doc, 2, 3, {"SCOPE=row", "id=x"});
         if (c.th) {
-            ApplyTheadRule(doc, 2, 4, c.scope);
+            doc.ApplyTheadRule(2, 4, c.scope);
         }
-        ApplyRowKind(doc, 2, 4, TRowKind::rkThead);
+        doc.ApplyRowKind(2, 4, TRowKind::rkThead);
         EXPECT_EQ(Captions(), (std::vector<std::string>{"", "thead", "thead", "thead", ""}));
         for (int r = 1; r <= 5; ++r) {
             EXPECT_EQ(doc.Model().Row(r - 1).Kind,
@@ -60,32 +60,33 @@ TEST_F(RowRolesFixture, TheadRuleMarksWholeRowsAndTheKindFollows) {
 }
 
 TEST_F(RowRolesFixture, KindsAndTheirCaptions) {
-    ApplyRowKind(doc, 1, 1, TRowKind::rkSummary);
-    ApplyRowKind(doc, 2, 2, TRowKind::rkCaption);
-    ApplyRowKind(doc, 3, 3, TRowKind::rkTfoot);
-    ApplyRowKind(doc, 4, 5, TRowKind::rkBlock, "d");
+    doc.ApplyRowKind(1, 1, TRowKind::rkSummary);
+    doc.ApplyRowKind(2, 2, TRowKind::rkCaption);
+    doc.ApplyRowKind(3, 3, TRowKind::rkTfoot);
+    doc.ApplyRowKind(4, 5, TRowKind::rkBlock, "d");
     EXPECT_EQ(Captions(), (std::vector<std::string>{"@summary", "caption", "tfoot", "d", "d"}));
     for (const char* typed : {"di", "div"}) {
-        ApplyRowKind(doc, 4, 5, TRowKind::rkBlock, typed);
+        doc.ApplyRowKind(4, 5, TRowKind::rkBlock, typed);
     }
-    ApplyRowKind(doc, 3, 3, TRowKind::rkTbody);
-    ApplyRowKind(doc, 5, 5, TRowKind::rkBlock, "");
+    doc.ApplyRowKind(3, 3, TRowKind::rkTbody);
+    doc.ApplyRowKind(5, 5, TRowKind::rkBlock, "");
     EXPECT_EQ(Captions(), (std::vector<std::string>{"@summary", "caption", "", "div", ""}));
 
     // Another kind keeps the element name for later, without showing it.
-    ApplyRowKind(doc, 4, 4, TRowKind::rkThead);
+    doc.ApplyRowKind(4, 4, TRowKind::rkThead);
     EXPECT_EQ(doc.Model().Row(3).ElementName, "div");
     EXPECT_EQ(Captions()[3], "thead");
 }
 
-TEST(RowRolesBeforeLoad, KindSkipsMissingRowsAndTheadRuleCreatesThem) {
+TEST(RowRolesBeforeLoad, TheOneRowOfAnEmptyWindowTakesRoles) {
     TTableDocument doc;
-    ApplyRowKind(doc, 1, 1, TRowKind::rkCaption);
-    EXPECT_TRUE(doc.Model().RowList().empty());
-    EXPECT_EQ(FindRow(doc, 1), nullptr);
+    doc.ApplyRowKind(1, 1, TRowKind::rkCaption);
+    ASSERT_NE(FindRow(doc, 1), nullptr);
+    EXPECT_EQ(FindRow(doc, 1)->Kind, TRowKind::rkCaption);
+    EXPECT_EQ(doc.Grid().Cells(0, 1), "caption");
 
-    ApplyTheadRule(doc, 1, 1, true);
-    ApplyRowKind(doc, 1, 1, TRowKind::rkThead);
+    doc.ApplyTheadRule(1, 1, true);
+    doc.ApplyRowKind(1, 1, TRowKind::rkThead);
     ASSERT_NE(FindRow(doc, 1), nullptr);
     EXPECT_EQ(FindRow(doc, 1)->Kind, TRowKind::rkThead);
     EXPECT_EQ(doc.Grid().Cells(0, 1), "thead");

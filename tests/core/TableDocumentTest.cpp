@@ -59,24 +59,27 @@ TEST(TableDocument, LoadWithoutLinesLeavesOneEmptyCell) {
 TEST(TableDocument, SecondLoadKeepsNothingOfTheFirst) {
     TTableDocument doc;
     doc.LoadTableText({"1,2,3,4,5", "6,7,8,9,10", "11"}, TDelimiterKind::dkComma);
-    doc.Model().Row(0).Kind = TRowKind::rkThead;
-    doc.Model().ShowRowKind(1);
-    doc.Model().Cell(0, 0).Th = true;
+    doc.ApplyTheadRule(1, 1, true);
+    doc.ApplyRowKind(1, 1, TRowKind::rkThead);
     doc.LoadTableText({"a,b"}, TDelimiterKind::dkComma);
 
     EXPECT_EQ(doc.Grid().ColCount(), 3);
     EXPECT_EQ(doc.Grid().RowCount(), 2);
-    doc.Grid().SetColCount(6);
-    doc.Grid().SetRowCount(4);
+    EXPECT_EQ(doc.Model().RowList().size(), 1u);
+    EXPECT_EQ(doc.Model().Row(0).Kind, TRowKind::rkTbody);
+    EXPECT_FALSE(doc.Model().Cell(0, 0).Th);
+    // Grown again by commands, the grid shows nothing of the first table.
+    for (int i = 0; i < 3; ++i) {
+        doc.InsertCol(2);
+    }
+    doc.InsertRow(1);
+    doc.InsertRow(1);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 6; ++c) {
             const std::string& text = doc.Grid().Cells(c, r);
             EXPECT_TRUE(text.empty() || text == "a" || text == "b") << c << "," << r << " " << text;
         }
     }
-    EXPECT_EQ(doc.Model().RowList().size(), 1u);
-    EXPECT_EQ(doc.Model().Row(0).Kind, TRowKind::rkTbody);
-    EXPECT_FALSE(doc.Model().Cell(0, 0).Th);
 }
 
 TEST(TableDocument, RepeatedLoadsNeverExhaustThePools) {
@@ -116,7 +119,7 @@ TEST(TableDocument, TooLargeTableIsRefusedWithTheOldTableIntact) {
         SCOPED_TRACE(c.name);
         TTableDocument doc;
         doc.LoadTableText({"keep,me"}, TDelimiterKind::dkComma);
-        doc.Model().Row(0).Kind = TRowKind::rkCaption;
+        doc.ApplyRowKind(1, 1, TRowKind::rkCaption);
         try {
             doc.LoadTableText(c.lines, TDelimiterKind::dkComma);
             FAIL() << "no exception";

@@ -24,7 +24,7 @@ struct EditingFixture : ::testing::Test {
         doc.LoadTableText(lines, TDelimiterKind::dkComma);
         for (int r = 1; r < doc.Grid().RowCount(); ++r) {
             for (int c = 1; c < doc.Grid().ColCount(); ++c) {
-                SetAttribute(FindCell(doc, c, r)->Attributes, "was", doc.Grid().Cells(c, r));
+                doc.SetAttributeInCells({c, r, c, r}, "was", doc.Grid().Cells(c, r));
             }
         }
     }
@@ -40,7 +40,7 @@ struct EditingFixture : ::testing::Test {
         }
         return rows;
     }
-    TTableCell& Cell(int col, int row) { return *FindCell(doc, col, row); }
+    const TTableCell& Cell(int col, int row) const { return *FindCell(doc, col, row); }
 };
 
 struct EditCase {
@@ -57,79 +57,79 @@ struct EditCase {
 TEST_F(EditingFixture, CommandsMoveTextsAndRecordsTogether) {
     const EditCase cases[] = {
         {"InsertRowOnRow1",
-         [](auto& d) { InsertRow(d, 1); },
+         [](auto& d) { d.InsertRow(1); },
          {"||", "a|b|c", "d|e|f"},
          {"||", "a|b|c", "d|e|f"},
          1,
          3},
         {"InsertRowOnLastRow",
-         [](auto& d) { InsertRow(d, 2); },
+         [](auto& d) { d.InsertRow(2); },
          {"a|b|c", "||", "d|e|f"},
          {"a|b|c", "||", "d|e|f"},
          1,
          3},
         {"InsertColOnColumn1",
-         [](auto& d) { InsertCol(d, 1); },
+         [](auto& d) { d.InsertCol(1); },
          {"|a|b|c", "|d|e|f"},
          {"|a|b|c", "|d|e|f"},
          0,
          2},
         {"InsertColOnLastColumn",
-         [](auto& d) { InsertCol(d, 3); },
+         [](auto& d) { d.InsertCol(3); },
          {"a|b||c", "d|e||f"},
          {"a|b||c", "d|e||f"},
          0,
          2},
-        {"DeleteRow1", [](auto& d) { DeleteRow(d, 1); }, {"d|e|f"}, {"d|e|f"}, 0, 0},
-        {"DeleteLastRow", [](auto& d) { DeleteRow(d, 2); }, {"a|b|c"}, {"a|b|c"}, 0, 0},
+        {"DeleteRow1", [](auto& d) { d.DeleteRow(1); }, {"d|e|f"}, {"d|e|f"}, 0, 0},
+        {"DeleteLastRow", [](auto& d) { d.DeleteRow(2); }, {"a|b|c"}, {"a|b|c"}, 0, 0},
         {"DeleteMiddleColumn",
-         [](auto& d) { DeleteCol(d, 2); },
+         [](auto& d) { d.DeleteCol(2); },
          {"a|c", "d|f"},
          {"a|c", "d|f"},
          0,
          0},
         {"InsertCellInColumn2LosesTheLastText",
-         [](auto& d) { InsertCell(d, 2, 1); },
+         [](auto& d) { d.InsertCell(2, 1); },
          {"a||b", "d|e|f"},
          {"a||b", "d|e|f"},
          0,
          1},
         {"InsertCellInTheLastColumnOnlyEmptiesIt",
-         [](auto& d) { InsertCell(d, 3, 2); },
+         [](auto& d) { d.InsertCell(3, 2); },
          {"a|b|c", "d|e|"},
          {"a|b|c", "d|e|"},
          0,
          1},
         {"DeleteCellShiftsLeft",
-         [](auto& d) { DeleteCell(d, 1, 2); },
+         [](auto& d) { d.DeleteCell(1, 2); },
          {"a|b|c", "e|f|"},
          {"a|b|c", "e|f|"},
          0,
          1},
         {"DeleteCellInTheLastColumnOnlyEmptiesIt",
-         [](auto& d) { DeleteCell(d, 3, 1); },
+         [](auto& d) { d.DeleteCell(3, 1); },
          {"a|b|", "d|e|f"},
          {"a|b|", "d|e|f"},
          0,
          1},
         {"ConcatKeepsTheLeftRecord",
-         [](auto& d) { ConcatCell(d, 3, 1); },
+         [](auto& d) { d.ConcatCell(3, 1); },
          {"a|bc|", "d|e|f"},
          {"a|b|", "d|e|f"},
          0,
          1},
         {"ConcatInColumn1DoesNothing",
-         [](auto& d) { ConcatCell(d, 1, 2); },
+         [](auto& d) { d.ConcatCell(1, 2); },
          {"a|b|c", "d|e|f"},
          {"a|b|c", "d|e|f"},
          0,
          0},
         {"OutsideTheDataCellsDoesNothing",
          [](auto& d) {
-             InsertRow(d, 0);
-             InsertCol(d, 4);
-             DeleteCell(d, 0, 1);
-             InsertCell(d, 1, 3);
+             d.InsertRow(0);
+             d.InsertCol(4);
+             d.DeleteCell(0, 1);
+             d.InsertCell(1, 3);
          },
          {"a|b|c", "d|e|f"},
          {"a|b|c", "d|e|f"},
@@ -152,9 +152,9 @@ TEST_F(EditingFixture, CommandsMoveTextsAndRecordsTogether) {
 
 TEST_F(EditingFixture, ConcatAppendsWithoutSeparatorAndRenewsTheCurrentCell) {
     Load({"ab,cd"});
-    Cell(2, 1).Th = true;
-    Cell(1, 1).Em = true;
-    ConcatCell(doc, 2, 1);
+    doc.SetCellsTh({2, 1, 2, 1}, true);
+    doc.SetCellsEm({1, 1, 1, 1}, true);
+    doc.ConcatCell(2, 1);
     EXPECT_EQ(RowTexts(doc, 1), "abcd|");
     EXPECT_TRUE(Cell(1, 1).Em);
     EXPECT_FALSE(Cell(2, 1).Th);
@@ -163,8 +163,8 @@ TEST_F(EditingFixture, ConcatAppendsWithoutSeparatorAndRenewsTheCurrentCell) {
 
 TEST_F(EditingFixture, LastRowOrColumnIsNeverDeleted) {
     Load({"a"});
-    DeleteRow(doc, 1);
-    DeleteCol(doc, 1);
+    doc.DeleteRow(1);
+    doc.DeleteCol(1);
     EXPECT_EQ(doc.Grid().RowCount(), 2);
     EXPECT_EQ(doc.Grid().ColCount(), 2);
     EXPECT_EQ(RowTexts(doc, 1), "a");
@@ -173,11 +173,11 @@ TEST_F(EditingFixture, LastRowOrColumnIsNeverDeleted) {
 
 TEST_F(EditingFixture, RowRolesAndCaptionsTravelWithTheirRows) {
     Load({"h1,h2", "b1,b2", "f1,f2"});
-    ApplyTheadRule(doc, 1, 1, true);
-    ApplyRowKind(doc, 1, 1, TRowKind::rkThead);
-    ApplyRowKind(doc, 3, 3, TRowKind::rkBlock, "p");
+    doc.ApplyTheadRule(1, 1, true);
+    doc.ApplyRowKind(1, 1, TRowKind::rkThead);
+    doc.ApplyRowKind(3, 3, TRowKind::rkBlock, "p");
 
-    InsertRow(doc, 1);
+    doc.InsertRow(1);
     EXPECT_EQ(doc.Grid().Cells(0, 1), "");
     EXPECT_EQ(doc.Grid().Cells(0, 2), "thead");
     EXPECT_EQ(doc.Grid().Cells(0, 4), "p");
@@ -187,8 +187,8 @@ TEST_F(EditingFixture, RowRolesAndCaptionsTravelWithTheirRows) {
     EXPECT_EQ(AttributeValue(Cell(2, 2).Attributes, "scope"), "col");
     EXPECT_FALSE(Cell(1, 1).Th);
 
-    DeleteRow(doc, 1);
-    DeleteRow(doc, 2);
+    doc.DeleteRow(1);
+    doc.DeleteRow(2);
     EXPECT_EQ(AllRowTexts(doc), (TRows{"h1|h2", "f1|f2"}));
     EXPECT_EQ(doc.Grid().Cells(0, 1), "thead");
     EXPECT_EQ(doc.Grid().Cells(0, 2), "p");
@@ -197,17 +197,17 @@ TEST_F(EditingFixture, RowRolesAndCaptionsTravelWithTheirRows) {
 
 TEST_F(EditingFixture, SpansAreNotAdjusted) {
     Load({"a,b,c,d", "e,f,g,h"});
-    MergeCells(doc, {1, 1, 3, 2});
+    doc.MergeCells({1, 1, 3, 2});
 
-    DeleteCol(doc, 2);  // runs through the merged area
+    doc.DeleteCol(2);  // runs through the merged area
     EXPECT_EQ(AllRowTexts(doc), (TRows{"a|→|d", "↓|→|h"}));
     EXPECT_EQ(AllRowCovers(doc), (TRows{".>.", "v>."}));
     EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "colspan"), "3");
     EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "rowspan"), "2");
 
-    InsertCol(doc, 2);  // a fresh column inside the span is not covered
+    doc.InsertCol(2);  // a fresh column inside the span is not covered
     EXPECT_EQ(AllRowCovers(doc), (TRows{"..>.", "v.>."}));
-    InsertRow(doc, 2);
+    doc.InsertRow(2);
     EXPECT_EQ(AllRowCovers(doc), (TRows{"..>.", "....", "v.>."}));
     EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "rowspan"), "2");
 }
@@ -220,13 +220,13 @@ TEST(TableEditingBeforeLoad, EveryCommandCreatesWhatItNeeds) {
         int rowCount;
     };
     const Case cases[] = {
-        {"InsertRow", [](auto& d) { InsertRow(d, 1); }, 2, 3},
-        {"InsertCol", [](auto& d) { InsertCol(d, 1); }, 3, 2},
-        {"DeleteRow", [](auto& d) { DeleteRow(d, 1); }, 2, 2},
-        {"DeleteCol", [](auto& d) { DeleteCol(d, 1); }, 2, 2},
-        {"InsertCell", [](auto& d) { InsertCell(d, 1, 1); }, 2, 2},
-        {"DeleteCell", [](auto& d) { DeleteCell(d, 1, 1); }, 2, 2},
-        {"Concat", [](auto& d) { ConcatCell(d, 1, 1); }, 2, 2},
+        {"InsertRow", [](auto& d) { d.InsertRow(1); }, 2, 3},
+        {"InsertCol", [](auto& d) { d.InsertCol(1); }, 3, 2},
+        {"DeleteRow", [](auto& d) { d.DeleteRow(1); }, 2, 2},
+        {"DeleteCol", [](auto& d) { d.DeleteCol(1); }, 2, 2},
+        {"InsertCell", [](auto& d) { d.InsertCell(1, 1); }, 2, 2},
+        {"DeleteCell", [](auto& d) { d.DeleteCell(1, 1); }, 2, 2},
+        {"Concat", [](auto& d) { d.ConcatCell(1, 1); }, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,15 +243,17 @@ TEST(TableEditingBeforeLoad, EveryCommandCreatesWhatItNeeds) {
 }
 
 TEST_F(EditingFixture, RunningOutOfCellRecordsChangesNothing) {
-    Load({"a,b,c", "d,e,f", "g,h,i"});
-    // Surplus cells of the first row use up the pool but one slot.
-    doc.Model().EnsureCell(0, TTableModel::kCellCapacity - 9 + 1);
+    // 297 rows × 3,367 columns use up the cell pool but one slot.
+    TRows lines(297, std::string(3367, ','));
+    lines[0] = "a,b,c" + std::string(3365, ',');
+    lines[1] = "d,e,f" + std::string(3365, ',');
+    doc.LoadTableText(lines, TDelimiterKind::dkComma);
     ASSERT_EQ(doc.Model().CellsUsed(), TTableModel::kCellCapacity - 1);
     const TRows texts = AllRowTexts(doc);
     const std::vector<TTableCell*> secondRow = doc.Model().Row(1).Cells;
 
-    for (auto command : {+[](TTableDocument& d) { InsertCol(d, 2); },
-                         +[](TTableDocument& d) { InsertRow(d, 2); }}) {
+    for (auto command :
+         {+[](TTableDocument& d) { d.InsertCol(2); }, +[](TTableDocument& d) { d.InsertRow(2); }}) {
         EXPECT_THROW(
             {
                 try {
@@ -264,13 +266,13 @@ TEST_F(EditingFixture, RunningOutOfCellRecordsChangesNothing) {
             ERangeError);
         EXPECT_EQ(AllRowTexts(doc), texts);
         EXPECT_EQ(doc.Model().Row(1).Cells, secondRow);
-        EXPECT_EQ(doc.Model().RowList().size(), 3u);
+        EXPECT_EQ(doc.Model().RowList().size(), 297u);
         EXPECT_TRUE(ModelCoversGrid(doc));
     }
-    InsertCell(doc, 1, 2);  // the last slot
-    EXPECT_EQ(RowTexts(doc, 2), "|d|e");
-    EXPECT_THROW(DeleteCell(doc, 1, 2), ERangeError);
-    EXPECT_EQ(RowTexts(doc, 2), "|d|e");
-    DeleteRow(doc, 3);  // takes nothing
-    EXPECT_EQ(doc.Grid().RowCount(), 3);
+    doc.InsertCell(1, 2);  // the last slot
+    EXPECT_EQ(RowTexts(doc, 2).substr(0, 6), "|d|e|f");
+    EXPECT_THROW(doc.DeleteCell(1, 2), ERangeError);
+    EXPECT_EQ(RowTexts(doc, 2).substr(0, 6), "|d|e|f");
+    doc.DeleteRow(3);  // takes nothing
+    EXPECT_EQ(doc.Grid().RowCount(), 297);
 }

@@ -26,6 +26,11 @@ inline ::testing::AssertionResult ModelCoversGrid(const TTableDocument& doc) {
     return ::testing::AssertionSuccess();
 }
 
+// Replaces the attribute lines of one cell, as the panel's list editor does.
+inline void SetCellAttributes(TTableDocument& doc, int col, int row, const TAttributeLines& lines) {
+    doc.StoreCellAttributes({col, row, col, row}, col, row, lines);
+}
+
 // The data texts of a grid row joined with "|".
 inline std::string RowTexts(const TTableDocument& doc, int gridRow) {
     std::string joined;

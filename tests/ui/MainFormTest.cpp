@@ -207,7 +207,7 @@ TEST_F(MainFormFixture, OutputWindowClipboardAndFileAgree) {
 TEST_F(MainFormFixture, FailedCommandShowsTheErrorBoxAndTheProgramGoesOn) {
     TMainForm form;
     form.Document().LoadTableText({"x"}, TDelimiterKind::dkComma);
-    ApplyRowKind(form.Document(), 1, 1, TRowKind::rkBlock, "my div");
+    form.Document().ApplyRowKind(1, 1, TRowKind::rkBlock, "my div");
     const fs::path target = TestRoot() / "never.html";
     form.SaveFileNameProvider = [&] { return QString::fromStdString(target.string()); };
     form.Show1->trigger();
