@@ -17,10 +17,11 @@ deb=$build/quillet_${version}_$(dpkg --print-architecture).deb
 dpkg-deb -f "$deb"
 dpkg-deb -c "$deb" | tee "$build/package-contents.txt"
 # The package holds the installed tree under /usr and depends on the libraries it links.
-for path in usr/bin/quillet usr/share/man/man1/quillet.1 usr/share/doc/quillet/manual/index.html \
-    'usr/share/applications/.*\.desktop' 'usr/share/metainfo/.*\.metainfo\.xml' \
-    'usr/share/icons/hicolor/scalable/apps/.*\.svg'; do
-    grep -q " \./$path\$" "$build/package-contents.txt" || { echo "the package lacks $path" >&2; exit 1; }
+for path in usr/bin/quillet usr/share/man/man1/quillet.1 usr/share/man/ja/man1/quillet.1 \
+    usr/share/doc/quillet/manual/index.html 'usr/share/applications/.*\.desktop' \
+    'usr/share/metainfo/.*\.metainfo\.xml' 'usr/share/icons/hicolor/scalable/apps/.*\.svg'; do
+    grep -q " \./$path\$" "$build/package-contents.txt" ||
+        { echo "the package lacks $path" >&2; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' ||
     { echo "the package's dependencies were not computed" >&2; exit 1; }

@@ -21,6 +21,7 @@ expected=(
     share/metainfo/$app_id.metainfo.xml
     share/icons/hicolor/scalable/apps/$app_id.svg
     share/man/man1/quillet.1
+    share/man/ja/man1/quillet.1
     share/doc/quillet/manual/index.html
 )
 for size in 16 22 24 32 48 64 128 256; do
@@ -50,10 +51,12 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" > "
     { cat "$work/as.log"; fail "appstreamcli validate"; }
 
 # Japanese breaks only at the marked places, so the width is fixed at a terminal's usual 80.
-MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/quillet.1" \
-    > "$work/man.txt" 2> "$work/man.log" || fail "man failed"
-[ ! -s "$work/man.log" ] || { cat "$work/man.log"; fail "the man page renders with warnings"; }
-grep -q -- '--convert' "$work/man.txt" || fail "the man page does not describe --convert"
+for page in man/man1 man/ja/man1; do
+    MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/$page/quillet.1" \
+        > "$work/man.txt" 2> "$work/man.log" || fail "man failed on $page"
+    [ ! -s "$work/man.log" ] || { cat "$work/man.log"; fail "$page/quillet.1 renders with warnings"; }
+    grep -q -- '--convert' "$work/man.txt" || fail "$page/quillet.1 does not describe --convert"
+done
 
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/quillet" --version)
 [ "$out" = "quillet $version" ] || fail "--version printed '$out'"
