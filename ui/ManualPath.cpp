@@ -13,7 +13,7 @@ QString ManualPath(const QString& programDir) {
     if (QFileInfo::exists(beside)) {
         return beside;
     }
-    for (const QString prefix : {QStringLiteral(".."), QStringLiteral("../..")}) {
+    for (const QString& prefix : {QStringLiteral(".."), QStringLiteral("../..")}) {
         const QString installed = QDir::cleanPath(
             dir.filePath(prefix + QStringLiteral("/" QUILLET_INSTALLED_MANUAL "/index.html")));
         if (QFileInfo::exists(installed)) {
