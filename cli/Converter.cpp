@@ -126,6 +126,7 @@ std::string ConverterUsage() {
            "  --basic-table                Basic Table (thead, tfoot, tbody なし) で出力する\n"
            "  --thead N                    先頭の N 行を thead にする (th と scope=\"col\")\n"
            "  --help                       この説明を表示する\n"
+           "  --version                    プログラムの名前と版を表示する\n"
            "\n"
            "指定しなかった出力の設定には、プログラムで保存した設定 (なければ初期値) を使います。\n"
            "終了コード: 0 成功、1 変換の失敗 (メッセージは標準エラー)、2 使い方の誤り。\n";

@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}" qt6-qpa-plugins
+ensure_packages "${BUILD_PACKAGES[@]}" qt6-qpa-plugins "${INSTALL_CHECK_PACKAGES[@]}"
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 

@@ -28,6 +28,7 @@
 #include "ClipLoadForm.h"
 #include "DeleteAttributeForm.h"
 #include "ErrorBox.h"
+#include "ManualPath.h"
 #include "MarkupOutput.h"
 #include "OutputForm.h"
 #include "PreferenceForm.h"
@@ -309,8 +310,8 @@ void TMainForm::actEditModeExecute() {
 
 void TMainForm::H1Click() {
     // Whatever the desktop does with a missing manual is its own business.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                                  QStringLiteral("/manual/index.html")));
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(ManualPath(QCoreApplication::applicationDirPath())));
 }
 
 void TMainForm::O2Click() {

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ApplicationIdentity.h"
+#include "MainForm.h"
+#include "ManualPath.h"
+#include "TestEnv.h"
+#include "Version.h"
+
+namespace {
+
+struct ManualCase {
+    const char* name;
+    std::vector<std::string> files;  // under the case's own folder
+    std::string programDir;
+    std::string expected;
+};
+
+const std::string kInstalled = "usr/share/doc/quillet/manual/index.html";
+
+const ManualCase kManualCases[] = {
+    {"BuildFolder", {"build/bin/manual/index.html"}, "build/bin", "build/bin/manual/index.html"},
+    {"InstalledProgram", {kInstalled}, "usr/bin", kInstalled},
+    {"InstalledProgramFolder", {kInstalled}, "usr/lib/quillet", kInstalled},
+    {"BesideTheProgramWins",
+     {kInstalled, "usr/bin/manual/index.html"},
+     "usr/bin",
+     "usr/bin/manual/index.html"},
+    // Nothing found: the desktop is asked for the path beside the program and reports it.
+    {"Missing", {}, "usr/bin", "usr/bin/manual/index.html"},
+};
+
+}  // namespace
+
+TEST(ManualPath, FindsTheManualBesideOrInstalled) {
+    for (const ManualCase& c : kManualCases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path root = TestRoot() / "manual-path" / c.name;
+        std::filesystem::create_directories(root / c.programDir);
+        for (const std::string& file : c.files) {
+            std::filesystem::create_directories((root / file).parent_path());
+            std::ofstream(root / file) << "manual";
+        }
+        const QString found = ManualPath(QString::fromStdString((root / c.programDir).string()));
+        EXPECT_EQ(QDir::cleanPath(found), QString::fromStdString((root / c.expected).string()));
+    }
+}
+
+TEST(ApplicationIdentity, NamesTheProgramAndKeepsTheWindowTitle) {
+    SetApplicationIdentity();
+    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("quillet"));
+    EXPECT_EQ(QApplication::desktopFileName(), QStringLiteral(QUILLET_APP_ID));
+    EXPECT_EQ(QApplication::applicationVersion().toStdString(), QuilletVersion());
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    TMainForm form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("table要素の出力"));
+    // X11 and Wayland add " — <display name>" to a title that does not already end with it.
+    EXPECT_TRUE(form.windowTitle().endsWith(QApplication::applicationDisplayName()));
+}

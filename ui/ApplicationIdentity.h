@@ -1,0 +1,6 @@
+#pragma once
+
+// Tells Qt who the program is, once, before the first window: the name behind the window
+// manager's class and the settings of Qt itself, the display name the accessibility bus
+// announces, the desktop entry the desktop matches the windows with, the version and the icon.
+void SetApplicationIdentity();
