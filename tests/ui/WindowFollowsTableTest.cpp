@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <functional>
+
+#include "AttributeForm.h"
+#include "AttributeListEditor.h"
+#include "CellProperties.h"
+#include "ErrorBox.h"
+#include "MainForm.h"
+#include "OutputForm.h"
+#include "SelectedCellsPage.h"
+#include "StrColGrid.h"
+
+// The window follows the document: whatever changed the table or moved the current cell, the
+// panel and the status bar show the table as it now is, and text typed into the grid's editor
+// reaches the table before any command runs.
+
+namespace {
+
+struct ErrorRecorder {
+    QStringList messages;
+    ErrorRecorder() {
+        TErrorBox::SetPresenter(
+            [this](QWidget*, const QString& message) { messages.push_back(message); });
+    }
+    ~ErrorRecorder() { TErrorBox::SetPresenter({}); }
+};
+
+struct FollowFixture : ::testing::Test {
+    ErrorRecorder errors;
+    TMainForm form;
+    TSelectedCellsPage& cells = *form.tbsSelectedCells;
+
+    FollowFixture() {
+        form.resize(640, 400);
+        form.show();
+    }
+    TTableDocument& Doc() { return form.Document(); }
+    void Load(const std::vector<std::string>& lines) {
+        Doc().LoadTableText(lines, TDelimiterKind::dkComma);
+    }
+    QPoint CellCentre(int col, int row) const {
+        return form.gTable->visualRect(form.gTable->model()->index(row - 1, col - 1)).center();
+    }
+    void ClickWith(Qt::MouseButton button, int col, int row) {
+        QApplication::processEvents();  // the view lays its cells out lazily
+        QTest::mouseClick(form.gTable->viewport(), button, {}, CellCentre(col, row));
+    }
+    const std::string& Text(int col, int row) { return Doc().Grid().Cells(col, row); }
+    // Opens the in-place editor on (col, row) and types text into it without committing.
+    void TypeWithoutEnter(int col, int row, const QString& text) {
+        if (!form.actEditMode->isChecked()) {
+            form.actEditMode->trigger();
+        }
+        ClickWith(Qt::LeftButton, col, row);
+        QApplication::processEvents();
+        ASSERT_EQ(Doc().Grid().Col(), col);
+        ASSERT_EQ(Doc().Grid().Row(), row);
+        // Editors of earlier edits may linger until deleted later: take the one shown.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* candidate : form.gTable->findChildren<QLineEdit*>()) {
+            if (candidate->isVisible()) {
+                editor = candidate;
+            }
+        }
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+};
+
+}  // namespace
+
+TEST_F(FollowFixture, TypedTextReachesTheTableBeforeEveryCommand) {
+    struct Case {
+        const char* name;
+        std::function<void(FollowFixture&)> command;
+        std::vector<std::string> row1;  // texts of row 1 afterwards
+    };
+    const Case cases[] = {
+        {"InsertCell", [](auto& f) { f.form.actInsertCell->trigger(); }, {"a", "", "XYZ"}},
+        {"DeleteCell", [](auto& f) { f.form.actDeleteCell->trigger(); }, {"a", "c", ""}},
+        {"Concat", [](auto& f) { f.form.actConcat->trigger(); }, {"aXYZ", "", "c"}},
+        {"InsertRow", [](auto& f) { f.form.actInsertRow->trigger(); }, {"", "", ""}},
+        {"Th", [](auto& f) { f.cells.cbTh->click(); }, {"a", "XYZ", "c"}},
+        {"SetAttribute",
+         [](auto& f) {
+             f.form.RunDialog = [](QDialog& dialog) {
+                 auto& d = dynamic_cast<TAttributeForm&>(dialog);
+                 d.leName->setText(QStringLiteral("class"));
+                 d.leValue->setText(QStringLiteral("x"));
+                 return int(QDialog::Accepted);
+             };
+             f.cells.btnSetAttribute->click();
+         },
+         {"a", "XYZ", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load({"a,b,c", "d,e,f", "g,h,i"});
+        TypeWithoutEnter(2, 1, QStringLiteral("XYZ"));
+        c.command(*this);
+        std::vector<std::string> row1;
+        for (int col = 1; col <= 3; ++col) {
+            row1.push_back(Text(col, 1));
+        }
+        EXPECT_EQ(row1, c.row1);
+        if (std::string(c.name) == "InsertRow") {
+            EXPECT_EQ(Text(2, 2), "XYZ");
+        }
+    }
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
+}
+
+TEST_F(FollowFixture, OutputCommandsTakeTheTypedText) {
+    Load({"a,b"});
+    TypeWithoutEnter(2, 1, QStringLiteral("typed"));
+    form.Show1->trigger();
+    EXPECT_TRUE(
+        form.OutputForm->mmSource->toPlainText().contains(QStringLiteral("<td>typed</td>")));
+    TypeWithoutEnter(1, 1, QStringLiteral("again"));
+    form.N6->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("<td>again</td>")));
+}
+
+TEST_F(FollowFixture, PanelShowsTheCurrentCellAfterEveryKindOfChange) {
+    Load({"a,b,c", "d,e,f", "g,h,i"});
+    Doc().SetCellsHref({1, 1, 1, 1}, "first.html");
+    ClickWith(Qt::LeftButton, 1, 1);
+    EXPECT_EQ(cells.leHref->text(), QStringLiteral("first.html"));
+
+    // A structural command puts a fresh cell under the current position.
+    form.actInsertCol->trigger();
+    EXPECT_EQ(cells.leHref->text(), QString());
+    form.actDeleteCol->trigger();
+    EXPECT_EQ(cells.leHref->text(), QStringLiteral("first.html"));
+
+    // Merging covers the current cell; unmerging frees it again.
+    form.ConfirmMerge = [] { return true; };
+    ClickWith(Qt::LeftButton, 1, 2);
+    QTest::mouseClick(form.gTable->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(2, 2));
+    ASSERT_EQ(Doc().Grid().Selection(), (TGridRect{1, 2, 2, 2}));
+    cells.btnSpan->click();
+    EXPECT_FALSE(cells.btnSpan->isEnabled());
+    EXPECT_TRUE(cells.btnUnspan->isEnabled());
+    cells.btnUnspan->click();
+    EXPECT_TRUE(cells.btnSpan->isEnabled());
+    EXPECT_FALSE(cells.btnUnspan->isEnabled());
+
+    // A load shows the new table's first cell, not the old one's link.
+    ClickWith(Qt::LeftButton, 1, 1);
+    EXPECT_EQ(cells.leHref->text(), QStringLiteral("first.html"));
+    Load({"x,y"});
+    EXPECT_EQ(cells.leHref->text(), QString());
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
+}
+
+TEST_F(FollowFixture, RightClickMovesThePanelWithTheCurrentCell) {
+    Load({"a,b,c", "d,e,f", "g,h,i"});
+    ClickWith(Qt::LeftButton, 1, 1);
+    QTest::keyClicks(cells.leHref, QStringLiteral("one.html"));
+    ASSERT_EQ(FindCell(Doc(), 1, 1)->Href, "one.html");
+
+    ClickWith(Qt::RightButton, 3, 3);
+    ASSERT_EQ(Doc().Grid().Col(), 3);
+    ASSERT_EQ(Doc().Grid().Row(), 3);
+    EXPECT_EQ(cells.leHref->text(), QString());
+    QTest::keyClicks(cells.leHref, QStringLiteral("x"));
+    EXPECT_EQ(FindCell(Doc(), 3, 3)->Href, "x");
+    EXPECT_EQ(FindCell(Doc(), 1, 1)->Href, "one.html");
+}
+
+TEST_F(FollowFixture, StatusBarShowsPositionAndSize) {
+    Load({"a,b,c", "d,e,f"});
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("行 1, 列 1（2 行 × 3 列）"));
+    ClickWith(Qt::LeftButton, 3, 2);
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("行 2, 列 3（2 行 × 3 列）"));
+    form.actInsertRow->trigger();
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("行 2, 列 3（3 行 × 3 列）"));
+}
+
+TEST_F(FollowFixture, GridFailuresReachTheErrorBox) {
+    emit form.gTable->Failure(QStringLiteral("描画できません"));
+    EXPECT_EQ(errors.messages, QStringList{QStringLiteral("描画できません")});
+}
