@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "MarkupParser.h"
+
+TEST(MarkupReaderTest, Placeholder) {}
