@@ -14,12 +14,24 @@ const char* const kLeftArrow = "→";
 const char* const kDownArrow = "↓";
 // The widest colspan a browser honours; wider ones would only make empty columns.
 constexpr int kMaxColSpan = 1000;
-constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
 bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
     });
+}
+
+// The text without blanks at its ends, cut to a length that fits a message line.
+std::string Excerpt(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t\r\n\f");
+    const std::size_t end = text.find_last_not_of(" \t\r\n\f");
+    text =
+        begin == std::string_view::npos ? std::string_view() : text.substr(begin, end - begin + 1);
+    std::size_t cut = std::min<std::size_t>(text.size(), 40);
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 sequence
+    }
+    return std::string(text.substr(0, cut)) + (cut < text.size() ? "…" : "");
 }
 
 bool Named(const TMarkupNode& node, std::string_view name) {
@@ -127,16 +139,15 @@ private:
     }
 
     static bool HoldsTable(const TMarkupNode& node) {
-        return std::any_of(node.Children.begin(), node.Children.end(), [](const TMarkupNode& c) {
-            return Named(c, "table") || HoldsTable(c);
-        });
+        return std::any_of(node.Children.begin(), node.Children.end(),
+                           [](const TMarkupNode& c) { return Named(c, "table") || HoldsTable(c); });
     }
 
     void TopNode(const TMarkupNode& node) {
         if (node.IsText) {
             if (!IsBlank(node.Text)) {
                 const int table = std::exchange(FTable, 0);
-                LeaveOut(NextRow(), 0, "表の外の文字「" + node.Text.substr(0, 40) + "」");
+                LeaveOut(NextRow(), 0, "表の外の文字「" + Excerpt(node.Text) + "」");
                 FTable = table;
             }
         } else if (Named(node, "table")) {
@@ -284,7 +295,8 @@ private:
                 if (captions.empty() || summary) {
                     captions.push_back(&child);
                 } else {
-                    LeaveOut(first, 0, "2 つ目の <caption> 「" + FlatText(child, first, 0) + "」");
+                    LeaveOut(first, 0,
+                             "2 つ目の <caption>「" + Excerpt(FlatText(child, first, 0)) + "」");
                 }
             } else if (Named(child, "thead") || Named(child, "tfoot") || Named(child, "tbody")) {
                 TGroup& group = groups.emplace_back();
@@ -299,7 +311,8 @@ private:
                     if (Named(row, "tr")) {
                         group.Rows.push_back(&row);
                     } else if (!row.IsText || !IsBlank(row.Text)) {
-                        LeaveOut(first, 0, Tag(child) + " の中の " + (row.IsText ? "文字" : Tag(row)));
+                        LeaveOut(first, 0,
+                                 Tag(child) + " の中の " + (row.IsText ? "文字" : Tag(row)));
                     }
                 }
                 if (group.Rows.empty()) {
@@ -311,7 +324,7 @@ private:
                 }
                 groups.back().Rows.push_back(&child);
             } else {
-                LeaveOut(first, 0, Tag(child) + " （表の中）");
+                LeaveOut(first, 0, Tag(child) + "（表の中）");
             }
         }
         if (!summary && captions.empty() && groups.empty()) {
@@ -326,18 +339,23 @@ private:
         std::vector<TGroup> ordered = OrderGroups(std::move(groups));
         // Captions after the first join the table only behind a summary row each; a summary
         // row goes behind the caption where it would not start the table itself.
-        const bool summaryFirst = summary && (captions.empty() || (captions.size() == 1 &&
-                                                                  StartsTable(TRowKind::rkSummary)));
+        const bool summaryFirst =
+            summary &&
+            (captions.empty() || (captions.size() == 1 && StartsTable(TRowKind::rkSummary)));
         const TRowKind firstKind = summaryFirst        ? TRowKind::rkSummary
                                    : !captions.empty() ? TRowKind::rkCaption
                                                        : ordered.front().Kind;
         bool splitHead = false;
         if (!StartsTable(firstKind)) {
             // Rows standing directly in a table carry no kind: making the first a head row is
-            // what separates this table from the one before without changing its markup.
-            if (!summary && captions.empty() && ordered.front().Bare &&
-                TRowKind::rkThead < FPrevious) {
+            // what separates this table from the one before without changing its markup. Rows
+            // of a body group get the same, with a word, rather than joining the table before.
+            if (!summary && captions.empty() && TRowKind::rkThead < FPrevious &&
+                ordered.front().Kind == TRowKind::rkTbody) {
                 splitHead = true;
+                if (!ordered.front().Bare) {
+                    LeaveOut(first, 0, "前の表との区切り（1 行目を thead にして分けました）");
+                }
             } else {
                 LeaveOut(first, 0, "前の表との区切り（前の表に続けました）");
             }
@@ -385,7 +403,7 @@ private:
             add(head);
         }
         std::size_t foot = 0;
-        if (feet.size() > bodies.size()) {
+        if (!feet.empty() && feet.size() >= bodies.size()) {
             add(feet[foot++]);
         }
         for (TGroup& body : bodies) {
@@ -419,7 +437,8 @@ private:
             for (const TMarkupNode& child : tr.Children) {
                 if (!Named(child, "td") && !Named(child, "th")) {
                     if (!child.IsText || !IsBlank(child.Text)) {
-                        LeaveOut(r, 0, "行の中の " + (child.IsText ? std::string("文字") : Tag(child)));
+                        LeaveOut(r, 0,
+                                 "行の中の " + (child.IsText ? std::string("文字") : Tag(child)));
                     }
                     continue;
                 }
@@ -429,13 +448,12 @@ private:
                 }
                 PlaceCell(child, slots, i, col, top);
             }
-            TTableDocument::CheckCapacity(static_cast<long long>(FContent.Rows.size()) + i + 1,
-                                          std::max<long long>(FContent.ColCount,
-                                                              static_cast<long long>(slots[i].size())));
+            TTableDocument::CheckCapacity(
+                static_cast<long long>(FContent.Rows.size()) + i + 1,
+                std::max<long long>(FContent.ColCount, static_cast<long long>(slots[i].size())));
         }
         for (int i = 0; i < height; ++i) {
-            TTableRowContent& row =
-                AddRow(i == 0 && splitHead ? TRowKind::rkThead : group.Kind);
+            TTableRowContent& row = AddRow(i == 0 && splitHead ? TRowKind::rkThead : group.Kind);
             for (TSlot& slot : slots[i]) {
                 row.Texts.push_back(std::move(slot.Text));
                 row.Cells.push_back(std::move(slot.Cell));
@@ -445,8 +463,7 @@ private:
     }
 
     // The span of the named entry, put right in the lines when it had to change.
-    int TakeSpan(TAttributeLines& lines, std::string_view name, int available, int row,
-                 int col) {
+    int TakeSpan(TAttributeLines& lines, std::string_view name, int available, int row, int col) {
         const int index = FindAttribute(lines, name);
         if (index < 0) {
             return 1;
@@ -458,8 +475,9 @@ private:
         }
         span = std::clamp<long long>(span, 1, std::min(available, kMaxColSpan));
         if (!AllDigits(value) || LeadingNumber(value) != span) {
-            LeaveOut(row, col, std::string(name) + "=\"" + value + "\"（" + std::to_string(span) +
-                                   " として読み込みました）");
+            LeaveOut(row, col,
+                     std::string(name) + "=\"" + value + "\"（" + std::to_string(span) +
+                         " として読み込みました）");
             SetAttribute(lines, name, span > 1 ? std::to_string(span) : std::string());
         }
         return static_cast<int>(span);
@@ -476,7 +494,9 @@ private:
         for (std::size_t k = 0; k < cell.Attributes.size(); ++k) {
             const std::string_view name = AttributeLineName(cell.Attributes[k]);
             if (AttributeValue(cell.Attributes, name) != AttributeLineValue(cell.Attributes[k])) {
-                LeaveOut(r, c, "属性 " + std::string(name) + " の値（大文字小文字だけ違う名前の値になります）");
+                LeaveOut(r, c,
+                         "属性 " + std::string(name) +
+                             " の値（大文字小文字だけ違う名前の値になります）");
             }
         }
         std::string text;
@@ -506,8 +526,9 @@ private:
             ++freeDepth;
         }
         if (freeWidth != width || freeDepth != depth) {
-            LeaveOut(r, c, "重なった結合（" + std::to_string(freeWidth) + " 列 × " +
-                               std::to_string(freeDepth) + " 行に縮めました）");
+            LeaveOut(r, c,
+                     "重なった結合（" + std::to_string(freeWidth) + " 列 × " +
+                         std::to_string(freeDepth) + " 行に縮めました）");
             SetAttribute(cell.Attributes, "colspan",
                          freeWidth > 1 ? std::to_string(freeWidth) : std::string());
             SetAttribute(cell.Attributes, "rowspan",

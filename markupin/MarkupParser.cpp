@@ -44,7 +44,8 @@ std::string DeclaredValue(std::string_view lowerHead, std::string_view key) {
             continue;
         }
         ++i;
-        while (i < lowerHead.size() && (lowerHead[i] == ' ' || lowerHead[i] == '"' || lowerHead[i] == '\'')) {
+        while (i < lowerHead.size() &&
+               (lowerHead[i] == ' ' || lowerHead[i] == '"' || lowerHead[i] == '\'')) {
             ++i;
         }
         std::size_t end = i;
@@ -61,8 +62,7 @@ std::string DeclaredValue(std::string_view lowerHead, std::string_view key) {
 std::string DeclaredEncoding(std::string_view bytes) {
     const std::string head = LowerAscii(bytes.substr(0, kDeclarationScan));
     if (head.starts_with("<?xml")) {
-        const std::string_view declaration =
-            std::string_view(head).substr(0, head.find("?>"));
+        const std::string_view declaration = std::string_view(head).substr(0, head.find("?>"));
         if (std::string encoding = DeclaredValue(declaration, "encoding"); !encoding.empty()) {
             return encoding;
         }
@@ -108,6 +108,78 @@ std::string_view SkipClipboardHeader(std::string_view text) {
     }
     return text;
 }
+
+// Control characters other than tab and line ends are refused by XML and replaced by the
+// HTML parser, yet a cell may hold them. They are parsed as stand-ins from the private use
+// area, 32 code points that do not occur in the text, and put back afterwards.
+class TControlStandIns {
+public:
+    explicit TControlStandIns(std::string& text) {
+        if (std::none_of(text.begin(), text.end(), IsStoodIn)) {
+            return;
+        }
+        for (char32_t base = 0xE000; base + 32 <= 0xF900; base += 32) {
+            bool unused = true;
+            for (char32_t k = 0; k < 32 && unused; ++k) {
+                unused = text.find(Encoded(base + k)) == std::string::npos;
+            }
+            if (unused) {
+                FBase = base;
+                break;
+            }
+        }
+        if (FBase == 0) {
+            return;  // every block in use: the parsers decide about the characters
+        }
+        std::string replaced;
+        replaced.reserve(text.size() + 64);
+        for (char c : text) {
+            replaced +=
+                IsStoodIn(c) ? Encoded(FBase + static_cast<unsigned char>(c)) : std::string(1, c);
+        }
+        text = std::move(replaced);
+    }
+
+    // Puts the control characters back into every name, value and text of the tree.
+    void Restore(TMarkupNode& node) const {
+        if (FBase == 0) {
+            return;
+        }
+        Restore(node.Name);
+        Restore(node.Text);
+        for (auto& [name, value] : node.Attributes) {
+            Restore(name);
+            Restore(value);
+        }
+        for (TMarkupNode& child : node.Children) {
+            Restore(child);
+        }
+    }
+
+private:
+    static bool IsStoodIn(char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+    }
+    static std::string Encoded(char32_t cp) {
+        char bytes[4];
+        return std::string(bytes, EncodeUtf8(cp, bytes));
+    }
+    void Restore(std::string& text) const {
+        if (text.find(Encoded(FBase).substr(0, 1)) == std::string::npos) {
+            return;
+        }
+        for (char32_t k = 0; k < 32; ++k) {
+            const std::string standIn = Encoded(FBase + k);
+            for (std::size_t at = text.find(standIn); at != std::string::npos;
+                 at = text.find(standIn, at + 1)) {
+                text.replace(at, standIn.size(), 1, static_cast<char>(k));
+            }
+        }
+    }
+
+    char32_t FBase = 0;
+};
 
 // ---- XML, by libxml2
 
@@ -182,10 +254,9 @@ std::optional<TMarkupNode> ParseXml(const std::string& text) {
     if (!context) {
         throw std::bad_alloc();
     }
-    const std::unique_ptr<xmlDoc, TXmlDocFree> doc(
-        xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr,
-                          "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                                       XML_PARSE_NOCDATA));
+    const std::unique_ptr<xmlDoc, TXmlDocFree> doc(xmlCtxtReadMemory(
+        context.get(), text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
     if (!doc || !context->wellFormed || !context->nsWellFormed) {
         return std::nullopt;
     }
@@ -205,7 +276,9 @@ std::optional<TMarkupNode> ParseXml(const std::string& text) {
 // ---- HTML, by gumbo
 
 struct TGumboFree {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+    void operator()(GumboOutput* output) const {
+        gumbo_destroy_output(&kGumboDefaultOptions, output);
+    }
 };
 
 std::string GumboTagName(const GumboElement& element) {
@@ -285,11 +358,16 @@ std::string DecodeMarkupText(std::string_view bytes) {
 }
 
 TParsedMarkup ParseMarkup(std::string_view bytes) {
-    const std::string text(SkipClipboardHeader(DecodeMarkupText(bytes)));
+    std::string text(SkipClipboardHeader(DecodeMarkupText(bytes)));
+    const TControlStandIns standIns(text);
+    TParsedMarkup parsed;
     if (std::optional<TMarkupNode> element = ParseXml(text)) {
-        return {std::move(*element), TMarkupSyntax::msXml};
+        parsed = {std::move(*element), TMarkupSyntax::msXml};
+    } else {
+        parsed = {ParseHtml(text), TMarkupSyntax::msHtml};
     }
-    return {ParseHtml(text), TMarkupSyntax::msHtml};
+    standIns.Restore(parsed.DocumentElement);
+    return parsed;
 }
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells) {

@@ -23,7 +23,9 @@ public:
     const T& Pick(const T (&choices)[N]) {
         return choices[Below(N)];
     }
-    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(FRandom); }
+    std::size_t Below(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(FRandom);
+    }
     bool Chance(int percent) { return static_cast<int>(Below(100)) < percent; }
 
     TOutputPreferences Preferences() {
@@ -36,18 +38,18 @@ public:
     }
 
     std::string Text() {
-        static const char* const kTexts[] = {"",    "",      "a",        " ",      "表の見出し",
-                                             "x y", "<&>\"'", "\t",      "a\nb",   "c\r\nd",
-                                             "→",   "↓",      "  pad  ", "1,000",  "-",
-                                             "😀",  "\r",     "&nbsp;",  "a]]>b"};
+        static const char* const kTexts[] = {"",    "",       "a",       " ",     "表の見出し",
+                                             "x y", "<&>\"'", "\t",      "a\nb",  "c\r\nd",
+                                             "→",   "↓",      "  pad  ", "1,000", "-",
+                                             "😀",   "\r",     "&nbsp;",  "a]]>b", "c\x01"};
         return Pick(kTexts);
     }
 
     TTableCell Cell() {
-        static const char* const kNames[] = {"class", "Title", "data-x", "lang", "style",
-                                             "title", "scope", "abbr"};
-        static const char* const kValues[] = {"", "v", "a b", "t\tab", "l\nf", "q\"&<>",
-                                              "c\r\nr", " lead", "値"};
+        static const char* const kNames[] = {"class", "Title", "data-x", "lang",
+                                             "style", "title", "scope",  "abbr"};
+        static const char* const kValues[] = {"",       "v",      "a b",   "t\tab", "l\nf",
+                                              "q\"&<>", "c\r\nr", " lead", "値",    "\x1F"};
         TTableCell cell;
         cell.Th = Chance(30);
         cell.Em = Chance(20);
@@ -59,10 +61,9 @@ public:
     }
 
     TTableContent Content() {
-        static const TRowKind kKinds[] = {TRowKind::rkSummary, TRowKind::rkCaption,
-                                          TRowKind::rkThead,   TRowKind::rkTfoot,
-                                          TRowKind::rkTbody,   TRowKind::rkTbody,
-                                          TRowKind::rkTbody,   TRowKind::rkBlock};
+        static const TRowKind kKinds[] = {
+            TRowKind::rkSummary, TRowKind::rkCaption, TRowKind::rkThead, TRowKind::rkTfoot,
+            TRowKind::rkTbody,   TRowKind::rkTbody,   TRowKind::rkTbody, TRowKind::rkBlock};
         TTableContent content;
         content.ColCount = static_cast<int>(1 + Below(4));
         for (std::size_t r = 1 + Below(9); r > 0; --r) {
@@ -135,7 +136,8 @@ TEST(MarkupRoundTripTest, OutputOfOpenedOutputIsTheSameBytes) {
         }
         ++built;
         const TParsedMarkup parsed = ParseMarkup(first);
-        const TMarkupReadResult read = ReadMarkupTree(parsed.DocumentElement, preferences.EmptyCells);
+        const TMarkupReadResult read =
+            ReadMarkupTree(parsed.DocumentElement, preferences.EmptyCells);
         TTableDocument reopened;
         LoadContentForTest(reopened, read.Content);
         const std::string second = writer.MarkupBytes(reopened, preferences);
