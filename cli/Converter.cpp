@@ -1,6 +1,8 @@
 #include "Converter.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -8,6 +10,7 @@
 #include "Convert.h"
 #include "Files.h"
 #include "MarkupOutput.h"
+#include "MarkupParser.h"
 #include "RowRoles.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
@@ -22,8 +25,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+enum class TInputFormat : std::uint8_t { ifCsv, ifHtml };
+
 struct TConvertOptions {
     TDelimiterKind Delimiter = TDelimiterKind::dkComma;
+    std::optional<TInputFormat> From;
     std::optional<std::string> Output;
     std::optional<std::string> Input;
     int TheadRows = 0;
@@ -62,6 +68,15 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
                 throw EUsage("--delimiter には comma, tab, space のどれかを指定してください: " +
                              kind);
             }
+        } else if (arg == "--from") {
+            const std::string& format = value();
+            if (format == "csv") {
+                options.From = TInputFormat::ifCsv;
+            } else if (format == "html") {
+                options.From = TInputFormat::ifHtml;
+            } else {
+                throw EUsage("--from には csv か html を指定してください: " + format);
+            }
         } else if (arg == "--output") {
             options.Output = value();
         } else if (arg == "--indent") {
@@ -98,13 +113,43 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
     return options;
 }
 
-std::vector<std::string> ReadInput(const std::optional<std::string>& input, std::istream& in) {
-    if (!input || *input == "-") {
-        const std::string bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-        return DecodeTableFile(bytes, kStdinName);
+bool FromStdin(const std::optional<std::string>& input) {
+    return !input || *input == "-";
+}
+
+std::string ReadInputBytes(const std::optional<std::string>& input, std::istream& in) {
+    if (FromStdin(input)) {
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    return DecodeTableFile(ReadFileBytes(*input), *input);
+    return ReadFileBytes(*input);
+}
+
+std::vector<std::string> ReadInput(const std::optional<std::string>& input, std::istream& in) {
+    return DecodeTableFile(ReadInputBytes(input, in), FromStdin(input) ? kStdinName : *input);
+}
+
+// The format named by --from, else by the file's extension; standard input is CSV.
+TInputFormat InputFormat(const TConvertOptions& options) {
+    if (options.From) {
+        return *options.From;
+    }
+    if (FromStdin(options.Input)) {
+        return TInputFormat::ifCsv;
+    }
+    return HasMarkupExtension(*options.Input) ? TInputFormat::ifHtml : TInputFormat::ifCsv;
+}
+
+// A markup input is read whole into the table; what it held that the table cannot is told
+// on err, and the conversion goes on.
+void LoadMarkupInput(TTableDocument& table, const TConvertOptions& options, std::istream& in,
+                     std::ostream& err) {
+    const TMarkupReadResult read =
+        ReadMarkup(ReadInputBytes(options.Input, in), options.Preferences.EmptyCells);
+    table.LoadContent(read.Content);
+    if (const std::string message = LeftOutMessage(read.LeftOut); !message.empty()) {
+        err << "quillet: " << (FromStdin(options.Input) ? kStdinName : *options.Input) << ": "
+            << message;
+    }
 }
 
 }  // namespace
@@ -117,6 +162,9 @@ std::string ConverterUsage() {
            "変換し、「ファイルに保存」と同じバイト列を書き出します。ファイルは UTF-8 または\n"
            "Shift_JIS のテキストとして読みます。\n"
            "\n"
+           "  --from csv|html              入力の形式 (既定: 拡張子が .html .htm .xhtml なら "
+           "html、\n"
+           "                               ほかは csv)。html は表のマークアップを読み直します\n"
            "  --delimiter comma|tab|space  区切り (既定: comma)\n"
            "  --output FILE                出力先 (既定: 標準出力)。失敗したときは何も書きません\n"
            "  --indent tab|space           インデントの文字\n"
@@ -147,7 +195,11 @@ int RunConverter(const std::vector<std::string>& args, std::istream& in, std::os
     }
     try {
         TTableDocument table;
-        table.LoadTableText(ReadInput(options.Input, in), options.Delimiter);
+        if (InputFormat(options) == TInputFormat::ifHtml) {
+            LoadMarkupInput(table, options, in, err);
+        } else {
+            table.LoadTableText(ReadInput(options.Input, in), options.Delimiter);
+        }
         const int theadRows = std::min(options.TheadRows, table.Grid().RowCount() - 1);
         if (theadRows > 0) {
             table.ApplyTheadRule(1, theadRows, true);

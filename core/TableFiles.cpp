@@ -5,13 +5,28 @@
 #include "Files.h"
 #include "TableDocument.h"
 
-bool HasCsvExtension(std::string_view path) {
+namespace {
+
+// The extension from the last "." after the last "/", dot included; empty when there is none.
+std::string_view Extension(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
-        return false;
+        return {};
     }
-    return AsciiSameText(path.substr(dot), ".csv");
+    return path.substr(dot);
+}
+
+}  // namespace
+
+bool HasCsvExtension(std::string_view path) {
+    return AsciiSameText(Extension(path), ".csv");
+}
+
+bool HasMarkupExtension(std::string_view path) {
+    const std::string_view extension = Extension(path);
+    return AsciiSameText(extension, ".html") || AsciiSameText(extension, ".htm") ||
+           AsciiSameText(extension, ".xhtml");
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {

@@ -19,6 +19,8 @@ public:
 
 // Whether the extension (from the last "." after the last "/") is ".csv", A–Z in any case.
 bool HasCsvExtension(std::string_view path);
+// Whether the extension is ".html", ".htm" or ".xhtml", A–Z in any case.
+bool HasMarkupExtension(std::string_view path);
 
 // Cuts text into lines at CR, LF or CR LF; a zero byte ends the text. A final line without
 // a line end is a line like the others.

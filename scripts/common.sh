@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 QUILLET_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxml2-dev libgumbo-dev
                 libgtest-dev libgmock-dev libbenchmark-dev)
 # The installed tree's checks: desktop entry, AppStream metadata, man page, icon sizes.
 INSTALL_CHECK_PACKAGES=(desktop-file-utils appstream man-db file)

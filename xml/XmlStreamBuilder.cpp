@@ -34,9 +34,16 @@ std::u16string_view EscapeText(char16_t c) {
     }
 }
 
-// Inside double quotes only these three must be escaped; ">" and line ends are kept.
+// Inside double quotes "&", "<" and '"' must be escaped; tabs and line ends become character
+// references because a reader turns them into blanks otherwise. ">" is kept.
 std::u16string_view EscapeAttributeValue(char16_t c) {
     switch (c) {
+        case u'\t':
+            return u"&#x9;";
+        case u'\n':
+            return u"&#xA;";
+        case u'\r':
+            return u"&#xD;";
         case u'&':
             return u"&amp;";
         case u'<':

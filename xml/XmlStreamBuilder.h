@@ -19,7 +19,8 @@ public:
     // CR becomes "&#xD;" so that it survives a reader's line-end normalisation; "&", "<" and
     // ">" become entity references; everything else, line feeds and quotes included, is kept.
     bool Characters(std::u16string_view text) override;
-    // name="value" with the value escaped as in a start tag.
+    // name="value" with the value escaped as in a start tag: "&", "<", '"', tab, LF and CR
+    // become references.
     bool Attribute(std::u16string_view name, std::u16string_view value) override;
 
 private:

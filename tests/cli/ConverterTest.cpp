@@ -157,3 +157,36 @@ TEST(Converter, EmptyAndJapaneseInputs) {
     EXPECT_EQ(sjis.code, 0);
     EXPECT_THAT(sjis.out, HasSubstr("<td>東京</td>"));
 }
+
+TEST(Converter, ReadsMarkupByExtensionOrFrom) {
+    const std::string saved =
+        "<body>\n <table summary=\"s\">\n  <thead>\n   <tr><th colspan=\"2\">H</th></tr>\n"
+        "  </thead>\n  <tbody>\n   <tr><td><em>a</em></td><td title=\"x&#x9;y\"> </td></tr>\n"
+        "  </tbody>\n </table>\n <p class=\"n\">note</p>\n</body>\n";
+    const std::string page = WriteFile("page.XHTML", saved);
+    const TRun same = Convert({page});
+    EXPECT_EQ(same.code, 0) << same.err;
+    EXPECT_EQ(same.out, saved);
+    EXPECT_EQ(same.err, "");
+
+    std::string tabs = saved;
+    for (std::size_t at; (at = tabs.find("\n ")) != std::string::npos;) {
+        tabs.replace(at, 2, "\n\t");
+    }
+    for (std::size_t at; (at = tabs.find("\t ")) != std::string::npos;) {
+        tabs.replace(at, 2, "\t\t");
+    }
+    const TRun reindented = Convert({"--from", "html", "--indent", "tab", "-"}, saved);
+    EXPECT_EQ(reindented.out, tabs);
+
+    const TRun foreign = Convert({"--from", "html"}, "<table border=1><tr><td><b>x</b></table>");
+    EXPECT_EQ(foreign.code, 0);
+    EXPECT_THAT(foreign.out, HasSubstr("<tr><td>x</td></tr>"));
+    EXPECT_THAT(foreign.err, HasSubstr("(標準入力): 表に入れられないため"));
+    EXPECT_THAT(foreign.err, HasSubstr("表 1、1 行: <table> の属性 border"));
+
+    const TRun csv = Convert({"--from", "csv"}, "<b>,x\n");
+    EXPECT_THAT(csv.out, HasSubstr("<td>&lt;b&gt;</td>"));
+    const TRun wrong = Convert({"--from", "xml"});
+    EXPECT_EQ(wrong.code, 2);
+}

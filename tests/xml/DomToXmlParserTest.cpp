@@ -84,7 +84,7 @@ const EscapeCase kTextCases[] = {
 const EscapeCase kAttributeCases[] = {
     {"Empty", u"", ""},
     {"QuoteAmpersandLessGreater", u"\"&<>", "&#34;&amp;&lt;>"},
-    {"LineEndsAndTabsKept", u"a\r\nb\tc", "a\r\nb\tc"},
+    {"LineEndsAndTabsAsReferences", u"a\r\nb\tc", "a&#xD;&#xA;b&#x9;c"},
     {"Apostrophe", u"it's", "it's"},
     {"Japanese", u"\u5217", "\xE5\x88\x97"},
     {"UnpairedSurrogate", u"\xD800", "\xEF\xBF\xBD"},

@@ -1,0 +1,593 @@
+#include "MarkupReader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "AttributeList.h"
+#include "TableDocument.h"
+#include "Utf.h"
+#include "XmlName.h"
+
+namespace {
+
+const char* const kLeftArrow = "→";
+const char* const kDownArrow = "↓";
+// The widest colspan a browser honours; wider ones would only make empty columns.
+constexpr int kMaxColSpan = 1000;
+
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    });
+}
+
+// The text without blanks at its ends, cut to a length that fits a message line.
+std::string Excerpt(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t\r\n\f");
+    const std::size_t end = text.find_last_not_of(" \t\r\n\f");
+    text =
+        begin == std::string_view::npos ? std::string_view() : text.substr(begin, end - begin + 1);
+    std::size_t cut = std::min<std::size_t>(text.size(), 40);
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 sequence
+    }
+    return std::string(text.substr(0, cut)) + (cut < text.size() ? "…" : "");
+}
+
+bool Named(const TMarkupNode& node, std::string_view name) {
+    return !node.IsText && SameAttributeName(node.Name, name);
+}
+
+bool IsXmlNameUtf8(std::string_view name) {
+    return IsXmlName(Utf8ToUtf16(name));
+}
+
+std::string Tag(const TMarkupNode& node) {
+    return "<" + node.Name + ">";
+}
+
+// The span an HTML reader takes from the value: its leading digits, 0 when there are none.
+long long LeadingNumber(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && IsBlank(value.substr(i, 1))) {
+        ++i;
+    }
+    long long number = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        number = std::min<long long>(number * 10 + (value[i] - '0'), 1'000'000);
+    }
+    return number;
+}
+
+bool AllDigits(std::string_view value) {
+    return !value.empty() &&
+           std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One row group as it stands in the markup: its kind, its rows, and whether it was a group
+// element (false: rows standing directly in the table).
+struct TGroup {
+    TRowKind Kind = TRowKind::rkTbody;
+    std::vector<const TMarkupNode*> Rows;
+    bool Bare = false;
+    bool MergedWithPrevious = false;
+};
+
+// A cell of the table being laid out; Taken once a cell or a span claims it.
+struct TSlot {
+    bool Taken = false;
+    std::string Text;
+    TTableCell Cell;
+};
+
+class TContentReader {
+public:
+    explicit TContentReader(std::string_view emptyCells) : FEmptyCells(emptyCells) {}
+
+    TMarkupReadResult Read(const TMarkupNode& documentElement) {
+        if (Named(documentElement, "html")) {
+            for (const TMarkupNode& child : documentElement.Children) {
+                if (Named(child, "body")) {
+                    TopLevel(child);
+                }
+            }
+        } else if (Named(documentElement, "body")) {
+            TopLevel(documentElement);
+        } else {
+            TopNode(documentElement);
+        }
+        FContent.ColCount = std::max(FContent.ColCount, 1);
+        TTableDocument::CheckCapacity(static_cast<long long>(FContent.Rows.size()),
+                                      FContent.ColCount);
+        for (TTableRowContent& row : FContent.Rows) {
+            row.Texts.resize(FContent.ColCount);
+            row.Cells.resize(FContent.ColCount);
+        }
+        return {std::move(FContent), std::move(FLeftOut)};
+    }
+
+private:
+    int NextRow() const { return static_cast<int>(FContent.Rows.size()) + 1; }
+
+    void LeaveOut(int row, int col, std::string what) {
+        FLeftOut.push_back({FTable, row, col, std::move(what)});
+    }
+
+    void NoteTruncated(const TMarkupNode& node, int row, int col) {
+        if (node.Truncated) {
+            LeaveOut(row, col, "入れ子が深すぎる " + Tag(node) + " の中身");
+        }
+    }
+
+    TTableRowContent& AddRow(TRowKind kind) {
+        // Checked as rows come so that a huge document is refused before it is all laid out.
+        if (FContent.Rows.size() >= static_cast<std::size_t>(TTableModel::kRowCapacity)) {
+            TTableDocument::CheckCapacity(static_cast<long long>(FContent.Rows.size()) + 1,
+                                          FContent.ColCount);
+        }
+        TTableRowContent& row = FContent.Rows.emplace_back();
+        row.Kind = kind;
+        FPrevious = kind;
+        return row;
+    }
+
+    void TopLevel(const TMarkupNode& parent) {
+        NoteTruncated(parent, NextRow(), 0);
+        for (const TMarkupNode& child : parent.Children) {
+            TopNode(child);
+        }
+    }
+
+    static bool HoldsTable(const TMarkupNode& node) {
+        return std::any_of(node.Children.begin(), node.Children.end(),
+                           [](const TMarkupNode& c) { return Named(c, "table") || HoldsTable(c); });
+    }
+
+    void TopNode(const TMarkupNode& node) {
+        if (node.IsText) {
+            if (!IsBlank(node.Text)) {
+                const int table = std::exchange(FTable, 0);
+                LeaveOut(NextRow(), 0, "表の外の文字「" + Excerpt(node.Text) + "」");
+                FTable = table;
+            }
+        } else if (Named(node, "table")) {
+            Table(node);
+        } else if (Named(node, "br")) {
+            // A line break between tables holds nothing.
+        } else if (HoldsTable(node)) {
+            const int table = std::exchange(FTable, 0);
+            LeaveOut(NextRow(), 0, Tag(node) + " の囲み（中の表は読み込みました）");
+            FTable = table;
+            TopLevel(node);
+        } else {
+            BlockRow(node, node.Name);
+        }
+    }
+
+    // Attribute lines of an element; names that are no XML Names are left out.
+    TAttributeLines AttributeLines(const TMarkupNode& node, int row, int col) {
+        TAttributeLines lines;
+        for (const auto& [name, value] : node.Attributes) {
+            if (IsXmlNameUtf8(name)) {
+                lines.push_back(name + "=" + value);
+            } else {
+                LeaveOut(row, col, Tag(node) + " の属性 " + name);
+            }
+        }
+        return lines;
+    }
+
+    void BlockRow(const TMarkupNode& element, std::string name) {
+        const int table = std::exchange(FTable, 0);
+        const int r = NextRow();
+        if (!IsXmlNameUtf8(name)) {
+            LeaveOut(r, 0, "要素名 " + name + "（p として読み込みました）");
+            name = "p";
+        }
+        TTableRowContent& row = AddRow(TRowKind::rkBlock);
+        row.ElementName = std::move(name);
+        FillRowCells(row, element, r);
+        FTable = table;
+    }
+
+    // The element's text into the first cell, its attributes spread over as many cells as
+    // keep them apart: a cell gives every name that equals another but for the case the value
+    // of the first, while the row element takes each cell's attributes in turn.
+    void FillRowCells(TTableRowContent& row, const TMarkupNode& element, int r) {
+        row.Texts.push_back(FlatText(element, r, 0));
+        row.Cells.resize(1);
+        for (std::string& line : AttributeLines(element, r, 0)) {
+            const std::string_view name = AttributeLineName(line);
+            const TAttributeLines& current = row.Cells.back().Attributes;
+            if (FindAttribute(current, name) >= 0 &&
+                AttributeValue(current, name) != AttributeLineValue(line)) {
+                row.Cells.emplace_back();
+                row.Texts.emplace_back();
+            }
+            row.Cells.back().Attributes.push_back(std::move(line));
+        }
+        FContent.ColCount = std::max(FContent.ColCount, static_cast<int>(row.Cells.size()));
+    }
+
+    // The text of every descendant, with "<br>" as a line feed; inline elements give their
+    // text and are noted, tables inside are left out.
+    std::string FlatText(const TMarkupNode& node, int row, int col) {
+        std::string text;
+        AppendText(node, row, col, text, nullptr);
+        return text;
+    }
+
+    void AppendText(const TMarkupNode& node, int row, int col, std::string& text,
+                    TTableCell* cell) {
+        NoteTruncated(node, row, col);
+        for (const TMarkupNode& child : node.Children) {
+            if (child.IsText) {
+                text += child.Text;
+            } else if (Named(child, "br")) {
+                text += '\n';
+            } else if (Named(child, "table")) {
+                LeaveOut(row, col, "入れ子の表");
+            } else {
+                if (!(cell && CellMarkup(child, row, col, *cell))) {
+                    LeaveOut(row, col, Tag(child) + "（文字だけ読み込みました）");
+                }
+                AppendText(child, row, col, text, cell);
+            }
+        }
+    }
+
+    // Takes the one em and the one link a cell can hold; false for any other element.
+    bool CellMarkup(const TMarkupNode& element, int row, int col, TTableCell& cell) {
+        if (Named(element, "em") && !cell.Em) {
+            cell.Em = true;
+            for (const auto& attribute : element.Attributes) {
+                LeaveOut(row, col, "<em> の属性 " + attribute.first);
+            }
+            return true;
+        }
+        if (Named(element, "a") && cell.Href.empty()) {
+            bool hasHref = false;
+            for (const auto& [name, value] : element.Attributes) {
+                if (!hasHref && SameAttributeName(name, "href") && !value.empty()) {
+                    cell.Href = value;
+                    hasHref = true;
+                } else {
+                    LeaveOut(row, col, "<a> の属性 " + name);
+                }
+            }
+            return hasHref;
+        }
+        return false;
+    }
+
+    // Whether a table whose first row has this kind is started anew by the builder.
+    bool StartsTable(TRowKind kind) const {
+        switch (kind) {
+            case TRowKind::rkSummary:
+                return FPrevious != TRowKind::rkSummary && FPrevious != TRowKind::rkCaption;
+            case TRowKind::rkCaption:
+                return FPrevious != TRowKind::rkSummary;
+            default:
+                return kind < FPrevious &&
+                       !(kind == TRowKind::rkTfoot && FPrevious == TRowKind::rkTbody);
+        }
+    }
+
+    void Table(const TMarkupNode& table) {
+        ++FTable;
+        const int first = NextRow();
+        NoteTruncated(table, first, 0);
+        const std::string* summary = nullptr;
+        for (const auto& [name, value] : table.Attributes) {
+            if (!summary && SameAttributeName(name, "summary")) {
+                summary = &value;
+            } else {
+                LeaveOut(first, 0, "<table> の属性 " + name);
+            }
+        }
+        std::vector<const TMarkupNode*> captions;
+        std::vector<TGroup> groups;
+        bool strayText = false;
+        for (const TMarkupNode& child : table.Children) {
+            if (child.IsText) {
+                strayText = strayText || !IsBlank(child.Text);
+            } else if (Named(child, "caption")) {
+                if (captions.empty() || summary) {
+                    captions.push_back(&child);
+                } else {
+                    LeaveOut(first, 0,
+                             "2 つ目の <caption>「" + Excerpt(FlatText(child, first, 0)) + "」");
+                }
+            } else if (Named(child, "thead") || Named(child, "tfoot") || Named(child, "tbody")) {
+                TGroup& group = groups.emplace_back();
+                group.Kind = Named(child, "thead")   ? TRowKind::rkThead
+                             : Named(child, "tfoot") ? TRowKind::rkTfoot
+                                                     : TRowKind::rkTbody;
+                for (const auto& attribute : child.Attributes) {
+                    LeaveOut(first, 0, Tag(child) + " の属性 " + attribute.first);
+                }
+                NoteTruncated(child, first, 0);
+                for (const TMarkupNode& row : child.Children) {
+                    if (Named(row, "tr")) {
+                        group.Rows.push_back(&row);
+                    } else if (!row.IsText || !IsBlank(row.Text)) {
+                        LeaveOut(first, 0,
+                                 Tag(child) + " の中の " + (row.IsText ? "文字" : Tag(row)));
+                    }
+                }
+                if (group.Rows.empty()) {
+                    groups.pop_back();
+                }
+            } else if (Named(child, "tr")) {
+                if (groups.empty() || !groups.back().Bare) {
+                    groups.emplace_back().Bare = true;
+                }
+                groups.back().Rows.push_back(&child);
+            } else {
+                LeaveOut(first, 0, Tag(child) + "（表の中）");
+            }
+        }
+        if (!summary && captions.empty() && groups.empty()) {
+            // Nothing of a table: it is a block element of that name, as the builder writes one.
+            --FTable;
+            BlockRow(table, table.Name);
+            return;
+        }
+        if (strayText) {
+            LeaveOut(first, 0, "表の中の行の外の文字");
+        }
+        std::vector<TGroup> ordered = OrderGroups(std::move(groups));
+        // Captions after the first join the table only behind a summary row each; a summary
+        // row goes behind the caption where it would not start the table itself.
+        const bool summaryFirst =
+            summary &&
+            (captions.empty() || (captions.size() == 1 && StartsTable(TRowKind::rkSummary)));
+        const TRowKind firstKind = summaryFirst        ? TRowKind::rkSummary
+                                   : !captions.empty() ? TRowKind::rkCaption
+                                                       : ordered.front().Kind;
+        bool splitHead = false;
+        if (!StartsTable(firstKind)) {
+            // Rows standing directly in a table carry no kind: making the first a head row is
+            // what separates this table from the one before without changing its markup. Rows
+            // of a body group get the same, with a word, rather than joining the table before.
+            if (!summary && captions.empty() && TRowKind::rkThead < FPrevious &&
+                ordered.front().Kind == TRowKind::rkTbody) {
+                splitHead = true;
+                if (!ordered.front().Bare) {
+                    LeaveOut(first, 0, "前の表との区切り（1 行目を thead にして分けました）");
+                }
+            } else {
+                LeaveOut(first, 0, "前の表との区切り（前の表に続けました）");
+            }
+        }
+        if (summaryFirst) {
+            AddRow(TRowKind::rkSummary).Texts.push_back(*summary);
+        }
+        for (const TMarkupNode* caption : captions) {
+            if (!summaryFirst && caption != captions.front()) {
+                AddRow(TRowKind::rkSummary).Texts.push_back(*summary);
+            }
+            const int r = NextRow();
+            FillRowCells(AddRow(TRowKind::rkCaption), *caption, r);
+        }
+        if (summary && !summaryFirst && captions.size() == 1) {
+            AddRow(TRowKind::rkSummary).Texts.push_back(*summary);
+        }
+        for (const TGroup& group : ordered) {
+            if (group.MergedWithPrevious) {
+                LeaveOut(NextRow(), 0, "行グループの区切り（前のグループに続けました）");
+            }
+            LayOutGroup(group, std::exchange(splitHead, false));
+        }
+    }
+
+    // Puts the groups in an order of rows from which the builder makes the same groups: the
+    // head, then the foot and body groups alternating, as a foot row that follows body rows
+    // is placed before the first body. Groups that cannot be kept apart join the one before.
+    static std::vector<TGroup> OrderGroups(std::vector<TGroup> groups) {
+        std::vector<TGroup> heads;
+        std::vector<TGroup> feet;
+        std::vector<TGroup> bodies;
+        for (TGroup& group : groups) {
+            (group.Kind == TRowKind::rkThead   ? heads
+             : group.Kind == TRowKind::rkTfoot ? feet
+                                               : bodies)
+                .push_back(std::move(group));
+        }
+        std::vector<TGroup> ordered;
+        const auto add = [&](TGroup& group) {
+            group.MergedWithPrevious = !ordered.empty() && ordered.back().Kind == group.Kind;
+            ordered.push_back(std::move(group));
+        };
+        for (TGroup& head : heads) {
+            add(head);
+        }
+        std::size_t foot = 0;
+        if (!feet.empty() && feet.size() >= bodies.size()) {
+            add(feet[foot++]);
+        }
+        for (TGroup& body : bodies) {
+            if (!ordered.empty() && ordered.back().Kind == TRowKind::rkTbody &&
+                foot < feet.size()) {
+                add(feet[foot++]);
+            }
+            add(body);
+        }
+        while (foot < feet.size()) {
+            add(feet[foot++]);
+        }
+        return ordered;
+    }
+
+    // Lays the rows of one group out on a grid of slots as a browser does: each cell takes
+    // the first free slot of its row, spans claim the slots they cover. Row spans end with
+    // the group; spans that would overlap are cut short.
+    void LayOutGroup(const TGroup& group, bool splitHead) {
+        const int height = static_cast<int>(group.Rows.size());
+        const int top = NextRow();
+        std::vector<std::vector<TSlot>> slots(height);
+        for (int i = 0; i < height; ++i) {
+            const int r = top + i;
+            const TMarkupNode& tr = *group.Rows[i];
+            for (const auto& attribute : tr.Attributes) {
+                LeaveOut(r, 0, "<tr> の属性 " + attribute.first);
+            }
+            NoteTruncated(tr, r, 0);
+            std::size_t col = 0;
+            for (const TMarkupNode& child : tr.Children) {
+                if (!Named(child, "td") && !Named(child, "th")) {
+                    if (!child.IsText || !IsBlank(child.Text)) {
+                        LeaveOut(r, 0,
+                                 "行の中の " + (child.IsText ? std::string("文字") : Tag(child)));
+                    }
+                    continue;
+                }
+                std::vector<TSlot>& row = slots[i];
+                while (col < row.size() && row[col].Taken) {
+                    ++col;
+                }
+                PlaceCell(child, slots, i, col, top);
+            }
+            TTableDocument::CheckCapacity(
+                static_cast<long long>(FContent.Rows.size()) + i + 1,
+                std::max<long long>(FContent.ColCount, static_cast<long long>(slots[i].size())));
+        }
+        for (int i = 0; i < height; ++i) {
+            TTableRowContent& row = AddRow(i == 0 && splitHead ? TRowKind::rkThead : group.Kind);
+            for (TSlot& slot : slots[i]) {
+                row.Texts.push_back(std::move(slot.Text));
+                row.Cells.push_back(std::move(slot.Cell));
+            }
+            FContent.ColCount = std::max(FContent.ColCount, static_cast<int>(row.Cells.size()));
+        }
+    }
+
+    // The span of the named entry, put right in the lines when it had to change.
+    int TakeSpan(TAttributeLines& lines, std::string_view name, int available, int row, int col) {
+        const int index = FindAttribute(lines, name);
+        if (index < 0) {
+            return 1;
+        }
+        const std::string value(AttributeLineValue(lines[index]));
+        long long span = LeadingNumber(value);
+        if (span == 0) {
+            span = name == "rowspan" && AllDigits(value) ? available : 1;  // rowspan=0: to the end
+        }
+        span = std::clamp<long long>(span, 1, std::min(available, kMaxColSpan));
+        if (!AllDigits(value) || LeadingNumber(value) != span) {
+            LeaveOut(row, col,
+                     std::string(name) + "=\"" + value + "\"（" + std::to_string(span) +
+                         " として読み込みました）");
+            SetAttribute(lines, name, span > 1 ? std::to_string(span) : std::string());
+        }
+        return static_cast<int>(span);
+    }
+
+    void PlaceCell(const TMarkupNode& element, std::vector<std::vector<TSlot>>& slots, int i,
+                   std::size_t col, int top) {
+        const int r = top + i;
+        const int c = static_cast<int>(col) + 1;
+        const int height = static_cast<int>(slots.size());
+        TTableCell cell;
+        cell.Th = Named(element, "th");
+        cell.Attributes = AttributeLines(element, r, c);
+        for (std::size_t k = 0; k < cell.Attributes.size(); ++k) {
+            const std::string_view name = AttributeLineName(cell.Attributes[k]);
+            if (AttributeValue(cell.Attributes, name) != AttributeLineValue(cell.Attributes[k])) {
+                LeaveOut(r, c,
+                         "属性 " + std::string(name) +
+                             " の値（大文字小文字だけ違う名前の値になります）");
+            }
+        }
+        std::string text;
+        AppendText(element, r, c, text, &cell);
+        if (!FEmptyCells.empty() && text == FEmptyCells) {
+            text.clear();
+        }
+        int width = TakeSpan(cell.Attributes, "colspan", kMaxColSpan, r, c);
+        int depth = TakeSpan(cell.Attributes, "rowspan", height - i, r, c);
+        // A span reaching into slots already claimed is cut at them.
+        const auto taken = [&](int ri, std::size_t ci) {
+            return ci < slots[ri].size() && slots[ri][ci].Taken;
+        };
+        int freeWidth = 0;
+        while (freeWidth < width && !taken(i, col + freeWidth)) {
+            ++freeWidth;
+        }
+        int freeDepth = 1;
+        while (freeDepth < depth) {
+            bool clear = true;
+            for (int k = 0; k < freeWidth && clear; ++k) {
+                clear = !taken(i + freeDepth, col + k);
+            }
+            if (!clear) {
+                break;
+            }
+            ++freeDepth;
+        }
+        if (freeWidth != width || freeDepth != depth) {
+            LeaveOut(r, c,
+                     "重なった結合（" + std::to_string(freeWidth) + " 列 × " +
+                         std::to_string(freeDepth) + " 行に縮めました）");
+            SetAttribute(cell.Attributes, "colspan",
+                         freeWidth > 1 ? std::to_string(freeWidth) : std::string());
+            SetAttribute(cell.Attributes, "rowspan",
+                         freeDepth > 1 ? std::to_string(freeDepth) : std::string());
+            width = freeWidth;
+            depth = freeDepth;
+        }
+        for (int dr = 0; dr < depth; ++dr) {
+            std::vector<TSlot>& row = slots[i + dr];
+            if (row.size() < col + width) {
+                row.resize(col + width);
+            }
+            for (int dc = 0; dc < width; ++dc) {
+                TSlot& slot = row[col + dc];
+                slot.Taken = true;
+                if (dr == 0 && dc == 0) {
+                    slot.Text = std::move(text);
+                    slot.Cell = std::move(cell);
+                } else {
+                    const bool below = dc == 0;
+                    slot.Text = below ? kDownArrow : kLeftArrow;
+                    slot.Cell.Cover = below ? TCellCover::ccAbove : TCellCover::ccLeft;
+                }
+            }
+        }
+    }
+
+    std::string FEmptyCells;
+    TTableContent FContent;
+    std::vector<TMarkupLeftOut> FLeftOut;
+    int FTable = 0;
+    TRowKind FPrevious = TRowKind::rkBlock;
+};
+
+}  // namespace
+
+TMarkupReadResult ReadMarkupTree(const TMarkupNode& documentElement, std::string_view emptyCells) {
+    return TContentReader(emptyCells).Read(documentElement);
+}
+
+std::string LeftOutMessage(const std::vector<TMarkupLeftOut>& leftOut, std::size_t maxLines) {
+    if (leftOut.empty()) {
+        return {};
+    }
+    std::string message = "表に入れられないため、次のものは読み込みませんでした。\n";
+    const std::size_t shown = std::min(leftOut.size(), maxLines);
+    for (std::size_t k = 0; k < shown; ++k) {
+        const TMarkupLeftOut& item = leftOut[k];
+        message += item.Table > 0 ? "表 " + std::to_string(item.Table) : std::string("表の外");
+        if (item.Row > 0) {
+            message += "、" + std::to_string(item.Row) + " 行";
+        }
+        if (item.Col > 0) {
+            message += "、" + std::to_string(item.Col) + " 列";
+        }
+        message += ": " + item.What + "\n";
+    }
+    if (shown < leftOut.size()) {
+        message += "ほか " + std::to_string(leftOut.size() - shown) + " 件\n";
+    }
+    return message;
+}

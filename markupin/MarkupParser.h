@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "MarkupReader.h"
+#include "MarkupTree.h"
+
+// Which parser read a document.
+enum class TMarkupSyntax : std::uint8_t {
+    msXml,   // well-formed XML: element and attribute names keep their case
+    msHtml,  // anything else, by the HTML5 parsing rules
+};
+
+struct TParsedMarkup {
+    TMarkupNode DocumentElement;
+    TMarkupSyntax Syntax = TMarkupSyntax::msXml;
+};
+
+// The bytes of a markup file or clipboard HTML as UTF-8: a byte-order mark is dropped; the
+// encoding named by an XML declaration or a meta charset is converted from (Shift_JIS and
+// its aliases included); undeclared bytes are taken as UTF-8 when they are valid, else as
+// Shift_JIS. Bytes that fit no encoding become U+FFFD; this never fails.
+std::string DecodeMarkupText(std::string_view bytes);
+
+// Decodes the bytes and parses them: as XML when they are well-formed (no DTD or network is
+// ever loaded), else as HTML5 (implied tbody, unclosed cells, named entities). A clipboard
+// header ("Version:…" before the markup) is skipped.
+TParsedMarkup ParseMarkup(std::string_view bytes);
+
+// ParseMarkup, then ReadMarkupTree: the table content of markup bytes and what was left out.
+// Throws ETableTooLarge for a table the model cannot hold.
+TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells);
