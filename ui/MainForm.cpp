@@ -79,7 +79,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     ConnectPanel();
 
     TErrorBox::Run(this, [&] { LoadSettings(); });
-    if (!arguments.isEmpty() && QFileInfo(arguments.front()).isFile()) {
+    if (!arguments.isEmpty() && QFileInfo(arguments.front()).exists()) {
         TErrorBox::Run(this, [&] { OpenTableFile(arguments.front()); });
     }
 }
