@@ -189,6 +189,6 @@ TEST(TableFiles, ReadsRegularFilesOnly) {
             }
             return true;
         },
-        std::chrono::seconds(10));
+        std::chrono::seconds(3));  // short: a regression reads /dev/zero into memory
     EXPECT_EQ(outcome, TChildOutcome::coPassed);
 }

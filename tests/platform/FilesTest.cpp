@@ -392,19 +392,21 @@ TEST_F(FolderFixture, ReadingRefusesWhatIsNotARegularFile) {
     fs::create_symlink("/dev/zero", dir / "zero.csv");
     std::ofstream(dir / "plain.csv") << "a,b";
     fs::create_symlink(dir / "plain.csv", dir / "link.csv");
-    const TChildOutcome outcome = RunInChild([&] {
-        for (const fs::path& path : {fifo, dir / "zero.csv", dir}) {
-            try {
-                (void)ReadRegularFileBytes(path.string());
-                return false;
-            } catch (const ENotRegularFile& e) {
-                if (std::string(e.what()) !=
-                    "ファイル " + path.string() + " は通常のファイルではないため開けません") {
+    const TChildOutcome outcome = RunInChild(
+        [&] {
+            for (const fs::path& path : {fifo, dir / "zero.csv", dir}) {
+                try {
+                    (void)ReadRegularFileBytes(path.string());
                     return false;
+                } catch (const ENotRegularFile& e) {
+                    if (std::string(e.what()) !=
+                        "ファイル " + path.string() + " は通常のファイルではないため開けません") {
+                        return false;
+                    }
                 }
             }
-        }
-        return ReadRegularFileBytes((dir / "link.csv").string()) == "a,b";
-    });
+            return ReadRegularFileBytes((dir / "link.csv").string()) == "a,b";
+        },
+        std::chrono::seconds(3));  // short: a regression reads /dev/zero into memory
     EXPECT_EQ(outcome, TChildOutcome::coPassed);
 }

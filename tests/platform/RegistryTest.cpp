@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -228,7 +229,15 @@ TEST_F(RegistryTest, FifoDeviceOrHugeFileIsNotRead) {
         const char* problem;
     } cases[] = {
         {"Fifo", [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0); }, "通常のファイルではない"},
-        {"Device", [&] { std::filesystem::create_symlink("/dev/zero", File()); },
+        // For root a node of its own, never /dev/zero itself: should the store ever write
+        // through a link again, the test must not take a system device with it.
+        {"Device",
+         [&] {
+             const std::filesystem::path node = Home() / "zero-device";
+             const bool own = ::mknod(node.c_str(), S_IFCHR | 0600, ::makedev(1, 5)) == 0;
+             ASSERT_TRUE(own || ::geteuid() != 0);
+             std::filesystem::create_symlink(own ? node : "/dev/zero", File());
+         },
          "通常のファイルではない"},
         {"Huge", [&] { WriteBytes(File(), huge); }, "1 MiB を超える"},
     };
