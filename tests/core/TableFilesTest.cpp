@@ -25,6 +25,12 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
     return path.string();
 }
 
+// A literal's bytes, zero bytes included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
 }  // namespace
 
 TEST(TableFiles, CsvExtensionRule) {
@@ -73,14 +79,12 @@ TEST(TableFiles, LoadsTheSameTableWhateverTheLineEndsAndEncoding) {
         WriteFile("sjis.csv", "\x96\xBC\x91\x4F,\x92\x6C\r\n\x93\x8C\x8B\x9E,1\r\n"),
         WriteFile("zero.csv", std::string("名前,値\n東京,1\n\0garbage,\xFF\n", 27)),
         // "Unicode text" of spreadsheets: UTF-16 with a byte-order mark, either byte order.
-        WriteFile("utf16le.csv", std::string("\xFF\xFE\x0D\x54\x4D\x52,\0\x24\x50\n\0"
-                                             "\x71\x67\xAC\x4E,\0"
-                                             "1\0\r\0\n\0",
-                                             26)),
-        WriteFile("utf16be.csv", std::string("\xFE\xFF\x54\x0D\x52\x4D\0,\x50\x24\0\n"
-                                             "\x67\x71\x4E\xAC\0,\0"
-                                             "1",
-                                             20)),
+        WriteFile("utf16le.csv", Bytes("\xFF\xFE\x0D\x54\x4D\x52,\0\x24\x50\n\0"
+                                       "\x71\x67\xAC\x4E,\0"
+                                       "1\0\r\0\n\0")),
+        WriteFile("utf16be.csv", Bytes("\xFE\xFF\x54\x0D\x52\x4D\0,\x50\x24\0\n"
+                                       "\x67\x71\x4E\xAC\0,\0"
+                                       "1")),
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
