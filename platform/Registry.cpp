@@ -134,6 +134,15 @@ bool WriteNewFile(const std::filesystem::path& path, std::string_view bytes) {
     return false;
 }
 
+// A file of this process's own, removed when the scope ends, however it ends.
+struct TRemovedAtEnd {
+    std::filesystem::path Path;
+    ~TRemovedAtEnd() {
+        std::error_code ignored;
+        std::filesystem::remove(Path, ignored);
+    }
+};
+
 // A copy of the bytes beside file as <file>.bak-<local time>, never replacing anything.
 void CopyAside(const std::filesystem::path& file, std::string_view bytes, std::string_view name) {
     const std::time_t now = std::time(nullptr);
@@ -171,18 +180,18 @@ void RewriteReadableValues(const std::filesystem::path& file, std::string_view n
         return;  // nothing there yet, or nothing this process may read: QSettings says so
     }
     static std::atomic<unsigned> serial{0};
-    std::filesystem::path probe = file;
-    probe += ".check-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    if (!WriteNewFile(probe, bytes)) {
+    std::filesystem::path probeName = file;
+    probeName += ".check-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    const TRemovedAtEnd probe{probeName};
+    if (!WriteNewFile(probe.Path, bytes)) {
         throw WriteError(name, file);
     }
     std::error_code ignored;
     std::filesystem::path fresh = file;
     fresh += ".repair-" + std::to_string(::getpid());
     {
-        const QSettings damaged(QString::fromStdString(probe.string()), QSettings::IniFormat);
+        const QSettings damaged(QString::fromStdString(probe.Path.string()), QSettings::IniFormat);
         if (damaged.status() != QSettings::FormatError) {
-            std::filesystem::remove(probe, ignored);
             return;
         }
         CopyAside(file, bytes, name);
@@ -195,7 +204,6 @@ void RewriteReadableValues(const std::filesystem::path& file, std::string_view n
             }
         }
         copy.sync();
-        std::filesystem::remove(probe, ignored);
         if (copy.status() != QSettings::NoError) {
             std::filesystem::remove(fresh, ignored);
             throw WriteError(name, file);
