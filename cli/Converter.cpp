@@ -89,7 +89,12 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
                 throw EUsage("--indent には tab か space を指定してください: " + kind);
             }
         } else if (arg == "--indent-width") {
-            options.Preferences.IndentWidth = NumberOption(arg, value());
+            try {
+                options.Preferences.IndentWidth =
+                    TOutputPreferences::CheckedIndentWidth(NumberOption(arg, value()));
+            } catch (const std::out_of_range& e) {
+                throw EUsage(arg + ": " + e.what());
+            }
         } else if (arg == "--empty-cells") {
             options.Preferences.EmptyCells = value();
         } else if (arg == "--no-empty-cells") {
@@ -111,6 +116,24 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
         }
     }
     return options;
+}
+
+// Whether --help stands among the options, where it wins over every other word; as the value of
+// an option ("--empty-cells --help") it is that value.
+bool AsksForHelp(const std::vector<std::string>& args) {
+    constexpr std::string_view kTakingValues[] = {"--delimiter", "--output",       "--indent",
+                                                  "--from",      "--indent-width", "--empty-cells",
+                                                  "--thead"};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help") {
+            return true;
+        }
+        if (std::find(std::begin(kTakingValues), std::end(kTakingValues), args[i]) !=
+            std::end(kTakingValues)) {
+            ++i;
+        }
+    }
+    return false;
 }
 
 bool FromStdin(const std::optional<std::string>& input) {
@@ -182,7 +205,7 @@ std::string ConverterUsage() {
 
 int RunConverter(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err, const TOutputPreferences& stored) {
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    if (AsksForHelp(args)) {
         out << ConverterUsage();
         return 0;
     }

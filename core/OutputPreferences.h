@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 // The four output preferences the markup is built with, at their first-run values.
@@ -9,6 +10,20 @@ struct TOutputPreferences {
     std::int32_t IndentWidth = 1;  // indent characters per level; 0 or less: no indentation
     std::string EmptyCells = " ";  // filler for table cells with empty text; empty: none
     bool BasicTable = false;       // no row-group elements
+
+    // A wider indent is a typo: 2,147,483,647 would make every output gigabytes long.
+    static constexpr std::int32_t kMaxIndentWidth = 100;
+
+    // width when it is at most kMaxIndentWidth; otherwise throws std::out_of_range with the
+    // message the dialog and the converter show.
+    static std::int32_t CheckedIndentWidth(std::int32_t width) {
+        if (width > kMaxIndentWidth) {
+            throw std::out_of_range("インデントの字数 " + std::to_string(width) +
+                                    " は大きすぎます (" + std::to_string(kMaxIndentWidth) +
+                                    " 以下にしてください)");
+        }
+        return width;
+    }
 
     // Codes above 127 are taken as the Latin-1 character of that number.
     static char16_t IndentCharacter(std::uint8_t code) {

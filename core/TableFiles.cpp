@@ -37,8 +37,7 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 }
 
 std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::string& path) {
-    // The zero byte ends the text before decoding, so binary tails never spoil the guess.
-    const auto text = DecodeFileText(bytes.substr(0, bytes.find('\0')));
+    const auto text = DecodeFileText(bytes);
     if (!text) {
         throw EUnknownEncoding(path);
     }
@@ -46,7 +45,7 @@ std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::stri
 }
 
 void LoadCsvFile(TTableDocument& document, const std::string& path) {
-    const std::string bytes = ReadFileBytes(path);
+    const std::string bytes = ReadRegularFileBytes(path);
     document.LoadTableText(DecodeTableFile(bytes, path), TDelimiterKind::dkComma);
 }
 

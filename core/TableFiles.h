@@ -26,11 +26,13 @@ bool HasMarkupExtension(std::string_view path);
 // a line end is a line like the others.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
-// The lines of a table file's bytes, decoded to UTF-8; throws EUnknownEncoding (naming path).
+// The lines of a table file's bytes, decoded to UTF-8 by DecodeFileText; throws
+// EUnknownEncoding (naming path).
 std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::string& path);
 
 // Reads the file and loads it split on commas. The table stays as it was when the file cannot
-// be read (EFOpenError), is not text (EUnknownEncoding) or is too large (ETableTooLarge).
+// be read (EFOpenError), is not a regular file (ENotRegularFile: a FIFO or device is never
+// waited on or read), is not text (EUnknownEncoding) or is too large (ETableTooLarge).
 void LoadCsvFile(TTableDocument& document, const std::string& path);
 
 // Loads path when it has the ".csv" extension; any other file is ignored silently.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,10 +11,22 @@
 #include <utility>
 
 TFileLock::TFileLock(const std::filesystem::path& lockFile) {
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Never through a link: a dangling one would make this create the file it points to.
+    // Non-blocking, so a FIFO planted there fails below instead of waiting for a writer.
+    const int fd = ::open(lockFile.c_str(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
+        const int error = errno;
         throw EFileLockError("'" + lockFile.string() + "' をロックできません (" +
-                             std::strerror(errno) + ")");
+                             (error == ELOOP ? std::string("シンボリックリンクです")
+                                             : std::string(std::strerror(error))) +
+                             ")");
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw EFileLockError("'" + lockFile.string() +
+                             "' をロックできません (通常のファイルではありません)");
     }
     int result;
     do {

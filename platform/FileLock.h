@@ -15,7 +15,8 @@ class TFileLock {
 public:
     // Holds nothing.
     TFileLock() = default;
-    // Creates the lock file if needed and waits for the lock. Throws EFileLockError.
+    // Creates the lock file if needed and waits for the lock. Throws EFileLockError, also when
+    // the lock file is a link (dangling or not) or not a regular file.
     explicit TFileLock(const std::filesystem::path& lockFile);
     ~TFileLock();
     TFileLock(TFileLock&& other) noexcept;

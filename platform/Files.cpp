@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <utility>
 
 #include "FileErrors.h"
 
@@ -15,7 +20,7 @@ namespace {
 // Closes the descriptor when the scope ends, whatever happens.
 class TFileDescriptor {
 public:
-    explicit TFileDescriptor(int fd) : FFd(fd) {}
+    explicit TFileDescriptor(int fd = -1) : FFd(fd) {}
     TFileDescriptor(const TFileDescriptor&) = delete;
     TFileDescriptor& operator=(const TFileDescriptor&) = delete;
     ~TFileDescriptor() {
@@ -24,21 +29,197 @@ public:
         }
     }
     int Get() const { return FFd; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool Close() {
-        const int fd = FFd;
-        FFd = -1;
-        return ::close(fd) == 0;
+    void Reset(int fd) {
+        if (FFd >= 0) {
+            ::close(FFd);
+        }
+        FFd = fd;
     }
 
 private:
     int FFd;
 };
 
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+std::string ReadAll(int fd, const std::string& path, const struct stat& info) {
+    std::string bytes;
+    if (S_ISREG(info.st_mode)) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw EFOpenError(path);
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// A name nobody can guess or plant in advance, short enough to fit beside a target whose own
+// name takes nearly all of the 255 bytes a name may have.
+std::string RandomTempName() {
+    std::random_device random;
+    const std::uint64_t value = (std::uint64_t{random()} << 32) | random();
+    char name[32];
+    std::snprintf(name, sizeof name, ".quillet-%016llx.tmp",
+                  static_cast<unsigned long long>(value));
+    return name;
+}
+
+// The file a save replaces: the path itself, or the file at the end of its links.
+struct TSaveTarget {
+    std::string Folder;
+    std::string Name;
+    bool Exists = false;
+    struct stat Info {};
+
+    std::string Path() const { return Folder + "/" + Name; }
+};
+
+TSaveTarget ResolveTarget(const std::string& path) {
+    std::string file = path;
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        // A dangling or looping link has no file to replace; creating one wherever it points
+        // would write where the user never chose to.
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (!resolved) {
+            throw EFCreateError(path);
+        }
+        file = resolved;
+        std::free(resolved);
+    }
+    const std::filesystem::path target(file);
+    TSaveTarget result;
+    result.Folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    result.Name = target.filename().string();
+    if (result.Name.empty()) {
+        throw EFCreateError(path);
+    }
+    if (::stat(file.c_str(), &result.Info) == 0) {
+        result.Exists = true;
+        // Renaming over a file needs only the folder's permission: the file's own decides.
+        if (!S_ISREG(result.Info.st_mode) ||
+            ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+            throw EFCreateError(path);
+        }
+    } else if (errno != ENOENT) {
+        throw EFCreateError(path);
+    }
+    return result;
+}
+
+enum class TReplaceResult { rrReplaced, rrCannotLink, rrFailed };
+
+// The temporary file of a save, in the target's folder and readable by its owner only. An
+// unnamed one (O_TMPFILE) leaves nothing behind when the process dies before the rename; a
+// named one is removed unless it has replaced the target.
+class TSaveTemp {
+public:
+    TSaveTemp(int folder, TTempKind kind, const std::string& path) : FFolder(folder) {
+        if (kind == TTempKind::tkUnnamedFirst) {
+            FFile.Reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+            if (FFile.Get() >= 0) {
+                FUnnamed = true;
+                return;
+            }
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            FName = RandomTempName();
+            FFile.Reset(::openat(folder, FName.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (FFile.Get() >= 0) {
+                return;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        FName.clear();
+        throw EFCreateError(path);
+    }
+    TSaveTemp(const TSaveTemp&) = delete;
+    TSaveTemp& operator=(const TSaveTemp&) = delete;
+    ~TSaveTemp() {
+        if (!FName.empty()) {
+            ::unlinkat(FFolder, FName.c_str(), 0);
+        }
+    }
+
+    int Fd() const { return FFile.Get(); }
+
+    // Renames the file over name in the folder. An unnamed file gets a name of its own first;
+    // rrCannotLink when that is impossible here (no /proc, no right to link a descriptor).
+    TReplaceResult ReplaceTarget(const std::string& name) {
+        if (FUnnamed && !LinkUnnamed()) {
+            return TReplaceResult::rrCannotLink;
+        }
+        if (::renameat(FFolder, FName.c_str(), FFolder, name.c_str()) != 0) {
+            return TReplaceResult::rrFailed;
+        }
+        FName.clear();
+        return TReplaceResult::rrReplaced;
+    }
+
+private:
+    bool LinkUnnamed() {
+        const std::string self = "/proc/self/fd/" + std::to_string(FFile.Get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = RandomTempName();
+            if (::linkat(AT_FDCWD, self.c_str(), FFolder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                ::linkat(FFile.Get(), "", FFolder, name.c_str(), AT_EMPTY_PATH) == 0) {
+                FName = name;
+                return true;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    int FFolder;
+    TFileDescriptor FFile;
+    std::string FName;
+    bool FUnnamed = false;
+};
+
+// Gives the new file the target's owner and group, as far as this process may.
+bool KeepOwner(int fd, const struct stat& target) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_uid == target.st_uid && info.st_gid == target.st_gid) {
+        return true;
+    }
+    return ::fchown(fd, target.st_uid, target.st_gid) == 0;
+}
+
+// Overwrites the target's bytes without replacing the file, so its owner stays and every hard
+// link sees the new content. Room for a longer content is taken first, so a full disk refuses
+// before a byte of the target has changed.
+void OverwriteInPlace(const std::string& path, const TSaveTarget& target, std::string_view bytes) {
+    const TFileDescriptor file(
+        ::open(target.Path().c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || info.st_dev != target.Info.st_dev ||
+        info.st_ino != target.Info.st_ino) {
+        throw EFCreateError(path);
+    }
+    const auto size = static_cast<off_t>(bytes.size());
+    if (size > info.st_size && ::posix_fallocate(file.Get(), 0, size) != 0) {
+        (void)::ftruncate(file.Get(), info.st_size);
+        throw EFCreateError(path);
+    }
+    if (!WriteAllBytes(file.Get(), bytes) || ::ftruncate(file.Get(), size) != 0 ||
+        ::fsync(file.Get()) != 0) {
+        throw EFCreateError(path);
+    }
 }
 
 }  // namespace
@@ -58,68 +239,90 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode)) {
         throw EFOpenError(path);
     }
-    std::string bytes;
-    if (S_ISREG(info.st_mode)) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
-        if (n == 0) {
-            break;
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw EFOpenError(path);
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
+    return ReadAll(file.Get(), path, info);
 }
 
-void SaveFileAtomically(const std::string& path, std::string_view bytes) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    if (target.filename().empty()) {
+std::string ReadRegularFileBytes(const std::string& path) {
+    // Looked at before opening: opening a device can have effects of its own, and opening a
+    // FIFO for reading waits for a writer.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        throw EFOpenError(path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw ENotRegularFile(path);
+    }
+    // Non-blocking, in case the file was swapped for a FIFO since.
+    const TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) {
+        throw EFOpenError(path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw ENotRegularFile(path);
+    }
+    return ReadAll(file.Get(), path, info);
+}
+
+void SaveFileAtomically(const std::string& path, std::string_view bytes, TTempKind kind) {
+    const TSaveTarget target = ResolveTarget(path);
+    const TFileDescriptor folder(::open(target.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) {
         throw EFCreateError(path);
     }
-    // A replaced file keeps its permissions; a new one gets the usual ones for a document.
-    mode_t mode = 0666 & ~CurrentUmask();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) {
+    bool inPlace = target.Exists && target.Info.st_nlink > 1;
+    {
+        TSaveTemp temp(folder.Get(), kind, path);
+        if (!WriteAllBytes(temp.Fd(), bytes)) {
             throw EFCreateError(path);
         }
-        mode = info.st_mode & 07777;
-    }
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path temp = target;
-        temp += ".quillet-" + std::to_string(random()) + ".tmp";
-        TFileDescriptor file(
-            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (file.Get() < 0) {
-            if (errno == EEXIST) {
-                continue;
+        if (target.Exists && !inPlace) {
+            inPlace = !KeepOwner(temp.Fd(), target.Info);
+        }
+        // A new file gets the usual permissions of a document; a replaced one keeps its own.
+        const mode_t mode = target.Exists ? target.Info.st_mode & 07777 : 0666 & ~ProcessUmask();
+        if ((!inPlace && ::fchmod(temp.Fd(), mode) != 0) || ::fsync(temp.Fd()) != 0) {
+            throw EFCreateError(path);
+        }
+        if (!inPlace) {
+            switch (temp.ReplaceTarget(target.Name)) {
+                case TReplaceResult::rrReplaced:
+                    return;
+                case TReplaceResult::rrFailed:
+                    throw EFCreateError(path);
+                case TReplaceResult::rrCannotLink:
+                    break;
             }
-            throw EFCreateError(path);
         }
-        const bool written = WriteAllBytes(file.Get(), bytes) && ::fchmod(file.Get(), mode) == 0 &&
-                             ::fsync(file.Get()) == 0;
-        if (!file.Close() || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-            ::unlink(temp.c_str());
-            throw EFCreateError(path);
-        }
+    }
+    // The whole copy has been written, so the bytes and the room for them are there; the copy
+    // itself is gone again, which leaves that room to the target.
+    if (inPlace) {
+        OverwriteInPlace(path, target, bytes);
         return;
     }
-    throw EFCreateError(path);
+    SaveFileAtomically(path, bytes, TTempKind::tkNamedOnly);
+}
+
+mode_t ProcessUmask() {
+    // umask() can only be read by setting it, and a moment with another mask would give files
+    // that other threads create at that moment the wrong permissions.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) {
+            char* end = nullptr;
+            const unsigned long mask = std::strtoul(line.c_str() + 6, &end, 8);
+            if (end != line.c_str() + 6 && mask <= 0777) {
+                return static_cast<mode_t>(mask);
+            }
+        }
+    }
+    return 077;
 }
 
 std::string ProgramBaseName() {

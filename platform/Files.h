@@ -1,18 +1,41 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
 // Writes every byte to the descriptor, going on after short writes and interruptions.
 bool WriteAllBytes(int fd, std::string_view bytes);
 
-// Reads a whole file; throws EFOpenError when it cannot be opened or read.
+// Reads a whole file; throws EFOpenError when it cannot be opened or read. Pipes and devices
+// are read like files (the converter reads process substitutions such as /dev/fd/63).
 std::string ReadFileBytes(const std::string& path);
 
-// Replaces path with bytes so that readers see either the old file or the whole new one:
-// the bytes go to a new file in the same folder, which is then renamed over path. On failure
-// the target is untouched and EFCreateError is thrown.
-void SaveFileAtomically(const std::string& path, std::string_view bytes);
+// Reads a whole regular file, following links. Anything else (a FIFO, a device, a folder) is
+// refused with ENotRegularFile before a byte is read, and opening never waits for a writer.
+std::string ReadRegularFileBytes(const std::string& path);
+
+// How SaveFileAtomically makes its temporary file.
+enum class TTempKind {
+    tkUnnamedFirst,  // O_TMPFILE where the file system has it, else a named file
+    tkNamedOnly,     // always a named file, as on file systems without O_TMPFILE
+};
+
+// Replaces path with bytes so that readers see either the old file or the whole new one, and
+// the target is untouched when EFCreateError is thrown:
+// - a link is followed and the file it leads to is replaced (the link stays); a dangling
+//   link, a target that is not a regular file and one the process may not write are refused;
+// - the bytes go to a temporary file in the target's folder that nobody else may read, which
+//   then replaces the target by rename; it keeps the target's mode, owner and group;
+// - a target whose owner or group this process cannot give to a new file, or that has other
+//   hard links, is overwritten in place once the whole temporary copy has been written, so
+//   that it keeps its owner and every other name sees the new bytes.
+void SaveFileAtomically(const std::string& path, std::string_view bytes,
+                        TTempKind kind = TTempKind::tkUnnamedFirst);
+
+// The process's file mode creation mask, read without changing it (077 when it cannot be read).
+mode_t ProcessUmask();
 
 // The program's own file name without folder and extension ("quillet").
 std::string ProgramBaseName();

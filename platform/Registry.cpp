@@ -6,16 +6,23 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "AsciiText.h"
+#include "FileErrors.h"
+#include "Files.h"
 
 namespace {
 
@@ -84,24 +91,111 @@ QString ResolveKey(QSettings& settings, std::string_view section, std::string_vi
     return key;
 }
 
-ERegistryException WriteError(std::string_view name, const std::filesystem::path& file) {
+ERegistryException WriteError(std::string_view name, const std::filesystem::path& file,
+                              const std::string& reason = {}) {
     return ERegistryException("'" + std::string(name) + "' のデータを設定できません (" +
-                              file.string() + ")");
+                              file.string() + reason + ")");
+}
+
+// Settings files are small; anything larger is not one and would only cost time and memory.
+constexpr off_t kLargestSettingsFile = 1024 * 1024;
+
+// Why a write must not touch the file, or nothing. A link is never written through: QSettings
+// would replace the file the link leads to, whatever it is (it would wipe /etc/passwd for root).
+// A FIFO or device would hang or be read without end; a huge file is no settings file.
+std::string UnwritableReason(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
+        return {};
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return ": シンボリックリンクを通しては書き込みません";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return ": 通常のファイルではありません";
+    }
+    if (info.st_size > kLargestSettingsFile) {
+        return ": 1 MiB を超えています";
+    }
+    return {};
+}
+
+// Creates path exclusively (never through a link or over a file), readable by its owner only.
+bool WriteNewFile(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
+    if (::close(fd) == 0 && written) {
+        return true;
+    }
+    ::unlink(path.c_str());
+    return false;
+}
+
+// A file of this process's own, removed when the scope ends, however it ends.
+struct TRemovedAtEnd {
+    std::filesystem::path Path;
+    ~TRemovedAtEnd() {
+        std::error_code ignored;
+        std::filesystem::remove(Path, ignored);
+    }
+};
+
+// A copy of the bytes beside file as <file>.bak-<local time>, never replacing anything.
+void CopyAside(const std::filesystem::path& file, std::string_view bytes, std::string_view name) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path copy = file;
+        copy += std::string(".bak-") + stamp;
+        if (attempt > 0) {
+            copy += "-" + std::to_string(attempt);
+        }
+        if (WriteNewFile(copy, bytes)) {
+            return;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    throw WriteError(name, file);
 }
 
 // QSettings refuses to write into a file it could not parse and says so only in its status;
-// without this the store would stay unwritable for good. The values it could read are
-// carried into a fresh file that replaces the damaged one.
+// without this the store would stay unwritable for good. It reports the error only when it
+// parses the file itself, and it keeps parsed files in a cache for the whole process: a copy
+// under a name never used before is always parsed. The values it could read are carried into
+// a fresh file that replaces the damaged one, and the damaged one is first copied aside, so
+// that a repair never silently loses what the file held.
 void RewriteReadableValues(const std::filesystem::path& file, std::string_view name) {
-    const QSettings damaged(QString::fromStdString(file.string()), QSettings::IniFormat);
-    if (damaged.status() != QSettings::FormatError) {
-        return;
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(file.string());
+    } catch (const EFOpenError&) {
+        return;  // nothing there yet, or nothing this process may read: QSettings says so
     }
+    static std::atomic<unsigned> serial{0};
+    std::filesystem::path probeName = file;
+    probeName += ".check-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    const TRemovedAtEnd probe{probeName};
+    if (!WriteNewFile(probe.Path, bytes)) {
+        throw WriteError(name, file);
+    }
+    std::error_code ignored;
     std::filesystem::path fresh = file;
     fresh += ".repair-" + std::to_string(::getpid());
-    std::error_code ignored;
-    std::filesystem::remove(fresh, ignored);
     {
+        const QSettings damaged(QString::fromStdString(probe.Path.string()), QSettings::IniFormat);
+        if (damaged.status() != QSettings::FormatError) {
+            return;
+        }
+        CopyAside(file, bytes, name);
+        std::filesystem::remove(fresh, ignored);
         QSettings copy(QString::fromStdString(fresh.string()), QSettings::IniFormat);
         for (const QString& key : damaged.allKeys()) {
             const QVariant value = damaged.value(key);
@@ -127,6 +221,9 @@ void RewriteReadableValues(const std::filesystem::path& file, std::string_view n
 // stored and the next successful write would store it after all.
 void WriteValue(const std::filesystem::path& file, std::string_view section, std::string_view name,
                 const std::optional<QVariant>& value) {
+    if (const std::string reason = UnwritableReason(file); !reason.empty()) {
+        throw WriteError(name, file, reason);
+    }
     RewriteReadableValues(file, name);
     QSettings settings(QString::fromStdString(file.string()), QSettings::IniFormat);
     const QString key = ResolveKey(settings, section, name);
@@ -148,6 +245,22 @@ void WriteValue(const std::filesystem::path& file, std::string_view section, std
 }
 
 }  // namespace
+
+std::optional<std::string> TRegistry::ReadProblem(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return "設定ファイル " + file.string() + " は通常のファイルではないため読み込みません。" +
+               "設定は初期値になります";
+    }
+    if (info.st_size > kLargestSettingsFile) {
+        return "設定ファイル " + file.string() + " は 1 MiB を超えるため読み込みません。" +
+               "設定は初期値になります";
+    }
+    return std::nullopt;
+}
 
 TRegistry::TRegistry(std::string_view keyPath) : FFileName(KeyFile(keyPath)) {}
 
@@ -173,6 +286,9 @@ std::filesystem::path TRegistry::KeyFile(std::string_view keyPath) {
 
 std::optional<std::string> TRegistry::ReadString(std::string_view section,
                                                  std::string_view name) const {
+    if (ReadProblem(FFileName)) {
+        return std::nullopt;
+    }
     QSettings settings(QString::fromStdString(FFileName.string()), QSettings::IniFormat);
     const QVariant value = settings.value(ResolveKey(settings, section, name));
     if (!value.isValid()) {
@@ -190,6 +306,9 @@ void TRegistry::WriteString(std::string_view section, std::string_view name,
 }
 
 void TRegistry::DeleteValue(std::string_view section, std::string_view name) {
+    if (ReadProblem(FFileName)) {
+        return;
+    }
     {
         QSettings settings(QString::fromStdString(FFileName.string()), QSettings::IniFormat);
         if (!settings.contains(ResolveKey(settings, section, name))) {
@@ -201,6 +320,9 @@ void TRegistry::DeleteValue(std::string_view section, std::string_view name) {
 
 std::optional<std::vector<std::uint8_t>> TRegistry::ReadBinary(std::string_view section,
                                                                std::string_view name) const {
+    if (ReadProblem(FFileName)) {
+        return std::nullopt;
+    }
     QSettings settings(QString::fromStdString(FFileName.string()), QSettings::IniFormat);
     const QVariant value = settings.value(ResolveKey(settings, section, name));
     if (!value.isValid()) {

@@ -13,6 +13,10 @@
 // Section and value names are found without regard to case (ASCII letters) and keep the
 // spelling they were first written with. Opening creates nothing: the folder and the file
 // appear with the first write, which is atomic. Failures throw ERegistryException.
+// The file is read through a link but never written through one: a write to a linked file is
+// refused. A file that is not a regular one (a FIFO, a device) or is larger than 1 MiB is
+// neither read (every value is missing) nor written. A file that cannot be parsed is copied
+// aside as <file>.bak-<local time> before the first write repairs it.
 class TRegistry final : public TBinaryProfileStore {
 public:
     // Throws ERegistryException when the path names no key below "Software".
@@ -20,6 +24,9 @@ public:
 
     static std::filesystem::path KeyFile(std::string_view keyPath);
     const std::filesystem::path& FileName() const { return FFileName; }
+    // Why the key's file is not read (not a regular file, too large), for the user; nothing
+    // when it is read or does not exist.
+    static std::optional<std::string> ReadProblem(const std::filesystem::path& file);
 
     // A value that is not text throws "'name' のデータ型が不正です".
     std::optional<std::string> ReadString(std::string_view section,

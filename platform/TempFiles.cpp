@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 
 #include "FileErrors.h"
 #include "Files.h"
@@ -42,10 +43,19 @@ std::string MakeTempFileName(const std::string& extension) {
 TTempFile::TTempFile(const std::string& extension) {
     const std::string dir = GetTempDir();
     const std::string program = ProgramBaseName();
-    auto when = std::chrono::system_clock::now();
-    // Another run (or an attacker's file or link) may hold the name: move on a millisecond.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        FPath = TempFileNameAt(dir, program, when, extension);
+    const std::string named = TempFileNameAt(dir, program, std::chrono::system_clock::now(), "");
+    // The name of the moment when it is free. When another run, or a file or link planted by
+    // someone sharing the folder, holds it, a name nobody can foresee: trying the following
+    // milliseconds would let anyone who plants those names block every output.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FPath = named;
+        if (attempt > 0) {
+            char suffix[24];
+            std::snprintf(suffix, sizeof suffix, "-%08x%08x", random(), random());
+            FPath += suffix;
+        }
+        FPath += extension;
         FFd = ::open(FPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (FFd >= 0) {
             return;
@@ -53,7 +63,6 @@ TTempFile::TTempFile(const std::string& extension) {
         if (errno != EEXIST) {
             break;
         }
-        when += std::chrono::milliseconds(1);
     }
     throw EFCreateError(FPath);
 }

@@ -18,8 +18,8 @@ std::string TempFileNameAt(const std::string& dir, const std::string& program,
 // writable by its owner only, and deleted when the object goes, unless Keep() was called.
 class TTempFile {
 public:
-    // Takes MakeTempFileName(extension); while that name exists, later milliseconds are
-    // tried. Throws EFCreateError when no file can be created.
+    // Takes MakeTempFileName(extension) when that name is free, else the same name with a
+    // random part before the extension. Throws EFCreateError when no file can be created.
     explicit TTempFile(const std::string& extension);
     TTempFile(const TTempFile&) = delete;
     TTempFile& operator=(const TTempFile&) = delete;

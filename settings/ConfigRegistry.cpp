@@ -2,8 +2,18 @@
 
 #include "Registry.h"
 
+TConfigRegistry::TConfigRegistry(TRegMessageSink sink) : FSink(std::move(sink)) {}
+
 std::unique_ptr<TBinaryProfileStore> TConfigRegistry::OpenKey(const std::string& keyPath) const {
-    return std::make_unique<TRegistry>(keyPath);
+    auto key = std::make_unique<TRegistry>(keyPath);
+    if (FSink) {
+        if (const auto problem = TRegistry::ReadProblem(key->FileName())) {
+            if (FReported.insert(keyPath).second) {
+                FSink(*problem);
+            }
+        }
+    }
+    return key;
 }
 
 TFileLock TConfigRegistry::LockKey(const std::string& keyPath) const {

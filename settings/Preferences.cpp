@@ -1,5 +1,7 @@
 #include "Preferences.h"
 
+#include <algorithm>
+
 #include "RegFiler.h"
 
 namespace {
@@ -27,7 +29,8 @@ constexpr TPreferenceItem kPreferenceItems[] = {
 void ReadOutputItems(TRegManager& store, TOutputPreferences& preferences) {
     preferences.IndentChar =
         static_cast<std::uint8_t>(store.Filer("IndentChar").ReadInteger() & 0xFF);
-    preferences.IndentWidth = store.Filer("IndentWidth").ReadInteger();
+    preferences.IndentWidth =
+        std::min(store.Filer("IndentWidth").ReadInteger(), TOutputPreferences::kMaxIndentWidth);
     preferences.EmptyCells = store.Filer("EmptyCells").ReadString();
     preferences.BasicTable = store.Filer("BasicTable").ReadBool();
 }

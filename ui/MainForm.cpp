@@ -79,7 +79,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 
     FDocument.AddListener(*this);
     TErrorBox::Run(this, [&] { LoadSettings(); });
-    if (!arguments.isEmpty() && QFileInfo(arguments.front()).isFile()) {
+    if (!arguments.isEmpty() && QFileInfo(arguments.front()).exists()) {
         TErrorBox::Run(this, [&] { OpenTableFile(arguments.front()); });
     }
     // The empty window starts with no role chosen; only the status bar shows where it is.

@@ -80,7 +80,8 @@ void TPreferenceForm::Fill(const TOutputPreferences& preferences) {
 
 TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) const {
     TOutputPreferences result = current;
-    result.IndentWidth = StrToInt(edtIndentWidth->text().toStdString());
+    result.IndentWidth =
+        TOutputPreferences::CheckedIndentWidth(StrToInt(edtIndentWidth->text().toStdString()));
     if (rbSpaceIndent->isChecked()) {
         result.IndentChar = 13;
     } else if (rbTabIndent->isChecked()) {

@@ -117,6 +117,34 @@ TEST(Converter, UsageErrorsExitWithTwo) {
     const TRun help = Convert({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_THAT(help.out, HasSubstr("--convert"));
+    const TRun helpAfterAnError = Convert({"--frobnicate", "--help"});
+    EXPECT_EQ(helpAfterAnError.code, 0);
+    EXPECT_THAT(helpAfterAnError.out, HasSubstr("--convert"));
+}
+
+// An indent width of 2,147,483,647 made the output gigabytes long.
+TEST(Converter, IndentWidthAboveOneHundredIsAUsageError) {
+    for (const char* width : {"101", "5000"}) {
+        const TRun run = Convert({"--indent-width", width}, "a\n");
+        EXPECT_EQ(run.code, 2) << width;
+        EXPECT_THAT(run.err, HasSubstr(std::string("--indent-width: インデントの字数 ") + width +
+                                       " は大きすぎます (100 以下にしてください)"));
+        EXPECT_TRUE(run.out.empty());
+    }
+    const TRun widest = Convert({"--indent-width", "100", "--indent", "space"}, "a\n");
+    EXPECT_EQ(widest.code, 0) << widest.err;
+    EXPECT_THAT(widest.out, HasSubstr("\n" + std::string(100, ' ') + "<table>"));
+}
+
+// "--help" as the value of an option is that value, not a request for the usage text.
+TEST(Converter, HelpAsTheValueOfAnOptionIsTheValue) {
+    const TRun run = Convert({"--empty-cells", "--help"}, "a,,b\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("<td>--help</td>"));
+    const std::string output = (TestRoot() / "--help").string();
+    const TRun named = Convert({"--output", output}, "a\n");
+    EXPECT_EQ(named.code, 0) << named.err;
+    EXPECT_THAT(Slurp(output), HasSubstr("<td>a</td>"));
 }
 
 TEST(Converter, FailuresExitWithOneAndWriteNothing) {

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
+#include "ChildProcess.h"
 #include "Errors.h"
 #include "FileErrors.h"
 #include "TableDocument.h"
@@ -20,6 +23,12 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
     const fs::path path = TestRoot() / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
+}
+
+// A literal's bytes, zero bytes included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
 }
 
 }  // namespace
@@ -69,6 +78,13 @@ TEST(TableFiles, LoadsTheSameTableWhateverTheLineEndsAndEncoding) {
         WriteFile("bom.csv", "\xEF\xBB\xBF名前,値\n東京,1"),
         WriteFile("sjis.csv", "\x96\xBC\x91\x4F,\x92\x6C\r\n\x93\x8C\x8B\x9E,1\r\n"),
         WriteFile("zero.csv", std::string("名前,値\n東京,1\n\0garbage,\xFF\n", 27)),
+        // "Unicode text" of spreadsheets: UTF-16 with a byte-order mark, either byte order.
+        WriteFile("utf16le.csv", Bytes("\xFF\xFE\x0D\x54\x4D\x52,\0\x24\x50\n\0"
+                                       "\x71\x67\xAC\x4E,\0"
+                                       "1\0\r\0\n\0")),
+        WriteFile("utf16be.csv", Bytes("\xFE\xFF\x54\x0D\x52\x4D\0,\x50\x24\0\n"
+                                       "\x67\x71\x4E\xAC\0,\0"
+                                       "1")),
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
@@ -116,6 +132,8 @@ TEST(TableFiles, FailedLoadsLeaveTheTableAsItWas) {
         {"Missing", missing, "ファイル " + missing + " は開けません"},
         {"NotText", binary, "ファイル " + binary + " は UTF-8 でも Shift_JIS でもないため"},
         {"TooLarge", WriteFile("large.csv", tooManyRows), "300 行まで"},
+        {"Utf16WithoutBom", WriteFile("utf16.csv", std::string("a\0,\0b\0\n\0c\0", 10)),
+         "は UTF-8 でも Shift_JIS でもないため"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,4 +164,35 @@ TEST(TableFiles, LineOfMegabytesLoadsWhole) {
     ASSERT_TRUE(OpenTableFile(doc, WriteFile("big.csv", big + ",y\n")));
     EXPECT_EQ(doc.Grid().Cells(1, 1), big);
     EXPECT_EQ(doc.Grid().Cells(2, 1), "y");
+}
+
+// A FIFO named x.csv froze the window for good and /dev/zero behind zero.csv grew without end:
+// only regular files are read, and nothing waits for a writer.
+TEST(TableFiles, ReadsRegularFilesOnly) {
+    const fs::path fifo = TestRoot() / "fifo.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path zero = TestRoot() / "zero-link.csv";
+    fs::create_symlink("/dev/zero", zero);
+    const fs::path folder = TestRoot() / "folder.csv";
+    fs::create_directories(folder);
+    const TChildOutcome outcome = RunInChild(
+        [&] {
+            for (const fs::path& path : {fifo, zero, folder}) {
+                TTableDocument doc;
+                doc.LoadTableText({"keep,me"}, TDelimiterKind::dkComma);
+                try {
+                    OpenTableFile(doc, path.string());
+                    return false;
+                } catch (const ENotRegularFile& e) {
+                    if (std::string(e.what()) != "ファイル " + path.string() +
+                                                     " は通常のファイルではないため開けません" ||
+                        doc.Grid().Cells(2, 1) != "me") {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        },
+        std::chrono::seconds(3));  // short: a regression reads /dev/zero into memory
+    EXPECT_EQ(outcome, TChildOutcome::coPassed);
 }

@@ -1,13 +1,17 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "ChildProcess.h"
 #include "CodePage.h"
 #include "FileErrors.h"
 #include "Files.h"
@@ -17,6 +21,17 @@
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+
+namespace {
+std::atomic<int> gUmaskCalls{0};
+}
+
+// Counts the process's calls of umask: reading the mask by setting it would give files other
+// threads create at that moment the wrong permissions.
+extern "C" mode_t umask(mode_t mask) {
+    ++gUmaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -53,6 +68,24 @@ TEST(CodePage, DecodesFileText) {
         {"NeitherEncoding", "\x81", std::nullopt},
         {"InvalidUtf8ReadAsShiftJis", "\xC0\xAF", "ﾀｯ"},
         {"Empty", "", ""},
+        {"ZeroByteEndsText", std::string("a\nb\0c", 5), "a\nb"},
+        {"Utf16LittleEndian", std::string("\xFF\xFE\x71\x67\xAC\x4E,\0\x3D\xD8\x00\xDE", 12),
+         "東京,\U0001F600"},
+        {"Utf16BigEndian", std::string("\xFE\xFF\x67\x71\x4E\xAC\0\r\0\n\0a", 12), "東京\r\na"},
+        {"Utf16EndsAtZero",
+         std::string("\xFF\xFE"
+                     "a\0\0\0b\0",
+                     8),
+         "a"},
+        {"Utf16OddLength",
+         std::string("\xFF\xFE"
+                     "a\0b",
+                     5),
+         std::nullopt},
+        {"Utf16UnpairedSurrogate", std::string("\xFF\xFE\x00\xD8", 4), "\uFFFD"},
+        {"Utf16WithoutBomLittleEndian", std::string("a\0,\0b\0\n\0", 8), std::nullopt},
+        {"Utf16WithoutBomBigEndian", std::string("\0a\0,\0b", 6), std::nullopt},
+        {"ZeroBytesOnBothSidesEndText", std::string("a\n\0\0\0\0\0\0", 8), "a\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,4 +216,197 @@ TEST_F(FolderFixture, ReadFailsWithTheOpenMessage) {
         EXPECT_EQ(std::string(e.what()), "ファイル " + missing + " は開けません");
     }
     EXPECT_THROW((void)ReadFileBytes(dir.string()), EFOpenError);
+}
+
+TEST(TempFiles, PlantedNamesNeverBlockTheOutput) {
+    // Every name of the next 1.5 s taken: stepping through milliseconds would give up.
+    const std::string dir = GetTempDir();
+    const auto now = std::chrono::system_clock::now();
+    for (int ms = 0; ms < 1500; ++ms) {
+        fs::create_symlink(
+            "/nonexistent",
+            TempFileNameAt(dir, ProgramBaseName(), now + std::chrono::milliseconds(ms), ".tmp"));
+    }
+    {
+        TTempFile file(".tmp");
+        file.Write("new");
+        EXPECT_THAT(file.Path(), ::testing::StartsWith(dir + ProgramBaseName()));
+        EXPECT_THAT(file.Path(), ::testing::EndsWith(".tmp"));
+        EXPECT_EQ(Slurp(file.Path()), "new");
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+}
+
+TEST_F(FolderFixture, SaveThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    fs::create_directories(dir / "real");
+    const fs::path target = dir / "real" / "out.html";
+    std::ofstream(target) << "old";
+    const fs::path link = dir / "link.html";
+    fs::create_symlink("real/out.html", link);
+    const fs::path chain = dir / "chain.html";
+    fs::create_symlink(link, chain);
+    SaveFileAtomically(chain.string(), "new");
+    EXPECT_TRUE(fs::is_symlink(chain));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+
+    const fs::path dangling = dir / "dangling.html";
+    fs::create_symlink(dir / "nowhere" / "x.html", dangling);
+    fs::create_symlink(dir / "elsewhere.html", dir / "to-be-created.html");
+    for (const fs::path& refused : {dangling, dir / "to-be-created.html"}) {
+        EXPECT_THROW(SaveFileAtomically(refused.string(), "x"), EFCreateError);
+    }
+    EXPECT_FALSE(fs::exists(dir / "elsewhere.html"));
+}
+
+TEST_F(FolderFixture, SaveReachesEveryHardLink) {
+    const fs::path target = dir / "out.html";
+    std::ofstream(target) << "old";
+    fs::create_hard_link(target, dir / "other-name.html");
+    for (const std::string& bytes : {std::string(100000, 'x'), std::string("short")}) {
+        SaveFileAtomically(target.string(), bytes);
+        EXPECT_EQ(Slurp(dir / "other-name.html"), bytes);
+        EXPECT_EQ(fs::hard_link_count(target), 2u);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(FolderFixture, SaveKeepsOwnerAndGroup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another user needs root";
+    }
+    const fs::path target = dir / "out.html";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+    SaveFileAtomically(target.string(), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, kNobody);
+    EXPECT_EQ(Slurp(target), "new");
+}
+
+// The targets an ordinary user may not write stay as they were, refused with the create
+// message; one the user may write but not own is written in place and keeps its owner.
+TEST(SaveAsOrdinaryUser, RefusesWhatTheUserMayNotWrite) {
+    const fs::path folder = SharedFolder(TestRoot(), "shared-save");
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        bool othersFile;  // owned by root while the save runs as nobody
+        bool refused;
+    };
+    const Case cases[] = {
+        {"ReadOnly", fs::perms(0444), false, true},
+        {"OthersReadable", fs::perms(0644), true, true},
+        {"OthersWritable", fs::perms(0666), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersFile && !root) {
+            continue;  // only root can make a file of another user
+        }
+        const fs::path target = folder / (std::string(c.name) + ".html");
+        std::ofstream(target) << "old";
+        if (root && !c.othersFile) {
+            ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+        }
+        fs::permissions(target, c.mode);
+        const TChildOutcome outcome = RunUnprivileged(folder, [&] {
+            try {
+                SaveFileAtomically(target.string(), "new");
+                return !c.refused;
+            } catch (const EFCreateError& e) {
+                return c.refused &&
+                       std::string(e.what()) == "ファイル " + target.string() + " を作成できません";
+            }
+        });
+        if (outcome == TChildOutcome::coSkipped) {
+            GTEST_SKIP() << "an ordinary user cannot reach " << folder;
+        }
+        EXPECT_EQ(outcome, TChildOutcome::coPassed);
+        EXPECT_EQ(Slurp(target), c.refused ? "old" : "new");
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, root && !c.othersFile ? kNobody : ::geteuid());
+        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(c.mode));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+              root ? 3 : 1);
+}
+
+TEST_F(FolderFixture, KilledSaveLeavesNoReadableTemporaryFile) {
+    for (const TTempKind kind : {TTempKind::tkUnnamedFirst, TTempKind::tkNamedOnly}) {
+        const fs::path target = dir / "out.html";
+        std::ofstream(target) << "old";
+        fs::permissions(target, fs::perms(0644));
+        // The size limit kills the child (SIGXFSZ) in the middle of writing the copy.
+        const TChildOutcome outcome = RunInChild([&] {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            SaveFileAtomically(target.string(), std::string(1 << 20, 'x'), kind);
+            return true;
+        });
+        EXPECT_EQ(outcome, TChildOutcome::coFailed);
+        EXPECT_EQ(Slurp(target), "old");
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path() != target) {
+                // Only a named copy can stay behind, and nobody else may read it.
+                EXPECT_EQ(kind, TTempKind::tkNamedOnly);
+                EXPECT_EQ(entry.status().permissions(), fs::perms(0600));
+                fs::remove(entry.path());
+            }
+        }
+    }
+}
+
+TEST_F(FolderFixture, LongTargetNamesSave) {
+    for (const TTempKind kind : {TTempKind::tkUnnamedFirst, TTempKind::tkNamedOnly}) {
+        const fs::path target = dir / (std::string(230, 'n') + ".html");
+        SaveFileAtomically(target.string(), "new", kind);
+        EXPECT_EQ(Slurp(target), "new");
+        SaveFileAtomically(target.string(), "again", kind);
+        EXPECT_EQ(Slurp(target), "again");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(FolderFixture, NewFileTakesTheUmaskWithoutSettingIt) {
+    const mode_t old = static_cast<mode_t>(::syscall(SYS_umask, 027));
+    gUmaskCalls = 0;
+    EXPECT_EQ(ProcessUmask(), 027);
+    SaveFileAtomically((dir / "new.html").string(), "x");
+    EXPECT_EQ(gUmaskCalls, 0);
+    ::syscall(SYS_umask, old);
+    EXPECT_EQ(fs::status(dir / "new.html").permissions(), fs::perms(0640));
+}
+
+TEST_F(FolderFixture, ReadingRefusesWhatIsNotARegularFile) {
+    const fs::path fifo = dir / "x.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.csv");
+    std::ofstream(dir / "plain.csv") << "a,b";
+    fs::create_symlink(dir / "plain.csv", dir / "link.csv");
+    const TChildOutcome outcome = RunInChild(
+        [&] {
+            for (const fs::path& path : {fifo, dir / "zero.csv", dir}) {
+                try {
+                    (void)ReadRegularFileBytes(path.string());
+                    return false;
+                } catch (const ENotRegularFile& e) {
+                    if (std::string(e.what()) !=
+                        "ファイル " + path.string() + " は通常のファイルではないため開けません") {
+                        return false;
+                    }
+                }
+            }
+            return ReadRegularFileBytes((dir / "link.csv").string()) == "a,b";
+        },
+        std::chrono::seconds(3));  // short: a regression reads /dev/zero into memory
+    EXPECT_EQ(outcome, TChildOutcome::coPassed);
 }

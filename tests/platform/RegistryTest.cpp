@@ -2,9 +2,13 @@
 
 #include <QSettings>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "IniText.h"
 #include "StoreTestSupport.h"
 
@@ -161,7 +165,9 @@ TEST_F(RegistryTest, DamagedFileTakesWritesAndKeepsWhatItCouldRead) {
     EXPECT_EQ(TRegistry(kKey).ReadString("Main", "Height"), "300");
     const QSettings check(QString::fromStdString(File().string()), QSettings::IniFormat);
     EXPECT_EQ(check.status(), QSettings::NoError);
-    EXPECT_THAT(EntriesUnder(Home()), ElementsAre("Marlo", "Marlo/Quillet.conf"));
+    EXPECT_THAT(EntriesUnder(Home()),
+                ElementsAre("Marlo", "Marlo/Quillet.conf",
+                            ::testing::StartsWith("Marlo/Quillet.conf.bak-")));
 }
 
 TEST_F(RegistryTest, FailedWriteIsReportedAndLosesNothing) {
@@ -185,4 +191,94 @@ TEST_F(RegistryTest, UncreatableFolderIsReported) {
     EXPECT_THAT(WhatOf([] { TRegistry(kKey).WriteString("Main", "Width", "1"); }),
                 HasSubstr("'Width' のデータを設定できません"));
     EXPECT_EQ(TRegistry(kKey).ReadString("Main", "Width"), std::nullopt);
+}
+
+// Closing the window once wrote the settings over whatever the link led to (for root, over
+// /etc/passwd): a linked file is read through but never written.
+TEST_F(RegistryTest, LinkedFileIsReadButNeverWrittenThrough) {
+    const std::filesystem::path victim = Home() / "passwd-copy";
+    WriteBytes(victim, "[Main]\nWidth=640\nroot:x:0:0:root:/root:/bin/bash\n");
+    const std::string before = ReadBytes(victim);
+    std::filesystem::create_directories(File().parent_path());
+    std::filesystem::create_symlink(victim, File());
+    EXPECT_EQ(TRegistry(kKey).ReadString("Main", "Width"), "640");
+    EXPECT_EQ(WhatOf([] { TRegistry(kKey).WriteString("Main", "Height", "300"); }),
+              "'Height' のデータを設定できません (" + File().string() +
+                  ": シンボリックリンクを通しては書き込みません)");
+    EXPECT_EQ(ReadBytes(victim), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(File()));
+}
+
+TEST_F(RegistryTest, UpdateLockIsNeverALink) {
+    std::filesystem::create_directories(File().parent_path());
+    const std::filesystem::path lock = TFileLock::UpdateLockFor(File());
+    const std::filesystem::path target = Home() / "created-by-the-lock";
+    std::filesystem::create_symlink(target, lock);
+    EXPECT_THAT(WhatOf([] { (void)TRegistry(kKey).LockForUpdate(); }),
+                HasSubstr("をロックできません"));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// A file that is no settings file is neither read nor written, and nothing waits on it.
+TEST_F(RegistryTest, FifoDeviceOrHugeFileIsNotRead) {
+    std::filesystem::create_directories(File().parent_path());
+    const std::string huge = "[Main]\nWidth=640\n" + std::string(1024 * 1024, ';') + "\n";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* problem;
+    } cases[] = {
+        {"Fifo", [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0); }, "通常のファイルではない"},
+        // For root a node of its own, never /dev/zero itself: should the store ever write
+        // through a link again, the test must not take a system device with it.
+        {"Device",
+         [&] {
+             const std::filesystem::path node = Home() / "zero-device";
+             const bool own = ::mknod(node.c_str(), S_IFCHR | 0600, ::makedev(1, 5)) == 0;
+             ASSERT_TRUE(own || ::geteuid() != 0);
+             std::filesystem::create_symlink(own ? node : "/dev/zero", File());
+         },
+         "通常のファイルではない"},
+        {"Huge", [&] { WriteBytes(File(), huge); }, "1 MiB を超える"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(File());
+        c.make();
+        EXPECT_THAT(TRegistry::ReadProblem(File()).value_or(""), HasSubstr(c.problem));
+        const TChildOutcome outcome = RunInChild(
+            [] {
+                TRegistry registry(kKey);
+                bool refused = false;
+                try {
+                    registry.WriteString("Main", "Height", "300");
+                } catch (const ERegistryException&) {
+                    refused = true;
+                }
+                registry.DeleteValue("Main", "Width");
+                return refused && !registry.ReadString("Main", "Width") &&
+                       !registry.ReadBinary("Main", "Width");
+            },
+            std::chrono::seconds(10));
+        EXPECT_EQ(outcome, TChildOutcome::coPassed);
+    }
+    EXPECT_EQ(ReadBytes(File()), huge);
+}
+
+TEST_F(RegistryTest, DamagedFileIsCopiedAsideBeforeItIsRepaired) {
+    const std::string damaged = "[Main]\nWidth=400\n[XmlFor\nIndentWidth=7\n";
+    WriteBytes(File(), damaged);
+    ASSERT_EQ(QSettings(QString::fromStdString(File().string()), QSettings::IniFormat).status(),
+              QSettings::FormatError);
+    TRegistry(kKey).WriteString("Main", "Height", "300");
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(File().parent_path())) {
+        if (entry.path().filename().string().starts_with("Quillet.conf.bak-")) {
+            copies.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadBytes(copies.front()), damaged);
+    EXPECT_EQ(std::filesystem::status(copies.front()).permissions(), std::filesystem::perms(0600));
+    EXPECT_EQ(TRegistry(kKey).ReadString("Main", "Height"), "300");
 }

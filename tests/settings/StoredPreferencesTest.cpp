@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "../platform/StoreTestSupport.h"
+#include "ChildProcess.h"
 #include "IniText.h"
 #include "PreferenceStore.h"
 #include "PreferencesSupport.h"
@@ -164,4 +167,19 @@ TEST_F(StoredPreferencesTest, TwoWritersLeaveOneWholeSet) {
     }
     EXPECT_THAT(EntriesUnder(Home()),
                 ElementsAre("Marlo", "Marlo/Quillet.conf", "Marlo/Quillet.conf.update-lock"));
+}
+
+// A FIFO in the store's place once froze the window at start; now the store is not read, the
+// first-run values apply and the user is told once.
+TEST_F(StoredPreferencesTest, FifoInPlaceOfTheStoreGivesDefaultsAndOneMessage) {
+    std::filesystem::create_directories(File().parent_path());
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    const TChildOutcome outcome = RunInChild(
+        [&] {
+            return Load() == std::make_pair(kFirstRun, TOutputPreferences()) &&
+                   Messages().size() == 1 &&
+                   Messages().front().find("通常のファイルではない") != std::string::npos;
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(outcome, TChildOutcome::coPassed);
 }

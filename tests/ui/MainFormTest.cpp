@@ -1,5 +1,7 @@
 #include "MainForm.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
@@ -229,6 +231,14 @@ TEST_F(MainFormFixture, UnreadableFileShowsTheOpenMessage) {
     form.actOpen->trigger();
     EXPECT_EQ(errors.messages,
               QStringList{QStringLiteral("ファイル %1 は開けません").arg(missing)});
+    errors.messages.clear();
+    const std::filesystem::path fifo = TestRoot() / "waiting.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    form.OpenFileNameProvider = [&] { return QString::fromStdString(fifo.string()); };
+    form.actOpen->trigger();
+    EXPECT_EQ(errors.messages,
+              QStringList{QStringLiteral("ファイル %1 は通常のファイルではないため開けません")
+                              .arg(QString::fromStdString(fifo.string()))});
 }
 
 TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
@@ -286,6 +296,13 @@ TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
              d.cbBasicTable->setChecked(false);
          },
          QDialog::Accepted, tabTwo, QStringLiteral("'x1' は整数ではありません")},
+        {"WidthAboveOneHundredAppliesNothing",
+         [](TPreferenceForm& d) {
+             d.edtIndentWidth->setText("2147483647");
+             d.cbBasicTable->setChecked(false);
+         },
+         QDialog::Accepted, tabTwo,
+         QStringLiteral("インデントの字数 2147483647 は大きすぎます (100 以下にしてください)")},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
