@@ -11,6 +11,7 @@
 #include "DomException.h"
 #include "MarkupOutput.h"
 #include "MarkupParser.h"
+#include "TableDocument.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ public:
                 }
             }
             if (Free(doc, {left, top, right, bottom})) {
-                MergeCells(doc, {left, top, right, bottom});
+                doc.MergeCells({left, top, right, bottom});
             }
         }
     }
