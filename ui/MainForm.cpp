@@ -29,6 +29,7 @@
 #include "DeleteAttributeForm.h"
 #include "ErrorBox.h"
 #include "ManualPath.h"
+#include "MarkupFiles.h"
 #include "MarkupOutput.h"
 #include "OutputForm.h"
 #include "PreferenceForm.h"
@@ -249,14 +250,24 @@ void TMainForm::actOpenExecute() {
         OpenFileNameProvider
             ? OpenFileNameProvider()
             : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                           QStringLiteral("CSV (*.csv);;any files (*)"));
+                                           QStringLiteral("CSV (*.csv);;マークアップ (*.html *.htm "
+                                                          "*.xhtml);;any files (*)"));
     if (!fileName.isEmpty()) {
         OpenTableFile(fileName);
     }
 }
 
 void TMainForm::OpenTableFile(const QString& fileName) {
-    ::OpenTableFile(FDocument, fileName.toStdString());
+    const std::string path = fileName.toStdString();
+    if (!HasMarkupExtension(path)) {
+        ::OpenTableFile(FDocument, path);
+        return;
+    }
+    // Markup is the work file: a table saved from here comes back with all its markings.
+    const std::string leftOut = LoadMarkupFile(FDocument, path, FPreferences.EmptyCells);
+    if (!leftOut.empty()) {
+        TErrorBox::Show(this, QString::fromStdString(leftOut));
+    }
 }
 
 void TMainForm::C1Click() {
