@@ -134,14 +134,20 @@ private:
     }
 
     void CheckTable(const TMarkupTable& table, const TFormedTable& formed) {
-        if (!table.HasCaption) {
+        for (std::size_t i = 1; i < table.Captions.size(); ++i) {
+            Add(TSeverity::svError, 0, table.Captions[i].first,
+                "一つの表に caption が二つあります。この行の役割を caption 以外にするか、前の "
+                "summary の行を動かしてください。",
+                "caption-twice");
+        }
+        if (table.Captions.empty()) {
             Add(TSeverity::svInfo, 0, table.FirstRow,
                 "表にキャプションがありません。表の題の行を選び、「選択行」で役割を caption "
                 "にしてください。",
                 "caption-missing");
         }
         if (table.HasSummary) {
-            if (table.HasCaption && table.Summary == table.Caption) {
+            if (!table.Captions.empty() && table.Summary == table.Captions.front().second) {
                 Add(TSeverity::svWarning, 0, table.SummaryRow,
                     "summary が caption と同じ文です。summary の行を削除するか、表の組み立ての"
                     "説明に書き換えてください。",

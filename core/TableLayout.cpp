@@ -82,9 +82,7 @@ void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
         case TRowKind::rkBlock: {
             if (row.Kind == TRowKind::rkCaption) {
                 TMarkupTable& table = CurrentTable(gridRow);
-                table.HasCaption = true;
-                table.Caption = TrimControls(JoinRowTexts(row.Texts));
-                table.CaptionRow = gridRow;
+                table.Captions.emplace_back(gridRow, TrimControls(JoinRowTexts(row.Texts)));
             }
             // The element keeps the value of the last cell that sets the attribute.
             bool hasId = false;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AttributeList.h"
@@ -48,9 +49,9 @@ struct TMarkupTable {
     bool HasSummary = false;
     std::string Summary;  // the final summary value
     int SummaryRow = 0;
-    bool HasCaption = false;
-    std::string Caption;  // trimmed caption text
-    int CaptionRow = 0;
+    // Trimmed caption texts and their grid rows; a caption row after a summary row that
+    // follows a caption joins the same table, so there may be more than one.
+    std::vector<std::pair<int, std::string>> Captions;
     std::vector<TMarkupGroup> Groups;
 };
 

@@ -21,6 +21,7 @@ constexpr TPreferenceItem kPreferenceItems[] = {
     {"Top",         "Main",      "100"},
     {"EmptyCells",  "XmlFormat", " "},
     {"BasicTable",  "Type",      "False"},
+    {"HeadersIds",  "Type",      "False"},
 };
 // clang-format on
 
@@ -30,6 +31,7 @@ void ReadOutputItems(TRegManager& store, TOutputPreferences& preferences) {
     preferences.IndentWidth = store.Filer("IndentWidth").ReadInteger();
     preferences.EmptyCells = store.Filer("EmptyCells").ReadString();
     preferences.BasicTable = store.Filer("BasicTable").ReadBool();
+    preferences.HeadersIds = store.Filer("HeadersIds").ReadBool();
 }
 
 }  // namespace
@@ -62,6 +64,7 @@ void SaveSettings(TRegManager& store, const TWindowGeometry& window,
     store.Filer("IndentWidth").WriteInteger(preferences.IndentWidth);
     store.Filer("EmptyCells").WriteString(preferences.EmptyCells);
     store.Filer("BasicTable").WriteBool(preferences.BasicTable);
+    store.Filer("HeadersIds").WriteBool(preferences.HeadersIds);
 }
 
 TOutputPreferences ReadOutputPreferences(TRegManager& store) {

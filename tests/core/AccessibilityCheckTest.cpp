@@ -154,6 +154,10 @@ TEST(AccessibilityCheck, CaptionAndSummary) {
     ExpectRule(
         "summary-obsolete",
         {{"Summary", {{rkCaption, {"<td>C"}}, {rkSummary, {"<td>s"}}}, {"summary-obsolete@0,2"}}});
+    ExpectRule("caption-twice",
+               {{"CaptionSummaryCaption",
+                 {{rkCaption, {"<td>A"}}, {rkSummary, {"<td>s"}}, {rkCaption, {"<td>B"}}},
+                 {"caption-twice@0,3"}}});
     ExpectRule("caption-as-cell",
                {{"MergedTitleRow",
                  {{rkTbody, {"<th colspan=2>Prices", "→"}},
