@@ -26,13 +26,11 @@ std::vector<std::string> SplitOnWhiteSpace(std::string_view text) {
     std::vector<std::string> tokens;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                                   text[i] == '\f' || text[i] == '\r')) {
+        while (i < text.size() && IsAsciiWhiteSpace(text[i])) {
             ++i;
         }
         const std::size_t begin = i;
-        while (i < text.size() && !(text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                                    text[i] == '\f' || text[i] == '\r')) {
+        while (i < text.size() && !IsAsciiWhiteSpace(text[i])) {
             ++i;
         }
         if (i > begin) {

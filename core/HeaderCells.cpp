@@ -116,6 +116,51 @@ TFormedTable::TFormedTable(const TMarkupTable& table) {
         }
     }
     FColumnHasData.resize(FWidth, 0);
+    IndexScans();
+}
+
+void TFormedTable::IndexScans() {
+    const int width = FWidth;
+    const int height = Height();
+    FNextLeft.assign(static_cast<std::size_t>(width) * height, -1);
+    FNextUp.assign(static_cast<std::size_t>(width) * height, -1);
+    // 0: no cell or several, skipped by the scan; 1: a data cell; 2: a header cell.
+    const auto kind = [this](int x, int y) {
+        const int cell = CellAt(x, y);
+        return cell < 0 ? 0 : FCells[cell].Header ? 2 : 1;
+    };
+    // A scan only needs the header cells and the data cells that end a header block: the data
+    // cell met first after a header. Every other slot changes nothing, so the scan jumps over
+    // it.
+    const auto index = [](int length, auto slot, auto next) {
+        std::vector<char> wanted(length, 0);
+        int afterwards = 0;
+        for (int i = length - 1; i >= 0; --i) {
+            const int k = slot(i);
+            wanted[i] = k == 2 || (k == 1 && afterwards == 2);
+            afterwards = k != 0 ? k : afterwards;
+        }
+        int last = -1;
+        for (int i = 0; i < length; ++i) {
+            next(i) = last;
+            last = wanted[i] ? i : last;
+        }
+    };
+    for (int y = 0; y < height; ++y) {
+        index(
+            width, [&](int x) { return kind(x, y); },
+            [&](int x) -> int& { return FNextLeft[static_cast<std::size_t>(y) * width + x]; });
+    }
+    for (int x = 0; x < width; ++x) {
+        index(
+            height, [&](int y) { return kind(x, y); },
+            [&](int y) -> int& { return FNextUp[static_cast<std::size_t>(y) * width + x]; });
+    }
+}
+
+int TFormedTable::NextInScan(int x, int y, bool left) const {
+    const std::size_t slot = static_cast<std::size_t>(y) * FWidth + x;
+    return left ? FNextLeft[slot] : FNextUp[slot];
 }
 
 int TFormedTable::CellAt(int x, int y) const {
@@ -269,9 +314,9 @@ bool TFormedTable::IsRowHeader(int index) const {
 
 namespace {
 
-// The internal scan of the standard from (x, y) in one direction. A header block is a run of
-// header cells; once a data cell ends a block, its headers become opaque and hide headers
-// of the same position and size further on.
+// The internal scan of the standard from (x, y) in one direction (dx = −1 or dy = −1). A header
+// block is a run of header cells; once a data cell ends a block, its headers become opaque and hide
+// headers of the same position and size further on.
 void ScanForHeaders(const TFormedTable& table, int principal, std::vector<int>& headers, int x,
                     int y, int dx, int dy) {
     const std::vector<TFormedCell>& cells = table.Cells();
@@ -282,8 +327,11 @@ void ScanForHeaders(const TFormedTable& table, int principal, std::vector<int>& 
         block.push_back(principal);
     }
     for (;;) {
-        x += dx;
-        y += dy;
+        if (dx != 0) {
+            x = table.NextInScan(x, y, true);
+        } else {
+            y = table.NextInScan(x, y, false);
+        }
         if (x < 0 || y < 0) {
             return;
         }

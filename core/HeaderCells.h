@@ -10,6 +10,11 @@ enum class TScopeState : std::uint8_t { ssAuto, ssRow, ssCol, ssRowGroup, ssColG
 
 TScopeState ParseScope(std::string_view value);
 
+// Space, tab, LF, FF or CR: what separates tokens in an attribute value.
+inline bool IsAsciiWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
 // True when text holds only Unicode White_Space characters (or nothing).
 bool IsBlankText(const std::string& text);
 
@@ -56,6 +61,10 @@ public:
     // Header cells with scope=rowgroup, in markup order.
     const std::vector<int>& RowGroupHeaders() const { return FRowGroupHeaders; }
 
+    // The next slot a scan for header cells from (x, y) needs to visit to the left (left) or
+    // upwards: its column or row, −1 when there is none.
+    int NextInScan(int x, int y, bool left) const;
+
     bool IsColumnHeader(int cell) const;
     bool IsRowHeader(int cell) const;
 
@@ -65,6 +74,7 @@ private:
     void GrowDownward();
     void EndRowGroup();
     void Cover(int cell, int x, int y);
+    void IndexScans();
 
     int FWidth = 0;
     int FCurrentY = 0;
@@ -77,6 +87,8 @@ private:
     std::vector<int> FDownward;
     std::vector<int> FOverlapping;
     std::vector<int> FRowGroupHeaders;
+    std::vector<int> FNextLeft;  // by slot, row by row
+    std::vector<int> FNextUp;
 };
 
 // The header cells the HTML standard assigns to a cell that has no headers attribute: scanning

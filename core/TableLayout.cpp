@@ -85,21 +85,14 @@ void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
                 table.Captions.emplace_back(gridRow, TrimControls(JoinRowTexts(row.Texts)));
             }
             // The element keeps the value of the last cell that sets the attribute.
-            bool hasId = false;
-            TElementId found;
+            std::optional<TElementId> last;
             for (std::size_t c = 0; c < row.Cells.size(); ++c) {
-                const TAttributeLines& lines = row.Cells[c].Attributes;
-                for (const std::string& line : lines) {
-                    if (AttributeLineName(line) == "id") {
-                        found = {gridRow, static_cast<int>(c) + 1,
-                                 std::string(AttributeValue(lines, "id"))};
-                        hasId = true;
-                        break;
-                    }
+                if (const auto id = WrittenAttribute(row.Cells[c].Attributes, "id")) {
+                    last = TElementId{gridRow, static_cast<int>(c) + 1, std::string(*id)};
                 }
             }
-            if (hasId) {
-                FElementIds.push_back(found);
+            if (last) {
+                FElementIds.push_back(std::move(*last));
             }
             break;
         }

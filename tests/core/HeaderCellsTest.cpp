@@ -213,3 +213,92 @@ TEST(HeaderCells, ComplexTables) {
         EXPECT_EQ(ComplexityCause(TFormedTable(markup)) >= 0, c.Complex);
     }
 }
+
+namespace {
+
+// The standard's scan slot by slot, to hold the scan that jumps to the slots that matter
+// against it.
+std::vector<int> SlotBySlotHeaders(const TFormedTable& table, int principal) {
+    const auto& cells = table.Cells();
+    const TFormedCell& p = cells[principal];
+    std::vector<int> found;
+    const auto scan = [&](int x, int y, int dx, int dy) {
+        std::vector<int> opaque;
+        std::vector<int> block;
+        bool inBlock = p.Header;
+        if (inBlock) {
+            block.push_back(principal);
+        }
+        for (x += dx, y += dy; x >= 0 && y >= 0; x += dx, y += dy) {
+            const int c = table.CellAt(x, y);
+            if (c < 0) {
+                continue;
+            }
+            if (!cells[c].Header) {
+                if (inBlock) {
+                    opaque.insert(opaque.end(), block.begin(), block.end());
+                    block.clear();
+                }
+                inBlock = false;
+                continue;
+            }
+            inBlock = true;
+            block.push_back(c);
+            bool blocked = dx == 0 ? !table.IsColumnHeader(c) : !table.IsRowHeader(c);
+            for (const int o : opaque) {
+                blocked =
+                    blocked ||
+                    (dx == 0 ? cells[o].X == cells[c].X && cells[o].Width == cells[c].Width
+                             : cells[o].Y == cells[c].Y && cells[o].Height == cells[c].Height);
+            }
+            if (!blocked) {
+                found.push_back(c);
+            }
+        }
+    };
+    for (int y = p.Y; y < p.Y + p.Height; ++y) {
+        scan(p.X, y, -1, 0);
+    }
+    for (int x = p.X; x < p.X + p.Width; ++x) {
+        scan(x, p.Y, 0, -1);
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(HeaderCells, ScanThatSkipsAgreesWithTheSlotBySlotScan) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    const char* const scopes[] = {"", " scope=row", " scope=col", " scope=rowgroup"};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::vector<std::string>> rows(2 + next(5));
+        for (auto& row : rows) {
+            for (int c = 1 + next(6); c > 0; --c) {
+                std::string cell = next(3) == 0 ? "<th" : "<td";
+                cell += next(4) == 0 ? " colspan=2" : "";
+                cell += next(5) == 0 ? " rowspan=2" : "";
+                cell += cell[2] == 'h' ? scopes[next(4)] : "";
+                row.push_back(cell + ">" + (next(6) == 0 ? "" : "x"));
+            }
+        }
+        SCOPED_TRACE(round);
+        // No row groups, so the row-group step adds nothing to the scans.
+        const TMarkupTable markup = HandTable({{rkTbody, rows}}, true);
+        const TFormedTable table(markup);
+        for (int i = 0; i < static_cast<int>(table.Cells().size()); ++i) {
+            std::vector<int> expected;
+            for (const int h : SlotBySlotHeaders(table, i)) {
+                if (h != i && !table.Cells()[h].Empty &&
+                    std::find(expected.begin(), expected.end(), h) == expected.end()) {
+                    expected.push_back(h);
+                }
+            }
+            const std::vector<int> got = ImplicitHeaderCells(table, i);
+            ASSERT_EQ(got, expected) << "cell " << i;
+        }
+    }
+}
