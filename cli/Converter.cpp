@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 
+#include "CheckReport.h"
 #include "Convert.h"
 #include "Files.h"
 #include "MarkupOutput.h"
@@ -33,6 +34,7 @@ struct TConvertOptions {
     std::optional<std::string> Output;
     std::optional<std::string> Input;
     int TheadRows = 0;
+    bool Check = false;
     TOutputPreferences Preferences;
 };
 
@@ -101,6 +103,10 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
             options.Preferences.EmptyCells.clear();
         } else if (arg == "--basic-table") {
             options.Preferences.BasicTable = true;
+        } else if (arg == "--headers-ids") {
+            options.Preferences.HeadersIds = true;
+        } else if (arg == "--check") {
+            options.Check = true;
         } else if (arg == "--thead") {
             options.TheadRows = NumberOption(arg, value());
             if (options.TheadRows < 0) {
@@ -180,6 +186,7 @@ void LoadMarkupInput(TTableDocument& table, const TConvertOptions& options, std:
 std::string ConverterUsage() {
     return "使い方: quillet [FILE.csv]\n"
            "        quillet --convert [オプション] [FILE|-]\n"
+           "        quillet --check [オプション] [FILE|-]\n"
            "\n"
            "--convert は表 (FILE、省略または - なら標準入力) をウィンドウを開かずにマークアップへ\n"
            "変換し、「ファイルに保存」と同じバイト列を書き出します。ファイルは UTF-8 または\n"
@@ -196,15 +203,20 @@ std::string ConverterUsage() {
            "  --no-empty-cells             空白セルに何も入れない\n"
            "  --basic-table                Basic Table (thead, tfoot, tbody なし) で出力する\n"
            "  --thead N                    先頭の N 行を thead にする (th と scope=\"col\")\n"
+           "  --headers-ids                複雑な表に headers/id を付ける\n"
+           "  --check                      変換に加えてアクセシビリティ検査の結果を標準エラーへ\n"
            "  --help                       この説明を表示する\n"
            "  --version                    プログラムの名前と版を表示する\n"
            "\n"
            "指定しなかった出力の設定には、プログラムで保存した設定 (なければ初期値) を使います。\n"
-           "終了コード: 0 成功、1 変換の失敗 (メッセージは標準エラー)、2 使い方の誤り。\n";
+           "終了コード: 0 成功、1 変換の失敗 (メッセージは標準エラー)、2 使い方の誤り。\n"
+           "--check だけのときは検査の結果を 1 行に一つ (FILE:行:列: 重さ: 説明 [規則]) "
+           "標準出力へ\n"
+           "書き、エラーがなければ 0、あれば 1 で終わります。\n";
 }
 
 int RunConverter(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err, const TOutputPreferences& stored) {
+                 std::ostream& err, const TOutputPreferences& stored, TConverterMode mode) {
     if (AsksForHelp(args)) {
         out << ConverterUsage();
         return 0;
@@ -227,6 +239,16 @@ int RunConverter(const std::vector<std::string>& args, std::istream& in, std::os
         if (theadRows > 0) {
             table.ApplyTheadRule(1, theadRows, true);
             table.ApplyRowKind(1, theadRows, TRowKind::rkThead);
+        }
+        if (mode == TConverterMode::cmCheck || options.Check) {
+            const std::vector<TFinding> findings =
+                CheckAccessibility(table.Grid(), table.Model(), options.Preferences);
+            const std::string name = options.Input ? *options.Input : "-";
+            if (mode == TConverterMode::cmCheck) {
+                WriteFindings(findings, name, out);
+                return HasErrorFinding(findings) ? 1 : 0;
+            }
+            WriteFindings(findings, name, err);
         }
         TMarkupWriter writer;
         if (options.Output) {

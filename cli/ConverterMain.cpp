@@ -5,7 +5,9 @@
 
 int RunConverterMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args.front() == "--convert") {
+    TConverterMode mode = TConverterMode::cmConvert;
+    if (!args.empty() && (args.front() == "--convert" || args.front() == "--check")) {
+        mode = args.front() == "--check" ? TConverterMode::cmCheck : mode;
         args.erase(args.begin());
     }
     TOutputPreferences stored;
@@ -16,5 +18,5 @@ int RunConverterMain(int argc, char** argv) {
         std::cerr << "quillet: " << e.what() << "\n";
         return 1;
     }
-    return RunConverter(args, std::cin, std::cout, std::cerr, stored);
+    return RunConverter(args, std::cin, std::cout, std::cerr, stored, mode);
 }

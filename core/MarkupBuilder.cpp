@@ -1,8 +1,12 @@
 #include "MarkupBuilder.h"
 
+#include <optional>
+
 #include "AttributeList.h"
 #include "Dom.h"
+#include "HeaderIds.h"
 #include "TableDocument.h"
+#include "TableLayout.h"
 #include "Utf.h"
 
 namespace {
@@ -61,6 +65,9 @@ public:
     void Build() {
         const TTableModel& model = FTable.Model();
         const TGridData& grid = FTable.Grid();
+        if (FPreferences.HeadersIds) {
+            FHeaderIds.emplace(PlanHeaderIds(LayoutTables(grid, model, FPreferences)));
+        }
         for (int r = 1; r < grid.RowCount(); ++r) {
             const TRowKind kind = model.Row(r - 1).Kind;
             switch (kind) {
@@ -90,7 +97,7 @@ private:
     }
 
     void SummaryRow(int r) {
-        if (FPrevious != TRowKind::rkSummary && FPrevious != TRowKind::rkCaption) {
+        if (PlaceRow(FPrevious, TRowKind::rkSummary).NewTable) {
             NewTable();
         }
         std::u16string text = RowText(FTable.Grid(), r);
@@ -101,7 +108,7 @@ private:
     }
 
     void CaptionRow(int r) {
-        if (FPrevious != TRowKind::rkSummary) {
+        if (PlaceRow(FPrevious, TRowKind::rkCaption).NewTable) {
             NewTable();
         }
         TdomElement* caption = FDocument.createElement(u"caption");
@@ -110,15 +117,16 @@ private:
     }
 
     void GroupRow(int r, TRowKind kind) {
-        if (kind < FPrevious && !(kind == TRowKind::rkTfoot && FPrevious == TRowKind::rkTbody)) {
+        const TRowPlacement placement = PlaceRow(FPrevious, kind);
+        if (placement.NewTable) {
             NewTable();
         }
-        if (kind != FPrevious) {
+        if (placement.NewGroup) {
             if (FPreferences.BasicTable) {
                 FCurrentGroup = FCurrentTable;
             } else {
                 FCurrentGroup = FDocument.createElement(GroupName(kind));
-                if (kind == TRowKind::rkTfoot && FPrevious == TRowKind::rkTbody) {
+                if (placement.BeforeFirstTbody) {
                     FCurrentTable->insertBefore(FCurrentGroup,
                                                 FCurrentTable->firstChildElementNamed(u"tbody"));
                 } else {
@@ -135,6 +143,10 @@ private:
             }
             TdomElement* element = FDocument.createElement(cell.Th ? u"th" : u"td");
             SetCellAttributes(cell, *element);
+            if (const TGeneratedAttribute* generated =
+                    FHeaderIds ? FHeaderIds->Find(c, r) : nullptr) {
+                element->setAttribute(Utf8ToUtf16(generated->Name), Utf8ToUtf16(generated->Value));
+            }
             TdomElement* holder = element;
             if (cell.Em) {
                 holder = holder->appendChild(FDocument.createElement(u"em"))->asElement();
@@ -166,6 +178,7 @@ private:
     TRowKind FPrevious = TRowKind::rkBlock;
     TdomElement* FCurrentTable = nullptr;
     TdomElement* FCurrentGroup = nullptr;
+    std::optional<THeaderIds> FHeaderIds;
 };
 
 }  // namespace

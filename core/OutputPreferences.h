@@ -4,12 +4,13 @@
 #include <stdexcept>
 #include <string>
 
-// The four output preferences the markup is built with, at their first-run values.
+// The output preferences the markup is built with, at their first-run values.
 struct TOutputPreferences {
     std::uint8_t IndentChar = 13;  // 9 gives a tab, 13 a blank, any other code that character
     std::int32_t IndentWidth = 1;  // indent characters per level; 0 or less: no indentation
     std::string EmptyCells = " ";  // filler for table cells with empty text; empty: none
     bool BasicTable = false;       // no row-group elements
+    bool HeadersIds = false;       // ids on header cells, headers on data cells of complex tables
 
     // A wider indent is a typo: 2,147,483,647 would make every output gigabytes long.
     static constexpr std::int32_t kMaxIndentWidth = 100;

@@ -23,6 +23,7 @@ constexpr TPreferenceItem kPreferenceItems[] = {
     {"Top",         "Main",      "100"},
     {"EmptyCells",  "XmlFormat", " "},
     {"BasicTable",  "Type",      "False"},
+    {"HeadersIds",  "Type",      "False"},
 };
 // clang-format on
 
@@ -33,6 +34,7 @@ void ReadOutputItems(TRegManager& store, TOutputPreferences& preferences) {
         std::min(store.Filer("IndentWidth").ReadInteger(), TOutputPreferences::kMaxIndentWidth);
     preferences.EmptyCells = store.Filer("EmptyCells").ReadString();
     preferences.BasicTable = store.Filer("BasicTable").ReadBool();
+    preferences.HeadersIds = store.Filer("HeadersIds").ReadBool();
 }
 
 }  // namespace
@@ -65,6 +67,7 @@ void SaveSettings(TRegManager& store, const TWindowGeometry& window,
     store.Filer("IndentWidth").WriteInteger(preferences.IndentWidth);
     store.Filer("EmptyCells").WriteString(preferences.EmptyCells);
     store.Filer("BasicTable").WriteBool(preferences.BasicTable);
+    store.Filer("HeadersIds").WriteBool(preferences.HeadersIds);
 }
 
 TOutputPreferences ReadOutputPreferences(TRegManager& store) {

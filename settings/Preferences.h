@@ -20,20 +20,21 @@ public:
 inline constexpr const char* kPreferencesRegDir = "Software\\Marlo\\Quillet";
 
 // Makes manager the program's store: the registry back end at "Software\Marlo\Quillet" and the
-// eight items IndentChar, IndentWidth, Width, Height, Left, Top, EmptyCells, BasicTable.
+// items IndentChar, IndentWidth, Width, Height, Left, Top, EmptyCells, BasicTable, then the
+// program's own HeadersIds.
 void ConfigurePreferenceStore(TRegManager& manager);
 
 // Reads the window geometry (width, height, top, left, each applied as soon as it is read) and
-// the four output preferences. Nothing stored gives a 350 × 250 window at (100, 100) and the
+// the output preferences. Nothing stored gives a 350 × 250 window at (100, 100) and the
 // first-run output preferences; a stored text that is not a number reads as 0. When the store
 // throws, what was read so far stays applied and the rest keeps its current value.
 void LoadSettings(TRegManager& store, TWindowGeometry& window, TOutputPreferences& preferences);
 
-// Writes the geometry and the four output preferences under the store's update lock, so two
+// Writes the geometry and the output preferences under the store's update lock, so two
 // windows closing at once leave one whole set. The first failing write throws; values
 // already stored by then stay as they were written.
 void SaveSettings(TRegManager& store, const TWindowGeometry& window,
                   const TOutputPreferences& preferences);
 
-// The four output preferences alone, read like LoadSettings reads them; never writes.
+// The output preferences alone, read like LoadSettings reads them; never writes.
 TOutputPreferences ReadOutputPreferences(TRegManager& store);

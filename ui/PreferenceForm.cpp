@@ -20,7 +20,8 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
       edtIndentWidth(new QLineEdit),
       cbEmptyCellsFilled(new QCheckBox(QStringLiteral("空白セル(td,th)には次の文字列を入れる"))),
       edtEmptyCells(new QLineEdit),
-      cbBasicTable(new QCheckBox(QStringLiteral("Basic Tableを出力する"))) {
+      cbBasicTable(new QCheckBox(QStringLiteral("Basic Tableを出力する"))),
+      cbHeadersIds(new QCheckBox(QStringLiteral("複雑な表に headers/id を付ける"))) {
     setWindowTitle(QStringLiteral("設定"));
 
     auto* page = new QWidget;
@@ -51,6 +52,7 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
     edtEmptyCells->setAttribute(Qt::WA_InputMethodEnabled, false);
     pageLayout->addWidget(edtEmptyCells);
     pageLayout->addWidget(cbBasicTable);
+    pageLayout->addWidget(cbHeadersIds);
     pageLayout->addStretch();
 
     auto* pages = new QTabWidget;
@@ -76,6 +78,7 @@ void TPreferenceForm::Fill(const TOutputPreferences& preferences) {
     edtEmptyCells->setText(QString::fromStdString(preferences.EmptyCells));
     cbEmptyCellsFilled->setChecked(!preferences.EmptyCells.empty());
     cbBasicTable->setChecked(preferences.BasicTable);
+    cbHeadersIds->setChecked(preferences.HeadersIds);
 }
 
 TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) const {
@@ -90,5 +93,6 @@ TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) con
     result.EmptyCells =
         cbEmptyCellsFilled->isChecked() ? edtEmptyCells->text().toStdString() : std::string();
     result.BasicTable = cbBasicTable->isChecked();
+    result.HeadersIds = cbHeadersIds->isChecked();
     return result;
 }

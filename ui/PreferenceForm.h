@@ -26,4 +26,5 @@ public:
     QCheckBox* cbEmptyCellsFilled;
     QLineEdit* edtEmptyCells;
     QCheckBox* cbBasicTable;
+    QCheckBox* cbHeadersIds;
 };

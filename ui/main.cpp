@@ -9,8 +9,8 @@
 
 int main(int argc, char** argv) {
     // The converter needs no display: answer it before any window system is touched.
-    if (argc > 1 &&
-        (std::strcmp(argv[1], "--convert") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    if (argc > 1 && (std::strcmp(argv[1], "--convert") == 0 ||
+                     std::strcmp(argv[1], "--check") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         return RunConverterMain(argc, argv);
     }
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {

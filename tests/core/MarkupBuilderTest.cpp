@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "AccessibilityCheck.h"
+#include "CellMerging.h"
 #include "DomException.h"
 #include "MarkupOutput.h"
 #include "RowRoles.h"
 #include "TableDocument.h"
+#include "TableLayout.h"
 
 using ::testing::HasSubstr;
 
@@ -238,4 +241,150 @@ TEST_F(BuilderFixture, EscapesAndJapaneseText) {
     EXPECT_EQ(Markup(),
               "<table><tbody><tr><td>&lt;a&amp;b&gt;</td>"
               "<td><a href=\"x?a=1&amp;b=&#34;2&#34;\">東京</a></td></tr></tbody></table>");
+}
+
+namespace {
+
+// The tables of the layout written like the builder's flat markup, block elements left out.
+std::string LayoutMarkup(const TTableLayout& layout) {
+    std::string out;
+    for (const TMarkupTable& table : layout.Tables()) {
+        out += table.HasSummary ? "<table summary=\"" + table.Summary + "\">" : "<table>";
+        for (const auto& caption : table.Captions) {
+            out += "<caption>" + caption.second + "</caption>";
+        }
+        for (const TMarkupGroup& group : table.Groups) {
+            const std::string name = group.Kind == TRowKind::rkThead   ? "thead"
+                                     : group.Kind == TRowKind::rkTfoot ? "tfoot"
+                                                                       : "tbody";
+            out += table.Basic ? "" : "<" + name + ">";
+            for (const TMarkupRow& row : group.Rows) {
+                out += "<tr>";
+                for (const TMarkupCell& cell : row.Cells) {
+                    out += "<td>" + cell.Text + "</td>";
+                }
+                out += "</tr>";
+            }
+            out += table.Basic ? "" : "</" + name + ">";
+        }
+        out += "</table>";
+    }
+    return out;
+}
+
+std::string WithoutBlocks(std::string markup) {
+    for (std::size_t at; (at = markup.find("<p>")) != std::string::npos;) {
+        markup.erase(at, markup.find("</p>", at) + 4 - at);
+    }
+    return markup;
+}
+
+}  // namespace
+
+// The check reads tables as the builder makes them: every sequence of four row roles gives
+// the same tables, groups and rows, with and without row groups.
+TEST_F(BuilderFixture, LayoutGroupsRowsLikeTheBuilder) {
+    Load({"1", "2", "3", "4"});
+    for (const bool basic : {false, true}) {
+        preferences.BasicTable = basic;
+        for (int code = 0; code < 6 * 6 * 6 * 6; ++code) {
+            std::string name;
+            for (int r = 1, rest = code; r <= 4; ++r, rest /= 6) {
+                table.ApplyRowKind(r, r, static_cast<TRowKind>(rest % 6), "p");
+                name += std::to_string(rest % 6);
+            }
+            SCOPED_TRACE(name + (basic ? " basic" : ""));
+            ASSERT_EQ(LayoutMarkup(LayoutTables(table.Grid(), table.Model(), preferences)),
+                      WithoutBlocks(Markup()));
+        }
+    }
+}
+
+// A two-row header with merged cells and row headers, as the commands make it.
+struct HeadersIdsFixture : BuilderFixture {
+    void LoadSalesTable(int firstRow = 1) {
+        std::vector<std::string> lines(firstRow - 1, "x");
+        for (const char* line : {"Region,Sales,", ",Q1,Q2", "East,1,2"}) {
+            lines.push_back(line);
+        }
+        Load(lines);
+        table.ApplyRowKind(1, firstRow - 1, TRowKind::rkBlock, "p");
+        table.ApplyTheadRule(firstRow, firstRow + 1, true);
+        table.ApplyRowKind(firstRow, firstRow + 1, TRowKind::rkThead);
+        table.MergeCells({1, firstRow, 1, firstRow + 1});
+        table.MergeCells({2, firstRow, 3, firstRow});
+        Cell(1, firstRow + 2).Th = true;
+        Cell(1, firstRow + 2).Attributes = {"scope=row"};
+    }
+};
+
+TEST_F(HeadersIdsFixture, ComplexTableGetsIdsAndHeaders) {
+    LoadSalesTable();
+    const std::string plain = Markup();
+    preferences.HeadersIds = true;
+    EXPECT_EQ(Markup(),
+              "<table><thead><tr>"
+              "<th scope=\"col\" rowspan=\"2\" id=\"t1r1c1\">Region</th>"
+              "<th scope=\"col\" colspan=\"2\" id=\"t1r1c2\">Sales</th></tr>"
+              "<tr><th scope=\"col\" id=\"t1r2c2\">Q1</th><th scope=\"col\" id=\"t1r2c3\">Q2</th>"
+              "</tr></thead><tbody><tr><th scope=\"row\" id=\"t1r3c1\">East</th>"
+              "<td headers=\"t1r3c1 t1r2c2 t1r1c2\">1</td>"
+              "<td headers=\"t1r3c1 t1r2c3 t1r1c2\">2</td></tr></tbody></table>");
+    // Off, the bytes are the ones without the preference.
+    preferences.HeadersIds = false;
+    EXPECT_EQ(Markup(), plain);
+}
+
+TEST_F(HeadersIdsFixture, SimpleTableStaysAsItIs) {
+    Load({"Item,Yen", "Pen,100"});
+    table.ApplyTheadRule(1, 1, true);
+    table.ApplyRowKind(1, 1, TRowKind::rkThead);
+    const std::string plain = Markup();
+    preferences.HeadersIds = true;
+    EXPECT_EQ(Markup(), plain);
+}
+
+TEST_F(HeadersIdsFixture, HandSetAttributesWinAndIdsStayUnique) {
+    LoadSalesTable(2);
+    // The block row before the table already uses the id the first header would get.
+    Cell(1, 1).Attributes = {"id=t1r2c1"};
+    Cell(2, 2).Attributes.push_back("id=sales");
+    Cell(3, 4).Attributes = {"headers=sales"};
+    preferences.HeadersIds = true;
+    const std::string markup = Markup();
+    EXPECT_THAT(markup, HasSubstr("<th scope=\"col\" rowspan=\"2\" id=\"t1r2c1-2\">Region</th>"));
+    EXPECT_THAT(markup, HasSubstr("<th scope=\"col\" colspan=\"2\" id=\"sales\">Sales</th>"));
+    EXPECT_THAT(markup, HasSubstr("<td headers=\"t1r4c1 t1r3c2 sales\">1</td>"));
+    EXPECT_THAT(markup, HasSubstr("<td headers=\"sales\">2</td>"));
+}
+
+TEST_F(HeadersIdsFixture, IdsUniqueOverSeveralTables) {
+    // Two copies of the complex table, one after the other: rows of a second thead start a
+    // second table.
+    Load({"Region,Sales,", ",Q1,Q2", "East,1,2", "Region,Sales,", ",Q1,Q2", "West,3,4"});
+    for (const int first : {1, 4}) {
+        table.ApplyTheadRule(first, first + 1, true);
+        table.ApplyRowKind(first, first + 1, TRowKind::rkThead);
+        table.MergeCells({2, first, 3, first});
+    }
+    preferences.HeadersIds = true;
+    const TTableLayout layout = LayoutTables(table.Grid(), table.Model(), preferences);
+    ASSERT_EQ(layout.Tables().size(), 2u);
+    const std::string markup = Markup();
+    std::vector<std::string> ids;
+    for (std::size_t at = 0; (at = markup.find(" id=\"", at)) != std::string::npos;) {
+        at += 5;
+        ids.push_back(markup.substr(at, markup.find('"', at) - at));
+    }
+    EXPECT_EQ(ids.size(), 10u);
+    std::vector<std::string> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << markup;
+    EXPECT_EQ(ids.front(), "t1r1c1");
+    EXPECT_EQ(ids.back(), "t2r5c3");
+    // The check finds nothing to mend about ids in that output.
+    for (const TFinding& f : CheckAccessibility(table.Grid(), table.Model(), preferences)) {
+        EXPECT_NE(f.Rule, "id-duplicate");
+        EXPECT_NE(f.Rule, "complex-table");
+    }
 }

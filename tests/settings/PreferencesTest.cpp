@@ -9,7 +9,7 @@
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-TEST(Preferences, StoreIsTheRegistryKeyWithEightItems) {
+TEST(Preferences, StoreIsTheRegistryKeyWithItsItems) {
     TRegManager manager;
     ConfigurePreferenceStore(manager);
     EXPECT_EQ(manager.RegType(), TRegType::rtReg);
@@ -24,9 +24,10 @@ TEST(Preferences, StoreIsTheRegistryKeyWithEightItems) {
         {"Top", "Main", "Top", "100"},
         {"EmptyCells", "XmlFormat", "EmptyCells", " "},
         {"BasicTable", "Type", "BasicTable", "False"},
+        {"HeadersIds", "Type", "HeadersIds", "False"},
     };
-    ASSERT_EQ(manager.RegItems().Count(), 8);
-    for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(manager.RegItems().Count(), 9);
+    for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(manager.RegItems().Items(i), expected[i]);
     }
@@ -34,7 +35,7 @@ TEST(Preferences, StoreIsTheRegistryKeyWithEightItems) {
 
 namespace {
 
-// The program's eight items over the test's back end.
+// The program's items over the test's back end.
 void UseProgramItems(TStoreBackend& backend) {
     TRegManager& store = backend.Manager();
     const std::string iniFile = store.IniFileName();
@@ -60,7 +61,7 @@ private:
 
 TEST_P(PreferencesTest, FirstRunGivesTheDefaults) {
     TRecordedWindow window;
-    TOutputPreferences preferences{9, 4, "x", true};
+    TOutputPreferences preferences{9, 4, "x", true, true};
     LoadSettings(Store(), window, preferences);
     EXPECT_EQ(window.Geometry(), (TGeometry{350, 250, 100, 100}));
     EXPECT_EQ(preferences, TOutputPreferences());
@@ -81,6 +82,7 @@ TEST_P(PreferencesTest, SavedSettingsLoadAgain) {
         {"OtherCharacter", {350, 250, 100, 100}, {32, 3, "&nbsp;", false}, u"   "},
         {"HighCode", {350, 250, 100, 100}, {255, 1, "－", true}, u"\u00FF"},
         {"NegativeWidth", {350, 250, 100, 100}, {13, -4, " \t ", false}, u""},
+        {"HeadersIds", {350, 250, 100, 100}, {13, 1, " ", false, true}, u" "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +108,7 @@ TEST_P(PreferencesTest, SavedTextsAreNumbersAndTheFiller) {
         {"Main", "Left", "-20"},          {"Main", "Top", "30"},
         {"XmlFormat", "IndentChar", "9"}, {"XmlFormat", "IndentWidth", "2"},
         {"XmlFormat", "EmptyCells", " "}, {"Type", "BasicTable", "1"},
+        {"Type", "HeadersIds", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ident);
@@ -186,7 +189,7 @@ TEST_F(PreferenceOrderTest, LoadReadsAndAppliesInTheGivenOrder) {
     EXPECT_THAT(Log(), ElementsAre("read Main\\Width", "read Main\\Height", "read Main\\Top",
                                    "read Main\\Left", "read XmlFormat\\IndentChar",
                                    "read XmlFormat\\IndentWidth", "read XmlFormat\\EmptyCells",
-                                   "read Type\\BasicTable"));
+                                   "read Type\\BasicTable", "read Type\\HeadersIds"));
     EXPECT_THAT(window.Calls(), ElementsAre("Width", "Height", "Top", "Left"));
 }
 
@@ -195,7 +198,7 @@ TEST_F(PreferenceOrderTest, SaveWritesInTheGivenOrder) {
     EXPECT_THAT(Log(), ElementsAre("write Main\\Width", "write Main\\Height", "write Main\\Top",
                                    "write Main\\Left", "write XmlFormat\\IndentChar",
                                    "write XmlFormat\\IndentWidth", "write XmlFormat\\EmptyCells",
-                                   "write Type\\BasicTable"));
+                                   "write Type\\BasicTable", "write Type\\HeadersIds"));
 }
 
 TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
@@ -203,7 +206,8 @@ TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
     Log().clear();
     EXPECT_EQ(ReadOutputPreferences(Store()), (TOutputPreferences{9, 1, " ", false}));
     EXPECT_THAT(Log(), ElementsAre("read XmlFormat\\IndentChar", "read XmlFormat\\IndentWidth",
-                                   "read XmlFormat\\EmptyCells", "read Type\\BasicTable"));
+                                   "read XmlFormat\\EmptyCells", "read Type\\BasicTable",
+                                   "read Type\\HeadersIds"));
 }
 
 TEST_F(PreferenceOrderTest, StoreErrorKeepsWhatWasReadAndTheRestAsItWas) {

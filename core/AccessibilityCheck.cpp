@@ -1,0 +1,386 @@
+#include "AccessibilityCheck.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "GridData.h"
+#include "HeaderCells.h"
+#include "HeaderIds.h"
+#include "TableLayout.h"
+#include "TableModel.h"
+
+namespace {
+
+// Where an id of the output sits: a table cell (Table > 0) or a caption or block element.
+struct TIdPlace {
+    int Table = 0;
+    int Cell = -1;  // index in that table's formed cells
+    bool Header = false;
+    int Col = 0;
+    int Row = 0;
+};
+
+std::vector<std::string> SplitOnWhiteSpace(std::string_view text) {
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsAsciiWhiteSpace(text[i])) {
+            ++i;
+        }
+        const std::size_t begin = i;
+        while (i < text.size() && !IsAsciiWhiteSpace(text[i])) {
+            ++i;
+        }
+        if (i > begin) {
+            tokens.emplace_back(text.substr(begin, i - begin));
+        }
+    }
+    return tokens;
+}
+
+// A span value the markup may carry: digits only, at least 1, at most the model's cap.
+bool ValidSpan(std::string_view value, long long limit) {
+    if (value.empty() || value.size() > 6 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const long long number = std::stoll(std::string(value));
+    return number >= 1 && number <= limit;
+}
+
+std::string Place(int col, int row) {
+    return "(" + std::to_string(col) + " 列, " + std::to_string(row) + " 行)";
+}
+
+class TChecker {
+public:
+    TChecker(const TTableLayout& layout, const TOutputPreferences& preferences)
+        : FLayout(layout), FPreferences(preferences) {}
+
+    std::vector<TFinding> Run() {
+        std::optional<THeaderIds> plan;
+        if (FPreferences.HeadersIds) {
+            plan.emplace(PlanHeaderIds(FLayout));
+        }
+        for (const TMarkupTable& table : FLayout.Tables()) {
+            try {
+                FFormed.emplace_back(table);
+            } catch (const std::length_error& e) {
+                Add(TSeverity::svError, 0, table.FirstRow, e.what(), "table-size");
+                FFormed.emplace_back(TMarkupTable());
+            }
+        }
+        CollectIds(plan ? &*plan : nullptr);
+        for (std::size_t t = 0; t < FLayout.Tables().size(); ++t) {
+            CheckTable(FLayout.Tables()[t], FFormed[t]);
+        }
+        std::stable_sort(FFindings.begin(), FFindings.end(),
+                         [](const TFinding& a, const TFinding& b) {
+                             return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+                         });
+        return std::move(FFindings);
+    }
+
+private:
+    void Add(TSeverity severity, int col, int row, std::string message, const char* rule) {
+        FFindings.push_back({severity, col, row, std::move(message), rule});
+    }
+    void Add(TSeverity severity, const TFormedCell& cell, std::string message, const char* rule) {
+        Add(severity, cell.Source->GridCol, cell.GridRow, std::move(message), rule);
+    }
+
+    void NoteId(const std::string& id, const TIdPlace& place) {
+        const auto [found, inserted] = FIds.try_emplace(id, place);
+        if (!inserted) {
+            Add(TSeverity::svError, place.Col, place.Row,
+                "id「" + id + "」は " + Place(found->second.Col, found->second.Row) +
+                    " にもあります。id は出力全体で一つにしてください。",
+                "id-duplicate");
+        }
+    }
+
+    // Every id of the output in output order, so a repeat is reported where it repeats.
+    void CollectIds(const THeaderIds* plan) {
+        std::vector<std::pair<std::string, TIdPlace>> ids;
+        for (const TElementId& element : FLayout.ElementIds()) {
+            ids.push_back({element.Id, {0, -1, false, element.GridCol, element.GridRow}});
+        }
+        for (std::size_t t = 0; t < FFormed.size(); ++t) {
+            const std::vector<TFormedCell>& cells = FFormed[t].Cells();
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const TFormedCell& cell = cells[i];
+                const TIdPlace place{static_cast<int>(t) + 1, static_cast<int>(i), cell.Header,
+                                     cell.Source->GridCol, cell.GridRow};
+                if (const auto own = WrittenAttribute(cell.Source->Attributes, "id")) {
+                    ids.push_back({std::string(*own), place});
+                } else if (const TGeneratedAttribute* generated =
+                               plan ? plan->Find(place.Col, place.Row) : nullptr;
+                           generated && generated->Name == "id") {
+                    ids.push_back({generated->Value, place});
+                }
+            }
+        }
+        std::stable_sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) {
+            return a.second.Row != b.second.Row ? a.second.Row < b.second.Row
+                                                : a.second.Col < b.second.Col;
+        });
+        for (const auto& [id, place] : ids) {
+            NoteId(id, place);
+        }
+    }
+
+    void CheckTable(const TMarkupTable& table, const TFormedTable& formed) {
+        for (std::size_t i = 1; i < table.Captions.size(); ++i) {
+            Add(TSeverity::svError, 0, table.Captions[i].first,
+                "一つの表に caption が二つあります。この行の役割を caption 以外にするか、前の "
+                "summary の行を動かしてください。",
+                "caption-twice");
+        }
+        if (table.Captions.empty()) {
+            Add(TSeverity::svInfo, 0, table.FirstRow,
+                "表にキャプションがありません。表の題の行を選び、「選択行」で役割を caption "
+                "にしてください。",
+                "caption-missing");
+        }
+        if (table.HasSummary) {
+            if (!table.Captions.empty() && table.Summary == table.Captions.front().second) {
+                Add(TSeverity::svWarning, 0, table.SummaryRow,
+                    "summary が caption と同じ文です。summary の行を削除するか、表の組み立ての"
+                    "説明に書き換えてください。",
+                    "summary-repeats-caption");
+            }
+            Add(TSeverity::svInfo, 0, table.SummaryRow,
+                "summary 属性は HTML5 で廃止されました。説明は caption か表の前の段落 (任意の"
+                "ブロック要素の行) に書いてください。",
+                "summary-obsolete");
+        }
+        const std::vector<TFormedCell>& cells = formed.Cells();
+        if (cells.empty()) {
+            return;
+        }
+        CheckHeaders(formed);
+        CheckCells(formed);
+        CheckModel(formed);
+    }
+
+    void CheckHeaders(const TFormedTable& formed) {
+        const std::vector<TFormedCell>& cells = formed.Cells();
+        bool anyHeader = false;
+        bool columnHeaders = false;
+        bool rowHeaders = false;
+        for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+            anyHeader = anyHeader || cells[i].Header;
+            columnHeaders = columnHeaders || formed.IsColumnHeader(i);
+            rowHeaders = rowHeaders || formed.IsRowHeader(i);
+        }
+        if (!anyHeader) {
+            Add(TSeverity::svError, 0, cells.front().GridRow,
+                "表に見出しセル (th) がありません。見出しの行や列のセルを選び、「選択セル」の"
+                "「th」をオンにしてください (行の役割を thead にしても付きます)。",
+                "no-header");
+            return;
+        }
+        for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+            const TFormedCell& cell = cells[i];
+            if (!cell.Header) {
+                continue;
+            }
+            if (IsBlankText(cell.Source->Text)) {
+                Add(TSeverity::svWarning, cell,
+                    "見出しセル (th) に文字がありません。見出しの文字を入れるか、「th」をオフに"
+                    "して td にしてください。",
+                    "empty-header");
+            }
+            const bool hasScope = WrittenAttribute(cell.Source->Attributes, "scope").has_value();
+            const bool ambiguous = !formed.IsColumnHeader(i) && !formed.IsRowHeader(i);
+            if (!hasScope && ((columnHeaders && rowHeaders) || ambiguous)) {
+                Add(TSeverity::svWarning, cell,
+                    "見出しセルに scope がありません。列の見出しなら scope=col、行の見出しなら "
+                    "scope=row を「属性を設定」で付けてください。",
+                    "missing-scope");
+            }
+        }
+        const int cause = ComplexityCause(formed);
+        if (cause >= 0 && !FPreferences.HeadersIds) {
+            const bool untied = std::any_of(cells.begin(), cells.end(), [](const TFormedCell& c) {
+                return !c.Header && !WrittenAttribute(c.Source->Attributes, "headers");
+            });
+            if (untied) {
+                Add(TSeverity::svWarning, cells[cause],
+                    "見出しが複数の行や列にまたがる複雑な表で、scope だけでは見出しが定まりません。"
+                    "「設定」の「出力」で「複雑な表に headers/id を付ける」をオンにしてください。",
+                    "complex-table");
+            }
+        }
+        const TFormedCell& first = cells.front();
+        if (formed.Width() > 1 && first.Y == 0 && first.Width == formed.Width() &&
+            (cells.size() == 1 || cells[1].Y > 0)) {
+            Add(TSeverity::svWarning, first,
+                "1 行目全体を結合したセルが表題の代わりになっています。結合を解除し、その行を"
+                "「選択行」で caption にしてください。",
+                "caption-as-cell");
+        }
+    }
+
+    // The text that names a header cell to the user.
+    static std::string HeaderName(const TFormedCell& cell) {
+        return "「" + TrimControls(cell.Source->Text) + "」";
+    }
+
+    void CheckCells(const TFormedTable& formed) {
+        const std::vector<TFormedCell>& cells = formed.Cells();
+        const int tableNumber = static_cast<int>(&formed - FFormed.data()) + 1;
+        for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+            const TFormedCell& cell = cells[i];
+            const TAttributeLines& lines = cell.Source->Attributes;
+            for (const char* name : {"colspan", "rowspan"}) {
+                const auto value = WrittenAttribute(lines, name);
+                if (value && !ValidSpan(*value, name[0] == 'c' ? 1000 : 65534)) {
+                    Add(TSeverity::svError, cell,
+                        std::string(name) + "「" + std::string(*value) +
+                            "」は正の整数ではありません。結合を解除してから「セルを結合」で"
+                            "結合し直してください。",
+                        "span-value");
+                }
+            }
+            if (const auto scope = WrittenAttribute(lines, "scope")) {
+                if (!cell.Header) {
+                    Add(TSeverity::svError, cell,
+                        "td に scope があります。見出しなら「th」をオンに、そうでなければ scope "
+                        "を「属性を削除」で消してください。",
+                        "scope-on-td");
+                } else if (ParseScope(*scope) == TScopeState::ssAuto) {
+                    Add(TSeverity::svError, cell,
+                        "scope「" + std::string(*scope) +
+                            "」は使えません。row、col、rowgroup、colgroup のどれかにしてください。",
+                        "scope-value");
+                }
+            }
+            if (const auto headers = WrittenAttribute(lines, "headers")) {
+                CheckHeadersAttribute(formed, tableNumber, i, *headers);
+            }
+        }
+    }
+
+    void CheckHeadersAttribute(const TFormedTable& formed, int tableNumber, int index,
+                               std::string_view value) {
+        const std::vector<TFormedCell>& cells = formed.Cells();
+        const TFormedCell& cell = cells[index];
+        std::vector<int> named;
+        bool sound = true;
+        for (const std::string& token : SplitOnWhiteSpace(value)) {
+            const auto found = FIds.find(token);
+            if (found == FIds.end()) {
+                Add(TSeverity::svError, cell,
+                    "headers の「" + token +
+                        "」という id がどこにもありません。見出しセルの id と同じ名前にして"
+                        "ください。",
+                    "headers-unknown-id");
+                sound = false;
+            } else if (found->second.Table == tableNumber && found->second.Cell == index) {
+                Add(TSeverity::svError, cell,
+                    "headers がこのセル自身の id「" + token +
+                        "」を指しています。そこから外して"
+                        "ください。",
+                    "headers-self");
+                sound = false;
+            } else if (found->second.Table != tableNumber || !found->second.Header) {
+                Add(TSeverity::svError, cell,
+                    "headers の id「" + token + "」は同じ表の見出しセル (th) ではありません。" +
+                        Place(found->second.Col, found->second.Row) +
+                        " を th にするか、headers から外してください。",
+                    "headers-not-th");
+                sound = false;
+            } else {
+                named.push_back(found->second.Cell);
+            }
+        }
+        if (!sound || cell.Header) {
+            return;
+        }
+        std::vector<int> implicit = ImplicitHeaderCells(formed, index);
+        std::sort(named.begin(), named.end());
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        std::vector<int> expected = implicit;
+        std::sort(expected.begin(), expected.end());
+        if (named != expected) {
+            std::string names;
+            for (const int h : implicit) {
+                names += HeaderName(cells[h]);
+            }
+            Add(TSeverity::svInfo, cell,
+                "headers が表の形から決まる見出し (" + (names.empty() ? "なし" : names) +
+                    ") と違います。意図どおりか確かめ、違えば headers 属性を削除してください。",
+                "headers-mismatch");
+        }
+    }
+
+    void CheckModel(const TFormedTable& formed) {
+        const std::vector<TFormedCell>& cells = formed.Cells();
+        for (const int i : formed.OverlappingCells()) {
+            Add(TSeverity::svError, cells[i],
+                "このセルの結合がほかの結合と重なっています。重なった結合を解除して、結合し直して"
+                "ください。",
+                "span-overlap");
+        }
+        for (const TFormedCell& cell : cells) {
+            for (int y = cell.Y; y < cell.Y + cell.Height; ++y) {
+                if (formed.GridRowOf(y) == 0) {
+                    Add(TSeverity::svError, cell,
+                        "rowspan が行グループ (thead、tbody、tfoot) の終わりを越えています。"
+                        "結合を解除して、グループの中で結合し直してください。",
+                        "rowspan-past-group");
+                    break;
+                }
+            }
+        }
+        for (int y = 0; y < formed.Height(); ++y) {
+            if (formed.GridRowOf(y) == 0) {
+                continue;
+            }
+            int covered = 0;
+            for (int x = 0; x < formed.Width(); ++x) {
+                covered += formed.CellAt(x, y) != TFormedTable::kNoCell;
+            }
+            if (covered < formed.Width()) {
+                Add(TSeverity::svError, 0, formed.GridRowOf(y),
+                    "この行は結合を数えて " + std::to_string(covered) + " 列で、表の " +
+                        std::to_string(formed.Width()) +
+                        " 列に足りません。矢印 (→ ↓) だけのセルや結合を確かめてください。",
+                    "row-width");
+            }
+        }
+    }
+
+    const TTableLayout& FLayout;
+    const TOutputPreferences& FPreferences;
+    std::vector<TFormedTable> FFormed;
+    std::map<std::string, TIdPlace> FIds;
+    std::vector<TFinding> FFindings;
+};
+
+}  // namespace
+
+std::string_view SeverityName(TSeverity severity) {
+    switch (severity) {
+        case TSeverity::svError:
+            return "エラー";
+        case TSeverity::svWarning:
+            return "警告";
+        case TSeverity::svInfo:
+            break;
+    }
+    return "情報";
+}
+
+std::vector<TFinding> CheckLayout(const TTableLayout& layout,
+                                  const TOutputPreferences& preferences) {
+    return TChecker(layout, preferences).Run();
+}
+
+std::vector<TFinding> CheckAccessibility(const TGridData& grid, const TTableModel& model,
+                                         const TOutputPreferences& preferences) {
+    return CheckLayout(LayoutTables(grid, model, preferences), preferences);
+}

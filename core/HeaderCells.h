@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "TableLayout.h"
+
+// The state of a th's scope attribute; a missing or unknown value is the auto state.
+enum class TScopeState : std::uint8_t { ssAuto, ssRow, ssCol, ssRowGroup, ssColGroup };
+
+TScopeState ParseScope(std::string_view value);
+
+// Space, tab, LF, FF or CR: what separates tokens in an attribute value.
+inline bool IsAsciiWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// True when text holds only Unicode White_Space characters (or nothing).
+bool IsBlankText(const std::string& text);
+
+struct TFormedCell {
+    int X = 0;
+    int Y = 0;
+    int Width = 1;
+    int Height = 1;
+    bool Header = false;
+    TScopeState Scope = TScopeState::ssAuto;
+    bool Empty = false;  // no elements, only white space
+    int RowGroup = -1;   // the row group the cell is anchored in; −1 for none
+    int GridRow = 0;     // where the cell came from
+    const TMarkupCell* Source = nullptr;
+};
+
+struct TFormedRowGroup {
+    int Start = 0;
+    int Height = 0;
+    int RowCount = 0;  // rows of tr elements; Height is larger when a rowspan ran past them
+    TRowKind Kind = TRowKind::rkTbody;
+};
+
+// A table as the HTML table model forms it from the markup: the slot grid, its cells and row
+// groups, with tfoot rows placed after the body. The markup table must outlive it.
+class TFormedTable {
+public:
+    static constexpr int kNoCell = -1;
+    static constexpr int kSeveralCells = -2;
+
+    explicit TFormedTable(const TMarkupTable& table);
+
+    int Width() const { return FWidth; }
+    int Height() const { return static_cast<int>(FSlots.size()); }
+    const std::vector<TFormedCell>& Cells() const { return FCells; }
+    const std::vector<TFormedRowGroup>& RowGroups() const { return FRowGroups; }
+    // Index of the cell covering slot (x, y), or kNoCell / kSeveralCells.
+    int CellAt(int x, int y) const;
+    // Grid row of slot row y; 0 for a row that only a rowspan made.
+    int GridRowOf(int y) const { return FRowGridRows[y]; }
+    // Cells that cover a slot another cell covers already, in the order the model found them.
+    const std::vector<int>& OverlappingCells() const { return FOverlapping; }
+
+    // Header cells with scope=rowgroup, in markup order.
+    const std::vector<int>& RowGroupHeaders() const { return FRowGroupHeaders; }
+
+    // The next slot a scan for header cells from (x, y) needs to visit to the left (left) or
+    // upwards: its column or row, −1 when there is none.
+    int NextInScan(int x, int y, bool left) const;
+
+    bool IsColumnHeader(int cell) const;
+    bool IsRowHeader(int cell) const;
+
+private:
+    int& Slot(int x, int y);
+    void ProcessRow(const TMarkupRow& row);
+    void GrowDownward();
+    void EndRowGroup();
+    void Cover(int cell, int x, int y);
+    void IndexScans();
+
+    int FWidth = 0;
+    int FCurrentY = 0;
+    std::vector<std::vector<int>> FSlots;
+    std::vector<int> FRowGridRows;
+    std::vector<char> FRowHasData;
+    std::vector<char> FColumnHasData;
+    std::vector<TFormedCell> FCells;
+    std::vector<TFormedRowGroup> FRowGroups;
+    std::vector<int> FDownward;
+    std::vector<int> FOverlapping;
+    std::vector<int> FRowGroupHeaders;
+    std::vector<int> FNextLeft;  // by slot, row by row
+    std::vector<int> FNextUp;
+};
+
+// The header cells the HTML standard assigns to a cell that has no headers attribute: scanning
+// left and up from each of its slots, blocked by opaque headers, plus the row-group headers
+// of its row group; empty cells, repeats and the cell itself left out. Indices into Cells().
+std::vector<int> ImplicitHeaderCells(const TFormedTable& table, int cell);
+
+// A header cell that makes the table complex, so that scope alone leaves assistive technology
+// guessing: a header with spans, a second row of column headers or column of row headers, a
+// row with a td and two or more th, a header away from the first row and column, a row-group
+// or column-group scope. −1 for a simple table.
+int ComplexityCause(const TFormedTable& table);

@@ -1,0 +1,178 @@
+#include "TableLayout.h"
+
+#include "GridData.h"
+
+TRowPlacement PlaceRow(TRowKind previous, TRowKind kind) {
+    using enum TRowKind;
+    TRowPlacement placement;
+    switch (kind) {
+        case rkSummary:
+            placement.NewTable = previous != rkSummary && previous != rkCaption;
+            break;
+        case rkCaption:
+            placement.NewTable = previous != rkSummary;
+            break;
+        case rkThead:
+        case rkTfoot:
+        case rkTbody: {
+            const bool footAfterBody = kind == rkTfoot && previous == rkTbody;
+            placement.NewTable = kind < previous && !footAfterBody;
+            placement.NewGroup = kind != previous;
+            placement.BeforeFirstTbody = footAfterBody;
+            break;
+        }
+        case rkBlock:
+            break;
+    }
+    return placement;
+}
+
+std::string TrimControls(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string JoinRowTexts(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) {
+        if (!text.empty()) {
+            joined += text;
+            joined += ' ';
+        }
+    }
+    return joined;
+}
+
+TMarkupTable& TTableLayout::CurrentTable(int gridRow) {
+    if (!FHasCurrent) {
+        TMarkupTable table;
+        table.Number = static_cast<int>(FTables.size()) + 1;
+        table.FirstRow = gridRow;
+        table.Basic = FPreferences.BasicTable;
+        FTables.push_back(std::move(table));
+        FHasCurrent = true;
+    }
+    return FTables.back();
+}
+
+void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
+    const TRowPlacement placement = PlaceRow(FPrevious, row.Kind);
+    if (placement.NewTable) {
+        FHasCurrent = false;
+        FCurrentGroup = -1;
+    }
+    switch (row.Kind) {
+        case TRowKind::rkSummary: {
+            TMarkupTable& table = CurrentTable(gridRow);
+            const std::string text = JoinRowTexts(row.Texts);
+            table.Summary =
+                TrimControls(FPrevious == TRowKind::rkSummary ? table.Summary + text : text);
+            table.HasSummary = true;
+            table.SummaryRow = gridRow;
+            break;
+        }
+        case TRowKind::rkCaption:
+        case TRowKind::rkBlock: {
+            if (row.Kind == TRowKind::rkCaption) {
+                TMarkupTable& table = CurrentTable(gridRow);
+                table.Captions.emplace_back(gridRow, TrimControls(JoinRowTexts(row.Texts)));
+            }
+            // The element keeps the value of the last cell that sets the attribute.
+            std::optional<TElementId> last;
+            for (std::size_t c = 0; c < row.Cells.size(); ++c) {
+                if (const auto id = WrittenAttribute(row.Cells[c].Attributes, "id")) {
+                    last = TElementId{gridRow, static_cast<int>(c) + 1, std::string(*id)};
+                }
+            }
+            if (last) {
+                FElementIds.push_back(std::move(*last));
+            }
+            break;
+        }
+        case TRowKind::rkThead:
+        case TRowKind::rkTfoot:
+        case TRowKind::rkTbody: {
+            TMarkupTable& table = CurrentTable(gridRow);
+            if (placement.NewGroup) {
+                if (FPreferences.BasicTable) {
+                    if (table.Groups.empty()) {
+                        table.Groups.push_back({row.Kind, {}});
+                    }
+                    FCurrentGroup = 0;
+                } else {
+                    auto at = table.Groups.end();
+                    if (placement.BeforeFirstTbody) {
+                        for (auto g = table.Groups.begin(); g != table.Groups.end(); ++g) {
+                            if (g->Kind == TRowKind::rkTbody) {
+                                at = g;
+                                break;
+                            }
+                        }
+                    }
+                    FCurrentGroup = static_cast<int>(at - table.Groups.begin());
+                    table.Groups.insert(at, TMarkupGroup{row.Kind, {}});
+                }
+            }
+            TMarkupRow markupRow{gridRow, {}};
+            for (std::size_t c = 0; c < row.Cells.size(); ++c) {
+                const TTableCell& cell = row.Cells[c];
+                if (cell.Cover != TCellCover::ccNone) {
+                    continue;
+                }
+                const std::string& text = c < row.Texts.size() ? row.Texts[c] : std::string();
+                markupRow.Cells.push_back({static_cast<int>(c) + 1, cell.Th, cell.Attributes,
+                                           text.empty() ? FPreferences.EmptyCells : text,
+                                           cell.Em || !cell.Href.empty()});
+            }
+            table.Groups[FCurrentGroup].Rows.push_back(std::move(markupRow));
+            break;
+        }
+    }
+    FPrevious = row.Kind;
+}
+
+TTableRowContent GridRowContent(const TGridData& grid, const TTableModel& model, int gridRow) {
+    TTableRowContent content;
+    const int columns = grid.ColCount() - 1;
+    const auto& rows = model.RowList();
+    const TTableRow* row =
+        gridRow - 1 < static_cast<int>(rows.size()) ? rows[gridRow - 1] : nullptr;
+    if (row) {
+        content.Kind = row->Kind;
+        content.ElementName = row->ElementName;
+    }
+    content.Texts.reserve(columns);
+    content.Cells.reserve(columns);
+    for (int c = 1; c <= columns; ++c) {
+        content.Texts.push_back(grid.Cells(c, gridRow));
+        content.Cells.push_back(
+            row && c - 1 < static_cast<int>(row->Cells.size()) ? *row->Cells[c - 1] : TTableCell());
+    }
+    return content;
+}
+
+TTableLayout LayoutTables(const TGridData& grid, const TTableModel& model,
+                          const TOutputPreferences& preferences) {
+    TTableLayout layout(preferences);
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        layout.AddRow(r, GridRowContent(grid, model, r));
+    }
+    return layout;
+}
+
+std::optional<std::string_view> WrittenAttribute(const TAttributeLines& lines,
+                                                 std::string_view name) {
+    for (const std::string& line : lines) {
+        if (line.find('=') != std::string::npos && AttributeLineName(line) == name) {
+            return AttributeValue(lines, name);
+        }
+    }
+    return std::nullopt;
+}

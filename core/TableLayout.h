@@ -1,0 +1,104 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "AttributeList.h"
+#include "OutputPreferences.h"
+#include "TableContent.h"
+#include "TableModel.h"
+
+class TGridData;
+
+// What a row of a role does to the output, given the role of the row handled before it.
+struct TRowPlacement {
+    bool NewTable = false;  // a new table element starts with this row
+    bool NewGroup = false;  // a group row that opens a new row group (or, basic, rejoins the table)
+    bool BeforeFirstTbody = false;  // the new group goes before the table's first tbody
+};
+TRowPlacement PlaceRow(TRowKind previous, TRowKind kind);
+
+// A th or td as the markup gives it.
+struct TMarkupCell {
+    int GridCol = 0;
+    bool Th = false;
+    TAttributeLines Attributes;
+    std::string Text;          // the written text: the grid text, or the filler when it is empty
+    bool HasElements = false;  // em or a inside the cell
+};
+
+struct TMarkupRow {
+    int GridRow = 0;
+    std::vector<TMarkupCell> Cells;  // uncovered cells only, in column order
+};
+
+// A thead, tfoot or tbody element, in the order the table holds them. In a basic table the
+// one group stands for the table itself and holds every row in row order.
+struct TMarkupGroup {
+    TRowKind Kind = TRowKind::rkTbody;
+    std::vector<TMarkupRow> Rows;
+};
+
+struct TMarkupTable {
+    int Number = 0;      // 1 for the first table of the output
+    int FirstRow = 0;    // grid row of its first summary, caption or group row
+    bool Basic = false;  // rows are direct children of the table, in no row group
+    bool HasSummary = false;
+    std::string Summary;  // the final summary value
+    int SummaryRow = 0;
+    // Trimmed caption texts and their grid rows; a caption row after a summary row that
+    // follows a caption joins the same table, so there may be more than one.
+    std::vector<std::pair<int, std::string>> Captions;
+    std::vector<TMarkupGroup> Groups;
+};
+
+// An id a caption or block element carries from its row's cells.
+struct TElementId {
+    int GridRow = 0;
+    int GridCol = 0;  // the cell the value comes from
+    std::string Id;
+};
+
+// Groups rows into tables exactly as the markup builder does, one row at a time, so a writer
+// that streams rows can use it as well as a check of the whole table.
+class TTableLayout {
+public:
+    explicit TTableLayout(const TOutputPreferences& preferences) : FPreferences(preferences) {}
+
+    // row holds the texts and records of data columns 1 …
+    void AddRow(int gridRow, const TTableRowContent& row);
+
+    const std::vector<TMarkupTable>& Tables() const { return FTables; }
+    const std::vector<TElementId>& ElementIds() const { return FElementIds; }
+
+private:
+    TMarkupTable& CurrentTable(int gridRow);
+
+    TOutputPreferences FPreferences;
+    TRowKind FPrevious = TRowKind::rkBlock;
+    std::vector<TMarkupTable> FTables;
+    std::vector<TElementId> FElementIds;
+    bool FHasCurrent = false;
+    int FCurrentGroup = -1;
+};
+
+// The content of grid row gridRow; rows and cells the model lacks read as fresh records.
+TTableRowContent GridRowContent(const TGridData& grid, const TTableModel& model, int gridRow);
+
+// The layout of the whole table.
+TTableLayout LayoutTables(const TGridData& grid, const TTableModel& model,
+                          const TOutputPreferences& preferences);
+
+// Removes the characters U+0000–U+0020 from both ends.
+std::string TrimControls(const std::string& text);
+// The non-empty texts, each followed by one blank.
+std::string JoinRowTexts(const std::vector<std::string>& texts);
+
+// The value the markup gives attribute name (exactly so spelt) of a cell with these lines:
+// the value of the first line of that name without regard to case, as the builder writes it.
+// Empty optional when no line carries exactly that name.
+std::optional<std::string_view> WrittenAttribute(const TAttributeLines& lines,
+                                                 std::string_view name);

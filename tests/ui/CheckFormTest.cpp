@@ -1,0 +1,64 @@
+#include "CheckForm.h"
+
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+const std::vector<TFinding> kFindings = {
+    {TSeverity::svInfo, 0, 1, "表にキャプションがありません。", "caption-missing"},
+    {TSeverity::svError, 2, 3, "td に scope があります。", "scope-on-td"},
+};
+
+}  // namespace
+
+TEST(CheckForm, ListsFindingsWithSeverityAndPlace) {
+    TCheckForm form;
+    form.ShowFindings(kFindings);
+    ASSERT_EQ(form.lvFindings->topLevelItemCount(), 2);
+    const QTreeWidgetItem* error = form.lvFindings->topLevelItem(1);
+    EXPECT_EQ(error->text(0), QStringLiteral("エラー"));
+    EXPECT_EQ(error->text(1), QStringLiteral("3 行 2 列"));
+    EXPECT_EQ(error->text(3), QStringLiteral("scope-on-td"));
+    EXPECT_EQ(form.lvFindings->topLevelItem(0)->text(1), QStringLiteral("1 行"));
+    EXPECT_EQ(form.lSummary->text(), QStringLiteral("2 件 (エラー 1 件)"));
+    form.ShowFindings({});
+    EXPECT_EQ(form.lvFindings->topLevelItemCount(), 0);
+    EXPECT_EQ(form.lSummary->text(), QStringLiteral("直すところは見つかりませんでした。"));
+}
+
+TEST(CheckForm, EnterAndDoubleClickGoToTheCell) {
+    TCheckForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.ShowFindings(kFindings);
+    QSignalSpy spy(&form, &TCheckForm::GoToCell);
+    form.lvFindings->setFocus();
+    form.lvFindings->setCurrentItem(form.lvFindings->topLevelItem(1));
+    QTest::keyClick(form.lvFindings, Qt::Key_Return);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(spy.at(0).at(1).toInt(), 3);
+
+    QWidget* viewport = form.lvFindings->viewport();
+    const QPoint first = form.lvFindings->visualItemRect(form.lvFindings->topLevelItem(0)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, first);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, first);
+    ASSERT_GE(spy.count(), 2);
+    EXPECT_EQ(spy.back().at(0).toInt(), 0);
+    EXPECT_EQ(spy.back().at(1).toInt(), 1);
+}
+
+TEST(CheckForm, RefreshKeepsTheCurrentFinding) {
+    TCheckForm form;
+    form.ShowFindings(kFindings);
+    form.lvFindings->setCurrentItem(form.lvFindings->topLevelItem(1));
+    std::vector<TFinding> after = kFindings;
+    after.erase(after.begin());
+    after.push_back({TSeverity::svWarning, 1, 4, "x", "empty-header"});
+    form.ShowFindings(after);
+    EXPECT_EQ(form.lvFindings->currentItem()->text(3), QStringLiteral("scope-on-td"));
+}

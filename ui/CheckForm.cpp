@@ -1,0 +1,89 @@
+#include "CheckForm.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString PlaceText(const TFinding& finding) {
+    return finding.Col == 0 ? QStringLiteral("%1 行").arg(finding.Row)
+                            : QStringLiteral("%1 行 %2 列").arg(finding.Row).arg(finding.Col);
+}
+
+}  // namespace
+
+TCheckForm::TCheckForm(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      lvFindings(new QTreeWidget(this)),
+      lSummary(new QLabel(this)),
+      btnClose(new QPushButton(QStringLiteral("閉じる"), this)) {
+    setWindowTitle(QStringLiteral("アクセシビリティ検査"));
+    resize(640, 320);
+
+    lvFindings->setColumnCount(4);
+    lvFindings->setHeaderLabels({QStringLiteral("重さ"), QStringLiteral("場所"),
+                                 QStringLiteral("内容"), QStringLiteral("規則")});
+    lvFindings->setRootIsDecorated(false);
+    // Messages wrap, so each is read whole without widening the window.
+    lvFindings->setWordWrap(true);
+    lvFindings->setAccessibleName(QStringLiteral("検査の結果"));
+    lvFindings->header()->setStretchLastSection(false);
+    for (const int column : {0, 1, 3}) {
+        lvFindings->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    lvFindings->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    lSummary->setBuddy(lvFindings);
+    btnClose->setFixedSize(75, 25);
+
+    auto* strip = new QHBoxLayout;
+    strip->addWidget(lSummary, 1);
+    strip->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lvFindings, 1);
+    layout->addLayout(strip);
+
+    connect(lvFindings, &QTreeWidget::itemActivated, this, &TCheckForm::lvFindingsItemActivated);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+void TCheckForm::ShowFindings(const std::vector<TFinding>& findings) {
+    const int current = lvFindings->indexOfTopLevelItem(lvFindings->currentItem());
+    std::optional<TFinding> kept;
+    if (current >= 0 && current < static_cast<int>(FFindings.size())) {
+        kept = FFindings[current];
+    }
+    FFindings = findings;
+    lvFindings->clear();
+    int errors = 0;
+    QTreeWidgetItem* keep = nullptr;
+    for (const TFinding& f : FFindings) {
+        auto* item = new QTreeWidgetItem(
+            lvFindings,
+            {QString::fromUtf8(SeverityName(f.Severity).data(),
+                               static_cast<int>(SeverityName(f.Severity).size())),
+             PlaceText(f), QString::fromStdString(f.Message), QString::fromStdString(f.Rule)});
+        item->setToolTip(2, item->text(2));
+        errors += f.Severity == TSeverity::svError;
+        if (kept && !keep && kept->Rule == f.Rule && kept->Col == f.Col && kept->Row == f.Row) {
+            keep = item;
+        }
+    }
+    if (keep || lvFindings->topLevelItemCount() > 0) {
+        lvFindings->setCurrentItem(keep ? keep : lvFindings->topLevelItem(0));
+    }
+    lSummary->setText(
+        FFindings.empty()
+            ? QStringLiteral("直すところは見つかりませんでした。")
+            : QStringLiteral("%1 件 (エラー %2 件)").arg(FFindings.size()).arg(errors));
+}
+
+void TCheckForm::lvFindingsItemActivated(QTreeWidgetItem* item) {
+    const int index = lvFindings->indexOfTopLevelItem(item);
+    if (index >= 0 && index < static_cast<int>(FFindings.size())) {
+        emit GoToCell(FFindings[index].Col, FFindings[index].Row);
+    }
+}

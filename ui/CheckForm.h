@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "AccessibilityCheck.h"
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The modeless window that lists the findings of the accessibility check. It knows nothing of
+// the table: the owner gives it the findings after each change and follows GoToCell.
+class TCheckForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCheckForm(QWidget* parent = nullptr);
+
+    // Replaces the list; the finding at the same place and of the same rule as the current one
+    // stays current, so refreshing after each change keeps the user's place.
+    void ShowFindings(const std::vector<TFinding>& findings);
+
+    QTreeWidget* lvFindings;
+    QLabel* lSummary;
+    QPushButton* btnClose;
+
+signals:
+    // A finding was activated (double click or Enter): select grid cell (col, row); col 0
+    // stands for the whole row.
+    void GoToCell(int col, int row);
+
+private:
+    void lvFindingsItemActivated(QTreeWidgetItem* item);
+
+    std::vector<TFinding> FFindings;
+};
