@@ -217,50 +217,50 @@ TEST(Converter, ReadsMarkupByExtensionOrFrom) {
     EXPECT_THAT(csv.out, HasSubstr("<td>&lt;b&gt;</td>"));
     const TRun wrong = Convert({"--from", "xml"});
     EXPECT_EQ(wrong.code, 2);
+}
 
-    namespace {
+namespace {
 
-    TRun Check(std::vector<std::string> args, const std::string& input = {}) {
-        std::istringstream in(input);
-        std::ostringstream out;
-        std::ostringstream err;
-        const int code = RunConverter(args, in, out, err, {}, TConverterMode::cmCheck);
-        return {code, out.str(), err.str()};
-    }
+TRun Check(std::vector<std::string> args, const std::string& input = {}) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = RunConverter(args, in, out, err, {}, TConverterMode::cmCheck);
+    return {code, out.str(), err.str()};
+}
 
-    }  // namespace
+}  // namespace
 
-    TEST(ConverterCheck, ExitCodesAndLineFormat) {
-        // No header cell at all: an error, with the place of the table's first row.
-        const TRun bare = Check({"-"}, "a,b\n1,2\n");
-        EXPECT_EQ(bare.code, 1);
-        EXPECT_THAT(bare.out, HasSubstr("-:1:0: エラー: 表に見出しセル (th) がありません。"));
-        EXPECT_THAT(bare.out, HasSubstr(" [no-header]\n"));
-        EXPECT_EQ(bare.err, "");
+TEST(ConverterCheck, ExitCodesAndLineFormat) {
+    // No header cell at all: an error, with the place of the table's first row.
+    const TRun bare = Check({"-"}, "a,b\n1,2\n");
+    EXPECT_EQ(bare.code, 1);
+    EXPECT_THAT(bare.out, HasSubstr("-:1:0: エラー: 表に見出しセル (th) がありません。"));
+    EXPECT_THAT(bare.out, HasSubstr(" [no-header]\n"));
+    EXPECT_EQ(bare.err, "");
 
-        // One header row: only the missing caption, which is no error.
-        const std::string csv = WriteFile("checked.csv", "Item,Yen\nPen,100\n");
-        const TRun headed = Check({"--thead", "1", csv});
-        EXPECT_EQ(headed.code, 0);
-        EXPECT_EQ(headed.out,
-                  csv +
-                      ":1:0: 情報: 表にキャプションがありません。表の題の行を選び、"
-                      "「選択行」で役割を caption にしてください。 [caption-missing]\n");
+    // One header row: only the missing caption, which is no error.
+    const std::string csv = WriteFile("checked.csv", "Item,Yen\nPen,100\n");
+    const TRun headed = Check({"--thead", "1", csv});
+    EXPECT_EQ(headed.code, 0);
+    EXPECT_EQ(headed.out, csv +
+                              ":1:0: 情報: 表にキャプションがありません。表の題の行を選び、"
+                              "「選択行」で役割を caption にしてください。 [caption-missing]\n");
 
-        EXPECT_EQ(Check({"--bogus"}).code, 2);
-    }
+    EXPECT_EQ(Check({"--bogus"}).code, 2);
+}
 
-    TEST(ConverterCheck, ConvertWithCheckPutsFindingsOnStandardError) {
-        const TRun plain = Convert({"--thead", "1"}, "Item,Yen\nPen,100\n");
-        const TRun checked = Convert({"--thead", "1", "--check"}, "Item,Yen\nPen,100\n");
-        EXPECT_EQ(checked.code, 0);
-        EXPECT_EQ(checked.out, plain.out);
-        EXPECT_THAT(checked.err, StartsWith("-:1:0: 情報: "));
-    }
+TEST(ConverterCheck, ConvertWithCheckPutsFindingsOnStandardError) {
+    const TRun plain = Convert({"--thead", "1"}, "Item,Yen\nPen,100\n");
+    const TRun checked = Convert({"--thead", "1", "--check"}, "Item,Yen\nPen,100\n");
+    EXPECT_EQ(checked.code, 0);
+    EXPECT_EQ(checked.out, plain.out);
+    EXPECT_THAT(checked.err, StartsWith("-:1:0: 情報: "));
+}
 
-    TEST(ConverterCheck, HeadersIdsOption) {
-        const std::string input = "A,B\nC,D\n1,2\n";
-        EXPECT_THAT(Convert({"--thead", "2", "--headers-ids"}, input).out,
-                    HasSubstr("<td headers=\"t1r2c1 t1r1c1\">1</td>"));
-        EXPECT_THAT(Convert({"--thead", "2"}, input).out, HasSubstr("<td>1</td>"));
-    }
+TEST(ConverterCheck, HeadersIdsOption) {
+    const std::string input = "A,B\nC,D\n1,2\n";
+    EXPECT_THAT(Convert({"--thead", "2", "--headers-ids"}, input).out,
+                HasSubstr("<td headers=\"t1r2c1 t1r1c1\">1</td>"));
+    EXPECT_THAT(Convert({"--thead", "2"}, input).out, HasSubstr("<td>1</td>"));
+}

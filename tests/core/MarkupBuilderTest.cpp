@@ -16,17 +16,19 @@ using ::testing::HasSubstr;
 namespace {
 
 // A loaded table whose markup is compared on one line: no indentation, line feeds removed.
-// The records are set by hand in a copy of the loaded table, which goes back into the document
-// as a whole before the markup is taken.
+// The records are set by hand in a copy of the table taken at the first hand edit, which goes
+// back into the document as a whole before the markup is taken. Commands on the document come
+// before the hand edits.
 struct BuilderFixture : ::testing::Test {
     TTableDocument table;
     TTableContent content;
+    bool edited = false;
     TOutputPreferences preferences;
     TMarkupWriter writer;
 
     void Load(std::vector<std::string> lines) {
         table.LoadTableText(lines, TDelimiterKind::dkComma);
-        content = table.Content();
+        edited = false;
     }
     void Kinds(std::initializer_list<TRowKind> kinds) {
         int r = 1;
@@ -36,12 +38,21 @@ struct BuilderFixture : ::testing::Test {
             ++r;
         }
     }
-    TTableRowContent& Row(int row) { return content.Rows.at(row - 1); }
+    TTableRowContent& Row(int row) {
+        if (!edited) {
+            content = table.Content();
+            edited = true;
+        }
+        return content.Rows.at(row - 1);
+    }
     TTableCell& Cell(int col, int row) { return Row(row).Cells.at(col - 1); }
     std::string& Text(int col, int row) { return Row(row).Texts.at(col - 1); }
 
     std::string Markup() {
-        table.LoadContent(content);
+        if (edited) {
+            table.LoadContent(content);
+            edited = false;
+        }
         TOutputPreferences flat = preferences;
         flat.IndentWidth = 0;
         std::string bytes = writer.MarkupBytes(table, flat);
@@ -217,6 +228,7 @@ TEST_F(BuilderFixture, BadNamesStopTheBuild) {
         Row(1).ElementName = c.element;
         Cell(1, 1).Attributes = c.attributes;
         table.LoadContent(content);
+        edited = false;
         try {
             (void)writer.MarkupBytes(table, preferences);
             FAIL() << "no exception";

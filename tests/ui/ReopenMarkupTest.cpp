@@ -36,7 +36,7 @@ TEST(ReopenMarkup, SavedTableOpensAgainWithItsMarkings) {
         doc.ApplyRowKind(1, 1, TRowKind::rkCaption);
         doc.ApplyTheadRule(2, 2, true);
         doc.ApplyRowKind(2, 2, TRowKind::rkThead);
-        doc.MergeCells({1, 1, 2, 1});
+        doc.MergeCells({1, 4, 2, 4});
         doc.SetCellsHref({1, 3, 1, 3}, "tokyo.html");
         form.SaveFileNameProvider = [&] { return QString::fromStdString(saved); };
         form.S2->trigger();
@@ -50,7 +50,7 @@ TEST(ReopenMarkup, SavedTableOpensAgainWithItsMarkings) {
     EXPECT_EQ(TMarkupWriter().MarkupBytes(doc, again.Preferences()), bytes);
     EXPECT_EQ(doc.Grid().Cells(0, 2), "thead");
     EXPECT_TRUE(FindCell(doc, 2, 2)->Th);
-    EXPECT_EQ(FindCell(doc, 2, 1)->Cover, TCellCover::ccLeft);
+    EXPECT_EQ(FindCell(doc, 2, 4)->Cover, TCellCover::ccLeft);
     EXPECT_EQ(FindCell(doc, 1, 3)->Href, "tokyo.html");
 }
 
