@@ -59,11 +59,9 @@ public:
         : FTable(table), FPreferences(preferences), FDocument(document), FRoot(root) {}
 
     void Build() {
-        TTableModel& model = FTable.Model();
+        TopUpModel(FTable);
+        const TTableModel& model = FTable.Model();
         const TGridData& grid = FTable.Grid();
-        while (static_cast<int>(model.RowList().size()) < grid.RowCount() - 1) {
-            model.NewRow(static_cast<int>(model.RowList().size()), grid.ColCount() - 1);
-        }
         for (int r = 1; r < grid.RowCount(); ++r) {
             const TRowKind kind = model.Row(r - 1).Kind;
             switch (kind) {
@@ -172,6 +170,13 @@ private:
 };
 
 }  // namespace
+
+void TopUpModel(TTableDocument& table) {
+    TTableModel& model = table.Model();
+    while (static_cast<int>(model.RowList().size()) < table.Grid().RowCount() - 1) {
+        model.NewRow(static_cast<int>(model.RowList().size()), table.Grid().ColCount() - 1);
+    }
+}
 
 void BuildTableTree(TTableDocument& table, const TOutputPreferences& preferences,
                     TdomDocument& document, TdomElement& root) {

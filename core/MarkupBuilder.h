@@ -13,6 +13,9 @@ class TdomElement;
 void BuildTableTree(TTableDocument& table, const TOutputPreferences& preferences,
                     TdomDocument& document, TdomElement& root);
 
+// Adds the rows missing from the model, as every output does before it reads the model.
+void TopUpModel(TTableDocument& table);
+
 // Gives element the trimmed text of grid row r (non-empty cell texts, each followed by a
 // blank) and the attributes of all its cells, covered ones included.
 void FillRowElement(const TTableDocument& table, TdomDocument& document, TdomElement& element,

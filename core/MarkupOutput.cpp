@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "MarkupBuilder.h"
+#include "MarkupStream.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
 #include "TempFiles.h"
@@ -30,6 +31,12 @@ TMarkupWriter::TMarkupWriter() {
 
 bool TMarkupWriter::WriteMarkup(TTableDocument& table, const TOutputPreferences& preferences,
                                 TStream& stream) {
+    TopUpModel(table);
+    return WriteTableMarkup(table.Grid(), table.Model(), preferences, stream);
+}
+
+bool TMarkupWriter::WriteMarkupTree(TTableDocument& table, const TOutputPreferences& preferences,
+                                    TStream& stream) {
     // Both documents go back to the factory when the run ends, however it ends.
     const TdomDocumentHandle source = DomImplementation1.createScopedDocument(u"body");
     BuildTableTree(table, preferences, *source, *source->documentElement());

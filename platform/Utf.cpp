@@ -2,16 +2,6 @@
 
 #include <cstdint>
 
-namespace {
-
-// Result of reading one sequence: the code point, or kReplacementCharacter with valid == false;
-// length is the number of bytes consumed (the maximal subpart for an ill-formed sequence).
-struct TUtf8Step {
-    char32_t CodePoint;
-    std::size_t Length;
-    bool Valid;
-};
-
 // The well-formed sequences of Unicode's table 3-7: the lead byte fixes the length and the
 // range of the second byte; later bytes are plain continuation bytes.
 TUtf8Step ReadUtf8(std::string_view s, std::size_t i) {
@@ -57,8 +47,6 @@ TUtf8Step ReadUtf8(std::string_view s, std::size_t i) {
     }
     return {cp, length, true};
 }
-
-}  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
