@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
+#include <cerrno>
+
 #include "Convert.h"
+#include "FileErrors.h"
 #include "Files.h"
-#include "MarkupOutput.h"
-#include "RowRoles.h"
-#include "TableDocument.h"
-#include "TableFiles.h"
+#include "Stream.h"
+#include "TableInput.h"
 
 namespace {
-
-const char kStdinName[] = "(標準入力)";
 
 // A command line that cannot be understood.
 class EUsage : public std::runtime_error {
@@ -98,14 +96,36 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
     return options;
 }
 
-std::vector<std::string> ReadInput(const std::optional<std::string>& input, std::istream& in) {
-    if (!input || *input == "-") {
-        const std::string bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-        return DecodeTableFile(bytes, kStdinName);
+// Markup written to a descriptor (standard output) as it comes.
+class TDescriptorStream final : public TStream {
+public:
+    explicit TDescriptorStream(int fd) : FFd(fd) {}
+    bool Write(std::string_view bytes) override {
+        if (!WriteAllBytes(FFd, bytes)) {
+            FBrokenPipe = errno == EPIPE;
+            return false;
+        }
+        return true;
     }
-    return DecodeTableFile(ReadFileBytes(*input), *input);
-}
+    bool BrokenPipe() const { return FBrokenPipe; }
+
+private:
+    int FFd;
+    bool FBrokenPipe = false;
+};
+
+// Markup written to the file that replaces --output when the run succeeds.
+class TAtomicFileStream final : public TStream {
+public:
+    explicit TAtomicFileStream(TAtomicFile& file) : FFile(file) {}
+    bool Write(std::string_view bytes) override { return FFile.Write(bytes); }
+
+private:
+    TAtomicFile& FFile;
+};
+
+// The reader of the output stopped reading: the run ends without a word, as a filter does.
+class EBrokenPipe : public std::exception {};
 
 }  // namespace
 
@@ -131,11 +151,10 @@ std::string ConverterUsage() {
            "終了コード: 0 成功、1 変換の失敗 (メッセージは標準エラー)、2 使い方の誤り。\n";
 }
 
-int RunConverter(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err, const TOutputPreferences& stored) {
+int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std::ostream& err,
+                 const TOutputPreferences& stored) {
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-        out << ConverterUsage();
-        return 0;
+        return WriteAllBytes(outFd, ConverterUsage()) ? 0 : 1;
     }
     TConvertOptions options;
     try {
@@ -145,24 +164,31 @@ int RunConverter(const std::vector<std::string>& args, std::istream& in, std::os
         return 2;
     }
     try {
-        TTableDocument table;
-        table.LoadTableText(ReadInput(options.Input, in), options.Delimiter);
-        const int theadRows = std::min(options.TheadRows, table.Grid().RowCount() - 1);
-        if (theadRows > 0) {
-            ApplyTheadRule(table, 1, theadRows, true);
-            ApplyRowKind(table, 1, theadRows, TRowKind::rkThead);
-        }
-        TMarkupWriter writer;
+        TTableInput input(options.Input, inFd, options.Delimiter);
+        std::size_t replaced = 0;
         if (options.Output) {
-            writer.SaveMarkup(table, options.Preferences, *options.Output);
+            TAtomicFile file(*options.Output);
+            TAtomicFileStream stream(file);
+            if (!ConvertTableInput(input, options.TheadRows, options.Preferences, stream,
+                                   replaced)) {
+                throw EFCreateError(*options.Output);
+            }
+            file.Commit();
         } else {
-            const std::string bytes = writer.MarkupBytes(table, options.Preferences);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.flush();
-            if (!out) {
+            TDescriptorStream stream(outFd);
+            if (!ConvertTableInput(input, options.TheadRows, options.Preferences, stream,
+                                   replaced)) {
+                if (stream.BrokenPipe()) {
+                    throw EBrokenPipe();
+                }
                 throw std::runtime_error("標準出力に書き込めません");
             }
         }
+        if (replaced > 0) {
+            err << "quillet: XML で使えない文字 " << replaced << " 個を U+FFFD に置き換えました\n";
+        }
+    } catch (const EBrokenPipe&) {
+        return 1;
     } catch (const std::exception& e) {
         err << "quillet: " << e.what() << "\n";
         return 1;

@@ -18,7 +18,9 @@ void TTableDocument::CheckCapacity(long long dataRows, long long dataCols) {
 }
 
 void TTableDocument::LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind) {
-    TSplitTable table = SplitLines(lines, kind);
+    // The capacity is checked row by row: a table far too large stops at its first row or
+    // cell too many instead of being split whole first.
+    TSplitTable table = SplitLines(lines, kind, CheckCapacity);
     CheckCapacity(static_cast<long long>(table.Rows.size()), table.MaxFields);
 
     // Every earlier row leaves the table and both pools start over, so loads never exhaust them.

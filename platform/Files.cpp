@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "FileErrors.h"
 
@@ -84,42 +85,64 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
-void SaveFileAtomically(const std::string& path, std::string_view bytes) {
+TAtomicFile::TAtomicFile(const std::string& path) : FPath(path) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     if (target.filename().empty()) {
         throw EFCreateError(path);
     }
     // A replaced file keeps its permissions; a new one gets the usual ones for a document.
-    mode_t mode = 0666 & ~CurrentUmask();
+    FMode = 0666 & ~CurrentUmask();
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
             throw EFCreateError(path);
         }
-        mode = info.st_mode & 07777;
+        FMode = info.st_mode & 07777;
     }
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path temp = target;
         temp += ".quillet-" + std::to_string(random()) + ".tmp";
-        TFileDescriptor file(
-            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (file.Get() < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            throw EFCreateError(path);
+        FFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (FFd >= 0) {
+            FTempPath = temp.string();
+            return;
         }
-        const bool written = WriteAllBytes(file.Get(), bytes) && ::fchmod(file.Get(), mode) == 0 &&
-                             ::fsync(file.Get()) == 0;
-        if (!file.Close() || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-            ::unlink(temp.c_str());
-            throw EFCreateError(path);
+        if (errno != EEXIST) {
+            break;
         }
-        return;
     }
     throw EFCreateError(path);
+}
+
+TAtomicFile::~TAtomicFile() {
+    if (FFd >= 0) {
+        ::close(FFd);
+    }
+    if (!FTempPath.empty()) {
+        ::unlink(FTempPath.c_str());
+    }
+}
+
+bool TAtomicFile::Write(std::string_view bytes) {
+    FFailed = FFailed || !WriteAllBytes(FFd, bytes);
+    return !FFailed;
+}
+
+void TAtomicFile::Commit() {
+    TFileDescriptor file(std::exchange(FFd, -1));
+    const bool written = !FFailed && ::fchmod(file.Get(), FMode) == 0 && ::fsync(file.Get()) == 0;
+    if (!file.Close() || !written || ::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
+        throw EFCreateError(FPath);
+    }
+    FTempPath.clear();
+}
+
+void SaveFileAtomically(const std::string& path, std::string_view bytes) {
+    TAtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
 }
 
 std::string ProgramBaseName() {

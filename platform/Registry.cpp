@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,23 +15,9 @@
 #include <vector>
 
 #include "AsciiText.h"
+#include "SettingsFile.h"
 
 namespace {
-
-std::filesystem::path ConfigHome() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') {
-        return config;
-    }
-    const char* home = std::getenv("HOME");
-    if (home && *home) {
-        return std::filesystem::path(home) / ".config";
-    }
-    if (const passwd* user = ::getpwuid(::getuid())) {
-        return std::filesystem::path(user->pw_dir) / ".config";
-    }
-    return std::filesystem::path("/tmp") / ".config";
-}
 
 std::vector<std::string_view> SplitPath(std::string_view path) {
     std::vector<std::string_view> parts;
@@ -152,23 +137,7 @@ void WriteValue(const std::filesystem::path& file, std::string_view section, std
 TRegistry::TRegistry(std::string_view keyPath) : FFileName(KeyFile(keyPath)) {}
 
 std::filesystem::path TRegistry::KeyFile(std::string_view keyPath) {
-    std::vector<std::string_view> parts = SplitPath(keyPath);
-    if (!parts.empty() && AsciiSameText(parts.front(), "Software")) {
-        parts.erase(parts.begin());
-    }
-    const auto unusable = [](std::string_view part) {
-        return part == "." || part == ".." || part.find('/') != std::string_view::npos ||
-               part.find('\0') != std::string_view::npos;
-    };
-    if (parts.empty() || std::any_of(parts.begin(), parts.end(), unusable)) {
-        throw ERegistryException("レジストリキー '" + std::string(keyPath) + "' を作成できません");
-    }
-    std::filesystem::path file = ConfigHome();
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        file /= std::string(parts[i]);
-    }
-    file /= std::string(parts.back()) + ".conf";
-    return file;
+    return RegistryKeyFile(keyPath);
 }
 
 std::optional<std::string> TRegistry::ReadString(std::string_view section,
