@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -38,11 +39,22 @@ public:
             FPendingCr = false;
             p = bytes[0] == '\n' ? 1 : 0;
         }
+        // The next LF and the next CR, each looked for again only once passed, so that text
+        // with one kind of line end is scanned once.
+        const auto next = [&](char c, std::size_t from) {
+            const void* at = std::memchr(bytes.data() + from, c, n - from);
+            return at ? static_cast<std::size_t>(static_cast<const char*>(at) - bytes.data()) : n;
+        };
+        std::size_t lf = p < n ? next('\n', p) : n;
+        std::size_t cr = p < n ? next('\r', p) : n;
         while (p < n) {
-            std::size_t end = p;
-            while (end < n && bytes[end] != '\n' && bytes[end] != '\r') {
-                ++end;
+            if (lf < p) {
+                lf = next('\n', p);
             }
+            if (cr < p) {
+                cr = next('\r', p);
+            }
+            const std::size_t end = std::min(lf, cr);
             FLine.append(bytes.data() + p, end - p);
             if (end == n) {
                 break;

@@ -49,24 +49,50 @@ constexpr TEscapeTable MakeEscapeTable(bool attribute) {
 constexpr TEscapeTable kTextEscapes = MakeEscapeTable(false);
 constexpr TEscapeTable kAttributeEscapes = MakeEscapeTable(true);
 
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The length of the well-formed sequence of an allowed character at text[i] that needs no
+// further look (the common two- and three-byte forms), or 0 when the full check must decide.
+std::size_t PlainSequenceLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t left = text.size() - i;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return left >= 2 && IsContinuation(text[i + 1]) ? 2 : 0;
+    }
+    // E0, ED and F0–F4 limit their second byte; EF BF ends in U+FFFE and U+FFFF.
+    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+        return left >= 3 && IsContinuation(text[i + 1]) && IsContinuation(text[i + 2]) &&
+                       !(lead == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF)
+                   ? 3
+                   : 0;
+    }
+    return 0;
+}
+
 // Appends text escaped by table; returns the count of characters XML does not allow.
 std::size_t AppendEscaped(std::string& out, std::string_view text, const TEscapeTable& table) {
     std::size_t replaced = 0;
+    std::size_t run = 0;  // start of the bytes that are copied as they are
     std::size_t i = 0;
     const std::size_t n = text.size();
+    const auto flush = [&] { out.append(text.data() + run, i - run); };
     while (i < n) {
-        std::size_t run = i;
-        while (run < n &&
-               table.Classes[static_cast<unsigned char>(text[run])] == TByteClass::bcPlain) {
-            ++run;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const TByteClass kind = table.Classes[byte];
+        if (kind == TByteClass::bcPlain) {
+            ++i;
+            continue;
         }
-        out.append(text.data() + i, run - i);
-        i = run;
-        if (i == n) {
-            break;
+        if (kind == TByteClass::bcSequence) {
+            if (const std::size_t length = PlainSequenceLength(text, i)) {
+                i += length;
+                continue;
+            }
         }
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        switch (table.Classes[byte]) {
+        flush();
+        switch (kind) {
             case TByteClass::bcEntity:
                 out.append(table.Entities[byte]);
                 ++i;
@@ -90,7 +116,9 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, const TEscape
                 break;
             }
         }
+        run = i;
     }
+    flush();
     return replaced;
 }
 
@@ -389,10 +417,10 @@ void TMarkupStreamWriter::GroupRow(const TMarkupRow& row) {
 
 void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
                                      const TTableCell& cell) {
-    const char* name = cell.Th ? "th" : "td";
-    out += '<';
-    out += name;
-    if (!cell.Attributes.empty()) {
+    if (cell.Attributes.empty()) {
+        out.append(cell.Th ? "<th>" : "<td>");
+    } else {
+        out.append(cell.Th ? "<th" : "<td");
         TAttributeSet attributes;
         attributes.SetCell(cell);
         for (const auto& [attribute, value] : attributes.Entries()) {
@@ -401,8 +429,8 @@ void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
             out += '=';
             AppendAttributeValue(out, value);
         }
+        out += '>';
     }
-    out += '>';
     if (cell.Em) {
         out += "<em>";
     }
@@ -418,9 +446,7 @@ void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
     if (cell.Em) {
         out += "</em>";
     }
-    out += "</";
-    out += name;
-    out += '>';
+    out.append(cell.Th ? "</th>" : "</td>");
 }
 
 void TMarkupStreamWriter::AppendRowElement(std::string& out, int depth, std::string_view name,

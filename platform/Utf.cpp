@@ -82,8 +82,27 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
+    const auto byteAt = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
+    const auto isContinuation = [&](std::size_t k) { return (byteAt(k) & 0xC0) == 0x80; };
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const std::uint8_t lead = byteAt(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The two- and three-byte forms without limits on their second byte are checked here;
+        // the rest by the full table.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && isContinuation(i + 1)) {
+            i += 2;
+            continue;
+        }
+        if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && i + 2 < n &&
+            isContinuation(i + 1) && isContinuation(i + 2)) {
+            i += 3;
+            continue;
+        }
         const TUtf8Step step = ReadUtf8(bytes, i);
         if (!step.Valid) {
             return false;
