@@ -152,31 +152,6 @@ std::string RowText(const TMarkupRow& row) {
     return ValidUtf8(text);
 }
 
-// Attributes in the order of their first setting, each with its last value, names compared
-// exactly as the tree compares them.
-class TAttributeSet {
-public:
-    void Set(std::string name, std::string_view value) {
-        for (auto& [present, presentValue] : FEntries) {
-            if (present == name) {
-                presentValue = value;
-                return;
-            }
-        }
-        FEntries.emplace_back(std::move(name), std::string(value));
-    }
-    void SetCell(const TTableCell& cell) {
-        for (const std::string& line : cell.Attributes) {
-            const std::string_view name = AttributeLineName(line);
-            Set(ValidUtf8(name), AttributeValue(cell.Attributes, name));
-        }
-    }
-    const std::vector<std::pair<std::string, std::string>>& Entries() const { return FEntries; }
-
-private:
-    std::vector<std::pair<std::string, std::string>> FEntries;
-};
-
 void CheckName(std::string_view name) {
     if (!IsXmlName(Utf8ToUtf16(name))) {
         throw EdomException(TdomExceptionCode::ecInvalidCharacter);
@@ -205,6 +180,31 @@ const char* GroupName(TRowKind kind) {
 }
 
 }  // namespace
+
+// Attributes in the order of their first setting, each with its last value, names compared
+// exactly as the tree compares them.
+class TAttributeSet {
+public:
+    void Set(std::string name, std::string_view value) {
+        for (auto& [present, presentValue] : FEntries) {
+            if (present == name) {
+                presentValue = value;
+                return;
+            }
+        }
+        FEntries.emplace_back(std::move(name), std::string(value));
+    }
+    void SetCell(const TTableCell& cell) {
+        for (const std::string& line : cell.Attributes) {
+            const std::string_view name = AttributeLineName(line);
+            Set(ValidUtf8(name), AttributeValue(cell.Attributes, name));
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>>& Entries() const { return FEntries; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> FEntries;
+};
 
 void CheckMarkupRow(const TMarkupRow& row) {
     if (row.Kind == TRowKind::rkSummary) {
@@ -415,6 +415,15 @@ void TMarkupStreamWriter::GroupRow(const TMarkupRow& row) {
     }
 }
 
+void TMarkupStreamWriter::AppendAttributes(std::string& out, const TAttributeSet& attributes) {
+    for (const auto& [attribute, value] : attributes.Entries()) {
+        out += ' ';
+        out += attribute;
+        out += '=';
+        AppendAttributeValue(out, value);
+    }
+}
+
 void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
                                      const TTableCell& cell) {
     if (cell.Attributes.empty()) {
@@ -423,12 +432,7 @@ void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
         out.append(cell.Th ? "<th" : "<td");
         TAttributeSet attributes;
         attributes.SetCell(cell);
-        for (const auto& [attribute, value] : attributes.Entries()) {
-            out += ' ';
-            out += attribute;
-            out += '=';
-            AppendAttributeValue(out, value);
-        }
+        AppendAttributes(out, attributes);
         out += '>';
     }
     if (cell.Em) {
@@ -458,12 +462,7 @@ void TMarkupStreamWriter::AppendRowElement(std::string& out, int depth, std::str
     AppendIndent(out, depth);
     out += '<';
     out += name;
-    for (const auto& [attribute, value] : attributes.Entries()) {
-        out += ' ';
-        out += attribute;
-        out += '=';
-        AppendAttributeValue(out, value);
-    }
+    AppendAttributes(out, attributes);
     out += '>';
     AppendText(out, TrimText(RowText(row)));
     out += "</";

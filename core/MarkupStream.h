@@ -75,6 +75,7 @@ private:
     void AppendIndent(std::string& out, int depth);
     void AppendText(std::string& out, std::string_view text);
     void AppendAttributeValue(std::string& out, std::string_view value);
+    void AppendAttributes(std::string& out, const class TAttributeSet& attributes);
     void AppendCell(std::string& out, std::string_view text, const TTableCell& cell);
     // A line of a caption or block element: "<name attributes>text</name>" LF.
     void AppendRowElement(std::string& out, int depth, std::string_view name,

@@ -19,21 +19,6 @@
 
 namespace {
 
-std::vector<std::string_view> SplitPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-        const std::size_t end = path.find('\\');
-        if (end != 0) {
-            parts.push_back(path.substr(0, end));
-        }
-        if (end == std::string_view::npos) {
-            break;
-        }
-        path.remove_prefix(end + 1);
-    }
-    return parts;
-}
-
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -56,7 +41,7 @@ QString Existing(const QStringList& present, std::string_view name) {
 QString ResolveKey(QSettings& settings, std::string_view section, std::string_view name) {
     QString key;
     int depth = 0;
-    for (std::string_view part : SplitPath(section)) {
+    for (std::string_view part : SplitRegistryPath(section)) {
         const QString group = Existing(settings.childGroups(), part);
         settings.beginGroup(group);
         key += group + u'/';

@@ -29,21 +29,6 @@ std::filesystem::path ConfigHome() {
     return std::filesystem::path("/tmp") / ".config";
 }
 
-std::vector<std::string_view> SplitPath(std::string_view path, char separator) {
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-        const std::size_t end = path.find(separator);
-        if (end != 0) {
-            parts.push_back(path.substr(0, end));
-        }
-        if (end == std::string_view::npos) {
-            break;
-        }
-        path.remove_prefix(end + 1);
-    }
-    return parts;
-}
-
 void AppendCodeUnit(std::string& out, char32_t unit) {
     char bytes[4];
     const char32_t c = (unit >= 0xD800 && unit <= 0xDFFF) ? kReplacementCharacter : unit;
@@ -210,8 +195,23 @@ std::vector<std::uint8_t> Latin1Bytes(std::string_view utf8) {
 
 }  // namespace
 
+std::vector<std::string_view> SplitRegistryPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        const std::size_t end = path.find('\\');
+        if (end != 0) {
+            parts.push_back(path.substr(0, end));
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        path.remove_prefix(end + 1);
+    }
+    return parts;
+}
+
 std::filesystem::path RegistryKeyFile(std::string_view keyPath) {
-    std::vector<std::string_view> parts = SplitPath(keyPath, '\\');
+    std::vector<std::string_view> parts = SplitRegistryPath(keyPath);
     if (!parts.empty() && AsciiSameText(parts.front(), "Software")) {
         parts.erase(parts.begin());
     }
@@ -331,7 +331,7 @@ const std::string* TSettingsFileReader::Find(std::string_view section,
         }
         return std::string(part);
     };
-    for (std::string_view part : SplitPath(section, '\\')) {
+    for (std::string_view part : SplitRegistryPath(section)) {
         prefix += resolve(part, true) + '/';
     }
     const auto found = FValues.find(prefix + resolve(name, false));

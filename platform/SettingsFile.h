@@ -8,6 +8,9 @@
 
 #include "ProfileStore.h"
 
+// The parts of a registry path between backslashes; empty parts are dropped.
+std::vector<std::string_view> SplitRegistryPath(std::string_view path);
+
 // The file that stands in for the registry key keyPath: $XDG_CONFIG_HOME/Marlo/Quillet.conf
 // (else ~/.config/…) for "Software\Marlo\Quillet". A leading "Software" is dropped and the
 // rest names the folders and the file. Throws ERegistryException when the path names no key.
