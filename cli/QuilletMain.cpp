@@ -1,5 +1,5 @@
-// The program entry. It decides before any window library is loaded: the converter and the
-// help run here, in a process that never maps Qt; everything else is the window, which lives
+// The program entry. It decides before any window library is loaded: the converter, the help
+// and the version run here, in a process that never maps Qt; everything else is the window, which lives
 // in the program quillet-gui beside this one and gets the arguments unchanged.
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "Converter.h"
+#include "Version.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
     if (argc > 1 &&
         (std::strcmp(argv[1], "--convert") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         return RunConverterMain(argc, argv);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << QuilletVersionText();
+        return 0;
     }
     const std::filesystem::path window = WindowProgram();
     ::execv(window.c_str(), argv);

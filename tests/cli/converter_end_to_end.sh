@@ -45,4 +45,5 @@ set +e
 yes 'a,b,c' | head -n 200000 | "$quillet" --convert 2> "$work/err" | head -n 1 > /dev/null
 set -e
 [ ! -s "$work/err" ] || fail "a broken pipe gave a message: $(cat "$work/err")"
+"$quillet" --version | grep -q '^quillet ' || fail "--version printed no version"
 echo "converter end to end: ok"
