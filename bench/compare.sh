@@ -1,32 +1,42 @@
 #!/usr/bin/env bash
-# Times `quillet --convert` on the largest table Quillet holds (300 × 3,333 cells) against a
-# Python standard-library reference and, when installed, pandoc; prints wall time and peak
-# memory of each and the ratios. Run after scripts/run.sh or scripts/test.sh has built Quillet.
+# Times `quillet --convert` on the largest table the window holds (300 × 3,333 cells) against
+# a Python standard-library reference and, when installed, pandoc: wall time (min, median, max
+# of RUNS runs) and peak memory of each, and the ratios. Then converts a 1,000,000-row ×
+# 10-column CSV (about 60 MB) and a ten-row file and compares their peak memory: the converter
+# streams, so the two should be within a few MiB. Run after scripts/run.sh or scripts/test.sh
+# has built Quillet.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quillet=${QUILLET:-$root/build/bin/quillet}
+runs=${RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config  # first-run preferences, never the user's own
 
 python3 "$root/bench/generate_table.py" 300 3333 > "$work/table.csv"
-echo "table: $(wc -c < "$work/table.csv") bytes, 300 rows x 3333 columns"
+echo "table: $(wc -c < "$work/table.csv") bytes, 300 rows x 3333 columns, $runs runs each"
 
-# measure NAME COMMAND...: best wall time of three runs and the peak memory of the last.
+# measure NAME COMMAND...: min, median and max wall time of $runs runs and the largest peak
+# resident memory among them.
 measure() {
     local name=$1
     shift
-    local best="" peak=""
-    for _ in 1 2 3; do
+    : > "$work/times"
+    local peak=0
+    for _ in $(seq "$runs"); do
         /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$name.out"
         read -r wall kb < "$work/time"
-        if [ -z "$best" ] || awk "BEGIN{exit !($wall < $best)}"; then
-            best=$wall
-        fi
-        peak=$kb
+        echo "$wall" >> "$work/times"
+        [ "$kb" -gt "$peak" ] && peak=$kb
     done
-    printf '%-10s %8.2f s %10d KiB\n' "$name" "$best" "$peak"
-    echo "$name $best $peak" >> "$work/results"
+    sort -n "$work/times" -o "$work/times"
+    local min median max
+    min=$(head -n 1 "$work/times")
+    max=$(tail -n 1 "$work/times")
+    median=$(sed -n "$(( (runs + 1) / 2 ))p" "$work/times")
+    printf '%-10s min %6.2f s  median %6.2f s  max %6.2f s  peak %8d KiB\n' \
+        "$name" "$min" "$median" "$max" "$peak"
+    echo "$name $median $peak" >> "$work/results"
 }
 
 measure quillet "$quillet" --convert "$work/table.csv"
@@ -36,8 +46,21 @@ if command -v pandoc > /dev/null; then
 else
     echo "pandoc     not installed, skipped"
 fi
+cmp -s "$work/quillet.out" "$work/python.out" || echo "note: quillet and python outputs differ"
 
 awk '$1 == "quillet" { qt = $2; qm = $3 }
      $1 != "quillet" { name[$1] = 1; t[$1] = $2; m[$1] = $3 }
-     END { for (n in name) printf "%s / quillet: %.1f x the time, %.2f x the memory\n",
+     END { for (n in name) printf "%s / quillet (medians): %.1f x the time, %.2f x the memory\n",
                                    n, t[n] / (qt > 0 ? qt : 0.01), m[n] / qm }' "$work/results"
+
+echo
+echo "streaming: peak memory does not grow with the table"
+python3 "$root/bench/generate_table.py" 1000000 10 > "$work/long.csv"
+python3 "$root/bench/generate_table.py" 10 10 > "$work/short.csv"
+echo "long: $(wc -c < "$work/long.csv") bytes, 1000000 rows x 10 columns"
+: > "$work/results"
+measure long "$quillet" --convert "$work/long.csv"
+measure short "$quillet" --convert "$work/short.csv"
+measure long-stdin sh -c "cat '$work/long.csv' | '$quillet' --convert"
+awk '$1 == "long" { l = $3 } $1 == "short" { s = $3 }
+     END { printf "long - short peak: %d KiB\n", l - s }' "$work/results"

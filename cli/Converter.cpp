@@ -1,24 +1,30 @@
 #include "Converter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
+#include <cerrno>
+#include <sstream>
+
+#include "AccessibilityCheck.h"
 #include "CheckReport.h"
 #include "Convert.h"
+#include "FileErrors.h"
 #include "Files.h"
 #include "MarkupOutput.h"
 #include "MarkupParser.h"
-#include "RowRoles.h"
+#include "Stream.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
+#include "TableInput.h"
 
 namespace {
-
-const char kStdinName[] = "(標準入力)";
 
 // A command line that cannot be understood.
 class EUsage : public std::runtime_error {
@@ -146,15 +152,27 @@ bool FromStdin(const std::optional<std::string>& input) {
     return !input || *input == "-";
 }
 
-std::string ReadInputBytes(const std::optional<std::string>& input, std::istream& in) {
-    if (FromStdin(input)) {
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The whole input, for the conversions that need the whole table at once.
+std::string ReadInputBytes(const std::optional<std::string>& input, int inFd) {
+    if (!FromStdin(input)) {
+        return ReadFileBytes(*input);
     }
-    return ReadFileBytes(*input);
-}
-
-std::vector<std::string> ReadInput(const std::optional<std::string>& input, std::istream& in) {
-    return DecodeTableFile(ReadInputBytes(input, in), FromStdin(input) ? kStdinName : *input);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(inFd, buffer, sizeof buffer);
+        if (n == 0) {
+            return bytes;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::runtime_error(std::string(kStdinName) + " を読み込めません (" +
+                                     std::strerror(errno) + ")");
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 // The format named by --from, else by the file's extension; standard input is CSV.
@@ -170,15 +188,99 @@ TInputFormat InputFormat(const TConvertOptions& options) {
 
 // A markup input is read whole into the table; what it held that the table cannot is told
 // on err, and the conversion goes on.
-void LoadMarkupInput(TTableDocument& table, const TConvertOptions& options, std::istream& in,
+void LoadMarkupInput(TTableDocument& table, const TConvertOptions& options, int inFd,
                      std::ostream& err) {
     const TMarkupReadResult read =
-        ReadMarkup(ReadInputBytes(options.Input, in), options.Preferences.EmptyCells);
+        ReadMarkup(ReadInputBytes(options.Input, inFd), options.Preferences.EmptyCells);
     table.LoadContent(read.Content);
     if (const std::string message = LeftOutMessage(read.LeftOut); !message.empty()) {
         err << "quillet: " << (FromStdin(options.Input) ? kStdinName : *options.Input) << ": "
             << message;
     }
+}
+// Markup written to a descriptor (standard output) as it comes.
+class TDescriptorStream final : public TStream {
+public:
+    explicit TDescriptorStream(int fd) : FFd(fd) {}
+    bool Write(std::string_view bytes) override {
+        if (!WriteAllBytes(FFd, bytes)) {
+            FBrokenPipe = errno == EPIPE;
+            return false;
+        }
+        return true;
+    }
+    bool BrokenPipe() const { return FBrokenPipe; }
+
+private:
+    int FFd;
+    bool FBrokenPipe = false;
+};
+
+// Markup written to the file that replaces --output when the run succeeds.
+class TAtomicFileStream final : public TStream {
+public:
+    explicit TAtomicFileStream(TAtomicFile& file) : FFile(file) {}
+    bool Write(std::string_view bytes) override { return FFile.Write(bytes); }
+
+private:
+    TAtomicFile& FFile;
+};
+
+// The reader of the output stopped reading: the run ends without a word, as a filter does.
+class EBrokenPipe : public std::exception {};
+
+// Markup input, the accessibility check and headers/id need the whole table at once: it is
+// loaded into a document, within the window's capacities, and written from there.
+int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::ostream& err,
+                      TConverterMode mode) {
+    TTableDocument table;
+    if (InputFormat(options) == TInputFormat::ifHtml) {
+        LoadMarkupInput(table, options, inFd, err);
+    } else {
+        table.LoadTableText(DecodeTableFile(ReadInputBytes(options.Input, inFd),
+                                            FromStdin(options.Input) ? kStdinName : *options.Input),
+                            options.Delimiter);
+    }
+    const int theadRows = std::min(options.TheadRows, table.Grid().RowCount() - 1);
+    if (theadRows > 0) {
+        table.ApplyTheadRule(1, theadRows, true);
+        table.ApplyRowKind(1, theadRows, TRowKind::rkThead);
+    }
+    if (mode == TConverterMode::cmCheck || options.Check) {
+        const std::vector<TFinding> findings =
+            CheckAccessibility(table.Grid(), table.Model(), options.Preferences);
+        const std::string name = options.Input ? *options.Input : "-";
+        if (mode == TConverterMode::cmCheck) {
+            std::ostringstream lines;
+            WriteFindings(findings, name, lines);
+            if (!WriteAllBytes(outFd, lines.str())) {
+                throw EBrokenPipe();
+            }
+            return HasErrorFinding(findings) ? 1 : 0;
+        }
+        WriteFindings(findings, name, err);
+    }
+    TMarkupWriter writer;
+    const auto write = [&](TStream& stream) {
+        return writer.WriteMarkup(table, options.Preferences, stream);
+    };
+    if (options.Output) {
+        TAtomicFile file(*options.Output);
+        TAtomicFileStream stream(file);
+        if (!write(stream)) {
+            throw EFCreateError(*options.Output);
+        }
+        file.Commit();
+        return 0;
+    }
+    TDescriptorStream stream(outFd);
+    if (!write(stream)) {
+        if (stream.BrokenPipe()) {
+            throw EBrokenPipe();
+        }
+        throw std::runtime_error("標準出力に書き込めません");
+    }
+    return 0;
 }
 
 }  // namespace
@@ -215,11 +317,10 @@ std::string ConverterUsage() {
            "書き、エラーがなければ 0、あれば 1 で終わります。\n";
 }
 
-int RunConverter(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err, const TOutputPreferences& stored, TConverterMode mode) {
+int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std::ostream& err,
+                 const TOutputPreferences& stored, TConverterMode mode) {
     if (AsksForHelp(args)) {
-        out << ConverterUsage();
-        return 0;
+        return WriteAllBytes(outFd, ConverterUsage()) ? 0 : 1;
     }
     TConvertOptions options;
     try {
@@ -229,38 +330,35 @@ int RunConverter(const std::vector<std::string>& args, std::istream& in, std::os
         return 2;
     }
     try {
-        TTableDocument table;
-        if (InputFormat(options) == TInputFormat::ifHtml) {
-            LoadMarkupInput(table, options, in, err);
-        } else {
-            table.LoadTableText(ReadInput(options.Input, in), options.Delimiter);
+        if (InputFormat(options) == TInputFormat::ifHtml || mode == TConverterMode::cmCheck ||
+            options.Check || options.Preferences.HeadersIds) {
+            return ConvertWholeTable(options, inFd, outFd, err, mode);
         }
-        const int theadRows = std::min(options.TheadRows, table.Grid().RowCount() - 1);
-        if (theadRows > 0) {
-            table.ApplyTheadRule(1, theadRows, true);
-            table.ApplyRowKind(1, theadRows, TRowKind::rkThead);
-        }
-        if (mode == TConverterMode::cmCheck || options.Check) {
-            const std::vector<TFinding> findings =
-                CheckAccessibility(table.Grid(), table.Model(), options.Preferences);
-            const std::string name = options.Input ? *options.Input : "-";
-            if (mode == TConverterMode::cmCheck) {
-                WriteFindings(findings, name, out);
-                return HasErrorFinding(findings) ? 1 : 0;
-            }
-            WriteFindings(findings, name, err);
-        }
-        TMarkupWriter writer;
+        TTableInput input(options.Input, inFd, options.Delimiter);
+        std::size_t replaced = 0;
         if (options.Output) {
-            writer.SaveMarkup(table, options.Preferences, *options.Output);
+            TAtomicFile file(*options.Output);
+            TAtomicFileStream stream(file);
+            if (!ConvertTableInput(input, options.TheadRows, options.Preferences, stream,
+                                   replaced)) {
+                throw EFCreateError(*options.Output);
+            }
+            file.Commit();
         } else {
-            const std::string bytes = writer.MarkupBytes(table, options.Preferences);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.flush();
-            if (!out) {
+            TDescriptorStream stream(outFd);
+            if (!ConvertTableInput(input, options.TheadRows, options.Preferences, stream,
+                                   replaced)) {
+                if (stream.BrokenPipe()) {
+                    throw EBrokenPipe();
+                }
                 throw std::runtime_error("標準出力に書き込めません");
             }
         }
+        if (replaced > 0) {
+            err << "quillet: XML で使えない文字 " << replaced << " 個を U+FFFD に置き換えました\n";
+        }
+    } catch (const EBrokenPipe&) {
+        return 1;
     } catch (const std::exception& e) {
         err << "quillet: " << e.what() << "\n";
         return 1;

@@ -8,15 +8,16 @@
 
 // The headless converter: reads a table (a file or standard input), marks the first rows up as
 // thead when asked, and writes the same bytes that saving from the program writes.
-// args are the words after "--convert". Options not given take the values of stored.
-// Returns 0 on success; 1 with the message on err and nothing written to --output; 2 for a
-// usage error, with the usage text on err.
+// args are the words after "--convert"; input comes from inFd when no file is named, markup
+// goes to outFd as it is made unless --output names a file. Options not given take the values
+// of stored. Returns 0 on success (a count of replaced characters may go to err); 1 with the
+// message on err and nothing written to --output (a reader of outFd that went away ends the
+// run with 1 and no message); 2 for a usage error, with the usage text on err.
 // With cmCheck (`quillet --check`) nothing is converted: the findings of the accessibility
-// check go to out, and the result is 1 when one of them is an error.
+// check go to outFd, and the result is 1 when one of them is an error.
 enum class TConverterMode { cmConvert, cmCheck };
-int RunConverter(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err, const TOutputPreferences& stored,
-                 TConverterMode mode = TConverterMode::cmConvert);
+int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std::ostream& err,
+                 const TOutputPreferences& stored, TConverterMode mode = TConverterMode::cmConvert);
 
 // The usage text of `quillet --convert` and `quillet --help`.
 std::string ConverterUsage();

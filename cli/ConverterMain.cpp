@@ -18,5 +18,5 @@ int RunConverterMain(int argc, char** argv) {
         std::cerr << "quillet: " << e.what() << "\n";
         return 1;
     }
-    return RunConverter(args, std::cin, std::cout, std::cerr, stored, mode);
+    return RunConverter(args, 0, 1, std::cerr, stored, mode);
 }

@@ -4,15 +4,13 @@
 
 namespace {
 
-constexpr char kQuote = '"';
-
 bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
 }
 
-TSplitTable SplitAll(const std::vector<std::string>& lines, char separator, bool spaceRuns) {
+TSplitTable SplitAll(const std::vector<std::string>& lines, char separator, bool spaceRuns,
+                     const TSplitCheck& check) {
     TSplitTable table;
-    table.Rows.reserve(lines.size());
     for (const std::string& line : lines) {
         const std::string_view trimmed = TrimLine(line);
         if (trimmed.empty()) {
@@ -20,6 +18,9 @@ TSplitTable SplitAll(const std::vector<std::string>& lines, char separator, bool
         }
         auto& fields = table.Rows.emplace_back(SplitLine(trimmed, separator, spaceRuns));
         table.MaxFields = std::max(table.MaxFields, static_cast<int>(fields.size()));
+        if (check) {
+            check(static_cast<long long>(table.Rows.size()), table.MaxFields);
+        }
     }
     return table;
 }
@@ -39,52 +40,40 @@ std::string_view TrimLine(std::string_view line) {
 }
 
 std::vector<std::string> SplitLine(std::string_view line, char separator, bool spaceRuns) {
+    std::string buffer(line);
     std::vector<std::string> fields;
-    std::size_t p = 0;
-    const std::size_t n = line.size();
-    while (p < n) {
-        std::string& field = fields.emplace_back();
-        if (line[p] == kQuote) {
-            const std::size_t close = line.find(kQuote, p + 1);
-            if (close == std::string_view::npos) {
-                field.assign(line.substr(p + 1));
-                break;
-            }
-            field.assign(line.substr(p + 1, close - p - 1));
-            p = close + 1;
-        }
-        const std::size_t q = line.find(separator, p);
-        if (q == std::string_view::npos) {
-            field.append(line.substr(p));
-            break;
-        }
-        field.append(line.substr(p, q - p));
-        p = q + 1;
-        if (spaceRuns) {
-            while (p < n && line[p] == separator) {
-                ++p;
-            }
-        }
-    }
+    SplitLineInPlace(buffer.data(), buffer.size(), separator, spaceRuns,
+                     [&](std::string_view field) { fields.emplace_back(field); });
     return fields;
 }
 
-TSplitTable ReadDelimitedLines(const std::vector<std::string>& lines, char separator) {
-    return SplitAll(lines, separator, false);
+TSplitTable ReadDelimitedLines(const std::vector<std::string>& lines, char separator,
+                               const TSplitCheck& check) {
+    return SplitAll(lines, separator, false, check);
 }
 
-TSplitTable ReadSpaceSeparatedLines(const std::vector<std::string>& lines) {
-    return SplitAll(lines, ' ', true);
+TSplitTable ReadSpaceSeparatedLines(const std::vector<std::string>& lines,
+                                    const TSplitCheck& check) {
+    return SplitAll(lines, ' ', true, check);
 }
 
-TSplitTable SplitLines(const std::vector<std::string>& lines, TDelimiterKind kind) {
+char SeparatorOf(TDelimiterKind kind) {
     switch (kind) {
         case TDelimiterKind::dkTab:
-            return ReadDelimitedLines(lines, '\t');
+            return '\t';
         case TDelimiterKind::dkSpace:
-            return ReadSpaceSeparatedLines(lines);
+            return ' ';
         case TDelimiterKind::dkComma:
             break;
     }
-    return ReadDelimitedLines(lines, ',');
+    return ',';
+}
+
+bool SeparatorRunsOf(TDelimiterKind kind) {
+    return kind == TDelimiterKind::dkSpace;
+}
+
+TSplitTable SplitLines(const std::vector<std::string>& lines, TDelimiterKind kind,
+                       const TSplitCheck& check) {
+    return SplitAll(lines, SeparatorOf(kind), SeparatorRunsOf(kind), check);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,16 +16,142 @@ struct TSplitTable {
     int MaxFields = 0;
 };
 
+// Cuts text handed over in chunks of any size into lines: a line ends at CR, LF or CR LF (one
+// line end, also when the pair is split between chunks), a final line without a line end is a
+// line like the others, and a zero byte ends the text: nothing after it is looked at. Only the
+// line being cut is held, so memory stays bounded by the longest line.
+class TLineCutter {
+public:
+    // Calls line(std::string&) with each line completed by bytes (the callee may change it).
+    // Returns false once a zero byte has ended the text.
+    template <typename Line>
+    bool Feed(std::string_view bytes, Line&& line) {
+        if (FEnded) {
+            return false;
+        }
+        if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
+            bytes = bytes.substr(0, zero);
+            FEnded = true;
+        }
+        std::size_t p = 0;
+        const std::size_t n = bytes.size();
+        if (FPendingCr && n > 0) {
+            FPendingCr = false;
+            p = bytes[0] == '\n' ? 1 : 0;
+        }
+        // The next LF and the next CR, each looked for again only once passed, so that text
+        // with one kind of line end is scanned once.
+        const auto next = [&](char c, std::size_t from) {
+            const void* at = std::memchr(bytes.data() + from, c, n - from);
+            return at ? static_cast<std::size_t>(static_cast<const char*>(at) - bytes.data()) : n;
+        };
+        std::size_t lf = p < n ? next('\n', p) : n;
+        std::size_t cr = p < n ? next('\r', p) : n;
+        while (p < n) {
+            if (lf < p) {
+                lf = next('\n', p);
+            }
+            if (cr < p) {
+                cr = next('\r', p);
+            }
+            const std::size_t end = std::min(lf, cr);
+            FLine.append(bytes.data() + p, end - p);
+            if (end == n) {
+                break;
+            }
+            line(FLine);
+            FLine.clear();
+            p = end + 1;
+            if (bytes[end] == '\r') {
+                if (p == n) {
+                    FPendingCr = true;
+                } else if (bytes[p] == '\n') {
+                    ++p;
+                }
+            }
+        }
+        return !FEnded;
+    }
+    // Hands over the final line when it has no line end.
+    template <typename Line>
+    void Finish(Line&& line) {
+        if (!FLine.empty()) {
+            line(FLine);
+            FLine.clear();
+        }
+    }
+    bool Ended() const { return FEnded; }
+
+private:
+    std::string FLine;
+    bool FPendingCr = false;
+    bool FEnded = false;
+};
+
 // Removes the bytes 0x00–0x20 from both ends of a line.
 std::string_view TrimLine(std::string_view line);
 
-// Splits one trimmed line. Only the first quote of a field opens a quoted part and the next
+// Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
+// with each field in order. Only the first quote of a field opens a quoted part and the next
 // quote closes it; a doubled quote is no escape, an unterminated quote runs to the end of the
-// line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as one.
+// line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as
+// one. A field's text is moved to where the field starts (the quotes taken out), so it never
+// overlaps a later field: every view stays valid until the line itself changes.
+template <typename Field>
+void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field) {
+    constexpr char kQuote = '"';
+    std::size_t p = 0;
+    while (p < size) {
+        const std::size_t start = p;
+        std::size_t end = p;  // end of the field's text written so far
+        if (line[p] == kQuote) {
+            const void* close = std::memchr(line + p + 1, kQuote, size - p - 1);
+            if (!close) {
+                field(std::string_view(line + p + 1, size - p - 1));
+                return;
+            }
+            const std::size_t closeAt =
+                static_cast<std::size_t>(static_cast<const char*>(close) - line);
+            std::memmove(line + start, line + p + 1, closeAt - p - 1);
+            end = start + (closeAt - p - 1);
+            p = closeAt + 1;
+        }
+        const void* found = p < size ? std::memchr(line + p, separator, size - p) : nullptr;
+        const std::size_t q =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
+        if (end != p) {
+            std::memmove(line + end, line + p, q - p);
+        }
+        end += q - p;
+        field(std::string_view(line + start, end - start));
+        if (!found) {
+            return;
+        }
+        p = q + 1;
+        if (spaceRuns) {
+            while (p < size && line[p] == separator) {
+                ++p;
+            }
+        }
+    }
+}
+
+// The separator of a kind, and whether runs of it count as one.
+char SeparatorOf(TDelimiterKind kind);
+bool SeparatorRunsOf(TDelimiterKind kind);
+
+// Splits one trimmed line into fields, by the rules of SplitLineInPlace.
 std::vector<std::string> SplitLine(std::string_view line, char separator, bool spaceRuns = false);
 
-// Splits every line that is not empty after trimming, one row per such line.
-TSplitTable ReadDelimitedLines(const std::vector<std::string>& lines, char separator);
-TSplitTable ReadSpaceSeparatedLines(const std::vector<std::string>& lines);
+// Told the rows read so far and the most fields in one of them, after every row; throws to stop
+// the reading (the window's capacity, checked before a table too large is split whole).
+using TSplitCheck = std::function<void(long long rows, long long maxFields)>;
 
-TSplitTable SplitLines(const std::vector<std::string>& lines, TDelimiterKind kind);
+// Splits every line that is not empty after trimming, one row per such line.
+TSplitTable ReadDelimitedLines(const std::vector<std::string>& lines, char separator,
+                               const TSplitCheck& check = {});
+TSplitTable ReadSpaceSeparatedLines(const std::vector<std::string>& lines,
+                                    const TSplitCheck& check = {});
+
+TSplitTable SplitLines(const std::vector<std::string>& lines, TDelimiterKind kind,
+                       const TSplitCheck& check = {});

@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "MarkupBuilder.h"
+#include "MarkupStream.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
 #include "TempFiles.h"
@@ -30,6 +31,15 @@ TMarkupWriter::TMarkupWriter() {
 
 bool TMarkupWriter::WriteMarkup(const TTableDocument& table, const TOutputPreferences& preferences,
                                 TStream& stream) {
+    // headers/id is planned over the whole output, which the tree chain lays out first.
+    if (preferences.HeadersIds) {
+        return WriteMarkupTree(table, preferences, stream);
+    }
+    return WriteTableMarkup(table.Grid(), table.Model(), preferences, stream);
+}
+
+bool TMarkupWriter::WriteMarkupTree(const TTableDocument& table,
+                                    const TOutputPreferences& preferences, TStream& stream) {
     // Both documents go back to the factory when the run ends, however it ends.
     const TdomDocumentHandle source = DomImplementation1.createScopedDocument(u"body");
     BuildTableTree(table, preferences, *source, *source->documentElement());

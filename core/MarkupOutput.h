@@ -9,18 +9,22 @@
 class TStream;
 class TTableDocument;
 
-// Runs the output chain: build the tree, indent a copy of it, write the copy. Holds the
-// document factory and the writer for the program's whole run; every output run builds
-// everything anew and releases both of its documents when it ends.
+// Delivers the markup of the table. Every command writes it with the streaming writer; the
+// tree chain (build the tree, indent a copy of it, write the copy) stays as the reference
+// that gives the same bytes. Holds the chain's document factory and writer for the program's
+// whole run; a run of the chain releases both of its documents when it ends.
 class TMarkupWriter {
 public:
     TMarkupWriter();
 
     // Appends "<body>" LF, each table and block element indented by one unit and followed by
-    // LF, then "</body>" LF, as UTF-8. The tree is complete before the first byte is written,
-    // so a failed build writes nothing. Returns false when the stream refused bytes.
+    // LF, then "</body>" LF, as UTF-8. Whatever would fail is found before the first byte is
+    // written, so a failure writes nothing. Returns false when the stream refused bytes.
     bool WriteMarkup(const TTableDocument& table, const TOutputPreferences& preferences,
                      TStream& stream);
+    // The same bytes through the tree chain.
+    bool WriteMarkupTree(const TTableDocument& table, const TOutputPreferences& preferences,
+                         TStream& stream);
     // The markup bytes as WriteMarkup writes them.
     std::string MarkupBytes(const TTableDocument& table, const TOutputPreferences& preferences);
     // The markup passed through a temporary file: lines re-joined with CR LF and the tags

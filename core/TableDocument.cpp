@@ -99,7 +99,9 @@ void TTableDocument::Replace(std::vector<std::vector<std::string>> rows, int col
 }
 
 void TTableDocument::LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind) {
-    TSplitTable table = SplitLines(lines, kind);
+    // The capacity is checked row by row: a table far too large stops at its first row or
+    // cell too many instead of being split whole first.
+    TSplitTable table = SplitLines(lines, kind, CheckCapacity);
     CheckCapacity(static_cast<long long>(table.Rows.size()), table.MaxFields);
     Replace(std::move(table.Rows), table.MaxFields + 1);
     Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});

@@ -2,6 +2,7 @@
 
 #include "AsciiText.h"
 #include "CodePage.h"
+#include "DelimitedReader.h"
 #include "Files.h"
 #include "TableDocument.h"
 
@@ -31,8 +32,10 @@ bool HasMarkupExtension(std::string_view path) {
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
     std::vector<std::string> lines;
-    VisitLines(text.substr(0, text.find('\0')),
-               [&](std::string_view line) { lines.emplace_back(line); });
+    TLineCutter cutter;
+    const auto keep = [&](std::string& line) { lines.push_back(std::move(line)); };
+    cutter.Feed(text, keep);
+    cutter.Finish(keep);
     return lines;
 }
 

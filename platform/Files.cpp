@@ -325,6 +325,61 @@ mode_t ProcessUmask() {
     return 077;
 }
 
+TAtomicFile::TAtomicFile(const std::string& path) : FPath(path) {
+    // The same target rules as every save: links followed, a target that may not be written
+    // refused before a byte is written.
+    const TSaveTarget target = ResolveTarget(path);
+    FTarget = target.Path();
+    FMode = target.Exists ? target.Info.st_mode & 07777 : 0666 & ~ProcessUmask();
+    if (target.Exists) {
+        FOwner = target.Info.st_uid;
+        FGroup = target.Info.st_gid;
+        FKeepOwner = true;
+    }
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/.quillet-%08x%08x.tmp", random(), random());
+        const std::string temp = target.Folder + name;
+        FFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (FFd >= 0) {
+            FTempPath = temp;
+            return;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    throw EFCreateError(path);
+}
+
+TAtomicFile::~TAtomicFile() {
+    if (FFd >= 0) {
+        ::close(FFd);
+    }
+    if (!FTempPath.empty()) {
+        ::unlink(FTempPath.c_str());
+    }
+}
+
+bool TAtomicFile::Write(std::string_view bytes) {
+    FFailed = FFailed || !WriteAllBytes(FFd, bytes);
+    return !FFailed;
+}
+
+void TAtomicFile::Commit() {
+    TFileDescriptor file(std::exchange(FFd, -1));
+    if (FKeepOwner) {
+        // Kept where the process may; otherwise the new file is the process's own.
+        (void)::fchown(file.Get(), FOwner, FGroup);
+    }
+    const bool written = !FFailed && ::fchmod(file.Get(), FMode) == 0 && ::fsync(file.Get()) == 0;
+    if (!file.Close() || !written || ::rename(FTempPath.c_str(), FTarget.c_str()) != 0) {
+        throw EFCreateError(FPath);
+    }
+    FTempPath.clear();
+}
+
 std::string ProgramBaseName() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -37,5 +37,35 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes,
 // The process's file mode creation mask, read without changing it (077 when it cannot be read).
 mode_t ProcessUmask();
 
+// A file that replaces path as a whole or not at all, written piece by piece: the bytes go to a
+// new owner-only file in the target's folder, which Commit renames over the target. The target
+// rules of SaveFileAtomically hold (links followed, unwritable targets refused at once), except
+// that other hard links of the target keep the old content. Without a Commit the new file is
+// removed and the target stays untouched.
+class TAtomicFile {
+public:
+    // Throws EFCreateError when the target is refused or no file can be created beside it.
+    explicit TAtomicFile(const std::string& path);
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+    ~TAtomicFile();
+
+    // False once any write has failed.
+    bool Write(std::string_view bytes);
+    // Throws EFCreateError when a write failed or the file cannot be put in place.
+    void Commit();
+
+private:
+    std::string FPath;
+    std::string FTarget;
+    std::string FTempPath;
+    int FFd = -1;
+    mode_t FMode = 0;
+    uid_t FOwner = 0;
+    gid_t FGroup = 0;
+    bool FKeepOwner = false;
+    bool FFailed = false;
+};
+
 // The program's own file name without folder and extension ("quillet").
 std::string ProgramBaseName();

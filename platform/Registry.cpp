@@ -23,38 +23,9 @@
 #include "AsciiText.h"
 #include "FileErrors.h"
 #include "Files.h"
+#include "SettingsFile.h"
 
 namespace {
-
-std::filesystem::path ConfigHome() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') {
-        return config;
-    }
-    const char* home = std::getenv("HOME");
-    if (home && *home) {
-        return std::filesystem::path(home) / ".config";
-    }
-    if (const passwd* user = ::getpwuid(::getuid())) {
-        return std::filesystem::path(user->pw_dir) / ".config";
-    }
-    return std::filesystem::path("/tmp") / ".config";
-}
-
-std::vector<std::string_view> SplitPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-        const std::size_t end = path.find('\\');
-        if (end != 0) {
-            parts.push_back(path.substr(0, end));
-        }
-        if (end == std::string_view::npos) {
-            break;
-        }
-        path.remove_prefix(end + 1);
-    }
-    return parts;
-}
 
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -78,7 +49,7 @@ QString Existing(const QStringList& present, std::string_view name) {
 QString ResolveKey(QSettings& settings, std::string_view section, std::string_view name) {
     QString key;
     int depth = 0;
-    for (std::string_view part : SplitPath(section)) {
+    for (std::string_view part : SplitRegistryPath(section)) {
         const QString group = Existing(settings.childGroups(), part);
         settings.beginGroup(group);
         key += group + u'/';
@@ -265,23 +236,7 @@ std::optional<std::string> TRegistry::ReadProblem(const std::filesystem::path& f
 TRegistry::TRegistry(std::string_view keyPath) : FFileName(KeyFile(keyPath)) {}
 
 std::filesystem::path TRegistry::KeyFile(std::string_view keyPath) {
-    std::vector<std::string_view> parts = SplitPath(keyPath);
-    if (!parts.empty() && AsciiSameText(parts.front(), "Software")) {
-        parts.erase(parts.begin());
-    }
-    const auto unusable = [](std::string_view part) {
-        return part == "." || part == ".." || part.find('/') != std::string_view::npos ||
-               part.find('\0') != std::string_view::npos;
-    };
-    if (parts.empty() || std::any_of(parts.begin(), parts.end(), unusable)) {
-        throw ERegistryException("レジストリキー '" + std::string(keyPath) + "' を作成できません");
-    }
-    std::filesystem::path file = ConfigHome();
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        file /= std::string(parts[i]);
-    }
-    file /= std::string(parts.back()) + ".conf";
-    return file;
+    return RegistryKeyFile(keyPath);
 }
 
 std::optional<std::string> TRegistry::ReadString(std::string_view section,

@@ -2,16 +2,6 @@
 
 #include <cstdint>
 
-namespace {
-
-// Result of reading one sequence: the code point, or kReplacementCharacter with valid == false;
-// length is the number of bytes consumed (the maximal subpart for an ill-formed sequence).
-struct TUtf8Step {
-    char32_t CodePoint;
-    std::size_t Length;
-    bool Valid;
-};
-
 // The well-formed sequences of Unicode's table 3-7: the lead byte fixes the length and the
 // range of the second byte; later bytes are plain continuation bytes.
 TUtf8Step ReadUtf8(std::string_view s, std::size_t i) {
@@ -58,8 +48,6 @@ TUtf8Step ReadUtf8(std::string_view s, std::size_t i) {
     return {cp, length, true};
 }
 
-}  // namespace
-
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
@@ -94,8 +82,27 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
+    const auto byteAt = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
+    const auto isContinuation = [&](std::size_t k) { return (byteAt(k) & 0xC0) == 0x80; };
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const std::uint8_t lead = byteAt(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The two- and three-byte forms without limits on their second byte are checked here;
+        // the rest by the full table.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && isContinuation(i + 1)) {
+            i += 2;
+            continue;
+        }
+        if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && i + 2 < n &&
+            isContinuation(i + 1) && isContinuation(i + 2)) {
+            i += 3;
+            continue;
+        }
         const TUtf8Step step = ReadUtf8(bytes, i);
         if (!step.Valid) {
             return false;

@@ -9,6 +9,17 @@
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 
+// Result of reading one UTF-8 sequence: the code point, or kReplacementCharacter with
+// Valid == false; Length is the number of bytes consumed (the maximal subpart for an ill-formed
+// sequence, so that every reader of the program replaces the same bytes).
+struct TUtf8Step {
+    char32_t CodePoint;
+    std::size_t Length;
+    bool Valid;
+};
+// Reads the sequence starting at s[i]; i must be less than s.size().
+TUtf8Step ReadUtf8(std::string_view s, std::size_t i);
+
 // Decodes UTF-8. Each maximal ill-formed subsequence (stray continuation byte, truncated or
 // overlong sequence, encoded surrogate, value above U+10FFFF) becomes one U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);

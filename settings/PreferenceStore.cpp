@@ -8,8 +8,3 @@ std::unique_ptr<TRegManager> CreatePreferenceStore(TRegMessageSink sink) {
     ConfigurePreferenceStore(*store);
     return store;
 }
-
-TOutputPreferences ReadStoredOutputPreferences(TRegMessageSink sink) {
-    const std::unique_ptr<TRegManager> store = CreatePreferenceStore(std::move(sink));
-    return ReadOutputPreferences(*store);
-}

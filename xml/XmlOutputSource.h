@@ -16,8 +16,9 @@ public:
     TXmlOutputSource& operator=(const TXmlOutputSource&) = delete;
 
     // Each call is encoded on its own: a surrogate left unpaired at either end of text becomes
-    // U+FFFD.
+    // U+FFFD, and so does every character that XML does not allow (counted in Replaced).
     bool Write(std::u16string_view text);
+    std::size_t Replaced() const { return FReplaced; }
     bool Flush();
     bool Failed() const { return FFailed; }
 
@@ -35,4 +36,5 @@ private:
     std::size_t FSize;
     std::size_t FUsed = 0;
     bool FFailed = false;
+    std::size_t FReplaced = 0;
 };

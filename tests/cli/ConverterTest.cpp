@@ -6,8 +6,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <random>
+
+#include "Files.h"
 #include "MarkupOutput.h"
 #include "RowRoles.h"
+#include "Stream.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
 #include "TestEnv.h"
@@ -35,13 +43,28 @@ struct TRun {
     std::string err;
 };
 
+// Runs the converter with its output in a file and input from a pipe holding input, or from
+// inFd when one is given.
 TRun Convert(std::vector<std::string> args, const std::string& input = {},
-             const TOutputPreferences& stored = {}) {
-    std::istringstream in(input);
-    std::ostringstream out;
+             const TOutputPreferences& stored = {}, int inFd = -2,
+             TConverterMode mode = TConverterMode::cmConvert) {
+    int pipeFds[2] = {-1, -1};
+    if (inFd == -2) {
+        EXPECT_EQ(::pipe(pipeFds), 0);
+        EXPECT_LT(input.size(), 60000u) << "the pipe would block";
+        EXPECT_TRUE(WriteAllBytes(pipeFds[1], input));
+        ::close(pipeFds[1]);
+        inFd = pipeFds[0];
+    }
+    const fs::path outPath = TestRoot() / "converter-stdout";
+    const int outFd = ::open(outPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     std::ostringstream err;
-    const int code = RunConverter(args, in, out, err, stored);
-    return {code, out.str(), err.str()};
+    const int code = RunConverter(args, inFd, outFd, err, stored, mode);
+    ::close(outFd);
+    if (pipeFds[0] >= 0) {
+        ::close(pipeFds[0]);
+    }
+    return {code, Slurp(outPath), err.str()};
 }
 
 }  // namespace
@@ -148,32 +171,100 @@ TEST(Converter, HelpAsTheValueOfAnOptionIsTheValue) {
 }
 
 TEST(Converter, FailuresExitWithOneAndWriteNothing) {
-    std::string tooManyRows;
-    for (int i = 0; i < 301; ++i) {
-        tooManyRows += "r\n";
-    }
     struct Case {
         const char* name;
         std::string input;
         std::vector<std::string> args;
         std::string message;
+        int inFd = -2;
     };
     const std::string missing = (TestRoot() / "missing.csv").string();
+    const int directory = ::open(TestRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int closed = 987;  // a descriptor nothing has open
+    ASSERT_EQ(::fcntl(closed, F_GETFD), -1);
     const Case cases[] = {
         {"MissingFile", {}, {missing}, "ファイル " + missing + " は開けません"},
+        {"DirectoryAsFile", {}, {TestRoot().string()}, "は開けません"},
         {"NotText", "\x81\xFF\xFE", {}, "UTF-8 でも Shift_JIS でもない"},
-        {"TooManyRows", tooManyRows, {}, "300 行まで"},
+        {"NotTextAfterManyLines", std::string(20000, '\n') + "a\n\x81\xFF", {}, "Shift_JIS"},
+        {"DirectoryAsStdin", {}, {}, "(標準入力) を読み込めません", directory},
+        {"ClosedStdin", {}, {"-"}, "(標準入力) を読み込めません", closed},
     };
     const fs::path output = TestRoot() / "never.html";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), {"--output", output.string()});
-        const TRun run = Convert(args, c.input);
+        const TRun run = Convert(args, c.input, {}, c.inFd);
         EXPECT_EQ(run.code, 1);
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_FALSE(fs::exists(output));
     }
+    ::close(directory);
+    // No temporary file of the output is left beside it.
+    for (const auto& entry : fs::directory_iterator(TestRoot())) {
+        EXPECT_EQ(entry.path().string().find(".quillet-"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(Converter, TablesLargerThanTheWindowConvert) {
+    // A stock-price file of the kind converted in batch: more rows than the window holds.
+    std::string csv = "Date,Open,Close\n";
+    for (int i = 0; i < 525; ++i) {
+        csv += "2024-01-" + std::to_string(i) + ",100,101\n";
+    }
+    const std::string path = WriteFile("prices.csv", csv);
+    const TRun run = Convert({"--thead", "1", "--indent-width", "0", path});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.out, StartsWith("<body>\n<table>\n<thead>\n<tr><th scope=\"col\">Date</th>"));
+    std::size_t rows = 0;
+    for (std::size_t at = 0; (at = run.out.find("<tr>", at)) != std::string::npos; ++at) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 526u);
+}
+
+TEST(Converter, AZeroByteEndsTheInput) {
+    const TRun fromPipe = Convert({"--indent-width", "0"}, std::string("a,b\nc\0d,e,f\n", 12));
+    EXPECT_EQ(fromPipe.code, 0) << fromPipe.err;
+    EXPECT_EQ(fromPipe.out,
+              "<body>\n<table>\n<tbody>\n<tr><td>a</td><td>b</td></tr>\n"
+              "<tr><td>c</td><td> </td></tr>\n</tbody>\n</table>\n</body>\n");
+    // An input that never ends, like /dev/zero: the reading stops at the zero byte instead of
+    // waiting for the end (the writing end of the pipe stays open).
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_TRUE(WriteAllBytes(fds[1], std::string("x\n\0\0\0", 5)));
+    const TRun endless = Convert({"--indent-width", "0"}, {}, {}, fds[0]);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_EQ(endless.code, 0) << endless.err;
+    EXPECT_EQ(endless.out,
+              "<body>\n<table>\n<tbody>\n<tr><td>x</td></tr>\n</tbody>\n</table>\n</body>\n");
+}
+
+TEST(Converter, ReplacedCharactersAreCountedOnStandardError) {
+    const TRun run = Convert({"--indent-width", "0"},
+                             "a\x0B"
+                             "b,\x01x\n");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_THAT(run.out, HasSubstr("<td>a\xEF\xBF\xBD"
+                                   "b</td><td>\xEF\xBF\xBDx</td>"));
+    EXPECT_THAT(run.err, HasSubstr("2 個を U+FFFD に置き換えました"));
+}
+
+TEST(Converter, AReaderThatGoesAwayEndsTheRunQuietly) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const std::string path = WriteFile("long.csv", std::string(1 << 20, 'x') + "\n");
+    std::ostringstream err;
+    const int code = RunConverter({path}, -1, fds[1], err, {});
+    std::signal(SIGPIPE, previous);
+    ::close(fds[1]);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err.str(), "");
 }
 
 TEST(Converter, EmptyAndJapaneseInputs) {
@@ -222,11 +313,7 @@ TEST(Converter, ReadsMarkupByExtensionOrFrom) {
 namespace {
 
 TRun Check(std::vector<std::string> args, const std::string& input = {}) {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunConverter(args, in, out, err, {}, TConverterMode::cmCheck);
-    return {code, out.str(), err.str()};
+    return Convert(std::move(args), input, {}, -2, TConverterMode::cmCheck);
 }
 
 }  // namespace
@@ -263,4 +350,55 @@ TEST(ConverterCheck, HeadersIdsOption) {
     EXPECT_THAT(Convert({"--thead", "2", "--headers-ids"}, input).out,
                 HasSubstr("<td headers=\"t1r2c1 t1r1c1\">1</td>"));
     EXPECT_THAT(Convert({"--thead", "2"}, input).out, HasSubstr("<td>1</td>"));
-}
+
+    TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
+        // Random texts in every delimiter kind and layout: the streaming converter writes exactly
+        // what loading the text into the window and saving it writes (through the tree chain).
+        static const char* const kPieces[] = {
+            "a",  ",",  ",",    "\t",  " ",    "  ",           "\"",       "\"x,y\"", "\r\n",
+            "\n", "\r", "東京", "&<>", "\x0B", "\xEF\xBB\xBF", "\x93\x8C", "z"};
+        std::mt19937 random(7);
+        const auto pick = [&](int n) {
+            return std::uniform_int_distribution<int>(0, n - 1)(random);
+        };
+        int converted = 0;
+        for (int round = 0; round < 400; ++round) {
+            std::string input;
+            for (int n = pick(40); n > 0; --n) {
+                input += kPieces[pick(static_cast<int>(std::size(kPieces)))];
+            }
+            const auto kind = static_cast<TDelimiterKind>(pick(3));
+            const int thead = pick(3);
+            TOutputPreferences preferences;
+            preferences.IndentChar = pick(2) ? 9 : 13;
+            preferences.IndentWidth = pick(4) - 1;
+            preferences.EmptyCells = pick(2) ? "" : "-";
+            preferences.BasicTable = pick(2) == 0;
+            const char* const kinds[] = {"comma", "tab", "space"};
+            const TRun run = Convert(
+                {"--delimiter", kinds[static_cast<int>(kind)], "--thead", std::to_string(thead)},
+                input, preferences);
+            SCOPED_TRACE(::testing::PrintToString(input));
+            TTableDocument table;
+            std::vector<std::string> lines;
+            try {
+                lines = DecodeTableFile(input, "(標準入力)");
+            } catch (const EUnknownEncoding& e) {
+                EXPECT_EQ(run.code, 1);
+                EXPECT_EQ(run.err, std::string("quillet: ") + e.what() + "\n");
+                continue;
+            }
+            table.LoadTableText(lines, kind);
+            const int rows = std::min(thead, table.Grid().RowCount() - 1);
+            if (rows > 0) {
+                ApplyTheadRule(table, 1, rows, true);
+                ApplyRowKind(table, 1, rows, TRowKind::rkThead);
+            }
+            TMemoryStream saved;
+            TMarkupWriter().WriteMarkupTree(table, preferences, saved);
+            ASSERT_EQ(run.code, 0) << run.err;
+            ASSERT_EQ(run.out, saved.Data());
+            ++converted;
+        }
+        EXPECT_GT(converted, 100);
+    }

@@ -38,4 +38,12 @@ set -e
 [ ! -e "$work/out.html" ] || fail "output written on failure"
 grep -q 'は開けません' "$work/err" || fail "no message for the missing input"
 "$quillet" --help | grep -q -- '--convert' || fail "--help documents no converter"
+# The converter's process never loads the window toolkit.
+if ldd "$quillet" | grep -qi 'libQt'; then fail "quillet links Qt"; fi
+# A reader that stops early ends the run without a message.
+set +e
+yes 'a,b,c' | head -n 200000 | "$quillet" --convert 2> "$work/err" | head -n 1 > /dev/null
+set -e
+[ ! -s "$work/err" ] || fail "a broken pipe gave a message: $(cat "$work/err")"
+"$quillet" --version | grep -q '^quillet ' || fail "--version printed no version"
 echo "converter end to end: ok"

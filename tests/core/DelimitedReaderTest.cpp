@@ -73,3 +73,38 @@ TEST(DelimitedReader, TrimLineRemovesOnlyControlAndBlankBytes) {
     EXPECT_EQ(TrimLine("    "), "");
     EXPECT_EQ(TrimLine(""), "");
 }
+
+TEST(DelimitedReader, LineCutterGivesTheSameLinesForEveryChunking) {
+    // Every way of cutting the text in two, CR LF pairs split between chunks included, gives
+    // the lines of the whole; the zero byte ends the text wherever it falls.
+    const std::string text = std::string("a\r\nb\rc\n\nd\r\r\ne,f\r\ng\0h\ni", 22);
+    const std::vector<std::string> expected = {"a", "b", "c", "", "d", "", "e,f", "g"};
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        TLineCutter cutter;
+        std::vector<std::string> lines;
+        const auto keep = [&](std::string& line) { lines.push_back(line); };
+        const bool more = cutter.Feed(std::string_view(text).substr(0, cut), keep);
+        if (more) {
+            cutter.Feed(std::string_view(text).substr(cut), keep);
+        }
+        cutter.Finish(keep);
+        EXPECT_EQ(lines, expected);
+        EXPECT_TRUE(cutter.Ended());
+    }
+}
+
+TEST(DelimitedReader, TheCheckStopsTheSplittingAtTheFirstRowTooMany) {
+    // A million lines are never split whole when the check refuses the 301st row.
+    const std::vector<std::string> lines(1'000'000, "a,b");
+    long long calls = 0;
+    const auto check = [&](long long rows, long long maxFields) {
+        ++calls;
+        EXPECT_EQ(maxFields, 2);
+        if (rows > 300) {
+            throw std::length_error("too many");
+        }
+    };
+    EXPECT_THROW(SplitLines(lines, TDelimiterKind::dkComma, check), std::length_error);
+    EXPECT_EQ(calls, 301);
+}

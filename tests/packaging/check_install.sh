@@ -17,6 +17,7 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" || {
 
 expected=(
     bin/quillet
+    bin/quillet-gui
     share/applications/$app_id.desktop
     share/metainfo/$app_id.metainfo.xml
     share/icons/hicolor/scalable/apps/$app_id.svg

@@ -1,0 +1,249 @@
+#include "TableInput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "CodePage.h"
+#include "FileErrors.h"
+#include "Files.h"
+#include "MarkupStream.h"
+#include "TableFiles.h"
+#include "TempFiles.h"
+#include "Utf.h"
+
+namespace {
+
+const char kStdinName[] = "(標準入力)";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kReadSize = 256 * 1024;
+
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
+
+// Removes a UTF-8 byte-order mark from the first line: it is no part of the text.
+class TFirstLine {
+public:
+    void Strip(std::string& line) {
+        if (FFirst) {
+            FFirst = false;
+            if (std::string_view(line).starts_with(kByteOrderMark)) {
+                line.erase(0, kByteOrderMark.size());
+            }
+        }
+    }
+
+private:
+    bool FFirst = true;
+};
+
+}  // namespace
+
+void DecodeInputLine(TInputEncoding encoding, std::string& line, const std::string& name) {
+    if (encoding == TInputEncoding::ieUtf8) {
+        return;
+    }
+    // Code page 932 keeps no state between characters and none of its trail bytes is CR or
+    // LF, so a line converts alone exactly as it does inside the whole text.
+    std::optional<std::string> decoded = Cp932ToUtf8(line);
+    if (!decoded) {
+        throw EUnknownEncoding(name);
+    }
+    line = std::move(*decoded);
+}
+
+TTableInput::TTableInput(const std::optional<std::string>& path, int stdinFd, TDelimiterKind kind)
+    : FSeparator(SeparatorOf(kind)), FSpaceRuns(SeparatorRunsOf(kind)) {
+    FIsStdin = !path || *path == "-";
+    struct stat info {};
+    if (FIsStdin) {
+        FName = kStdinName;
+        FFd = stdinFd;
+        if (::fstat(FFd, &info) != 0) {
+            throw EInputError(FName + " を読み込めません (" + ErrnoText(errno) + ")");
+        }
+    } else {
+        FName = *path;
+        FFd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+        FOwnsFd = FFd >= 0;
+        if (FFd < 0 || ::fstat(FFd, &info) != 0) {
+            throw EFOpenError(FName);
+        }
+    }
+    if (S_ISDIR(info.st_mode)) {
+        if (FIsStdin) {
+            throw EInputError(FName + " を読み込めません (" + ErrnoText(EISDIR) + ")");
+        }
+        throw EFOpenError(FName);
+    }
+    // A regular file is read twice from where it starts; anything else only once.
+    if (S_ISREG(info.st_mode)) {
+        const off_t start = ::lseek(FFd, 0, SEEK_CUR);
+        if (start >= 0) {
+            FStart = start;
+            FRewindable = true;
+        }
+    }
+}
+
+TTableInput::~TTableInput() {
+    if (FOwnsFd) {
+        ::close(FFd);
+    }
+    if (FSpoolFd >= 0) {
+        ::close(FSpoolFd);
+    }
+}
+
+void TTableInput::ReadFailed() const {
+    if (!FIsStdin) {
+        throw EFOpenError(FName);
+    }
+    throw EInputError(FName + " を読み込めません (" + ErrnoText(errno) + ")");
+}
+
+void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) {
+    int fd = FFd;
+    bool spool = false;
+    if (FRewindable) {
+        if (::lseek(FFd, FStart, SEEK_SET) < 0) {
+            ReadFailed();
+        }
+    } else if (FSpoolFd >= 0) {
+        fd = FSpoolFd;
+        if (::lseek(fd, 0, SEEK_SET) < 0) {
+            throw EInputError(FName + " の一時ファイルを読み込めません (" + ErrnoText(errno) + ")");
+        }
+    } else {
+        // The first reading of a pipe or terminal keeps a copy for the second. The file is
+        // created exclusively with owner-only access and unlinked at once.
+        std::string pattern = GetTempDir() + "quillet-input-XXXXXX";
+        FSpoolFd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (FSpoolFd < 0) {
+            throw EFCreateError(pattern);
+        }
+        ::unlink(pattern.c_str());
+        spool = true;
+    }
+    std::vector<char> buffer(kReadSize);
+    TLineCutter cutter;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ReadFailed();
+        }
+        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+        const bool more = cutter.Feed(bytes, line);
+        if (spool) {
+            const std::size_t zero = bytes.find('\0');
+            if (!WriteAllBytes(FSpoolFd, bytes.substr(0, zero))) {
+                throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) +
+                                  ")");
+            }
+        }
+        if (!more) {
+            break;  // a zero byte ends the text: nothing after it is read
+        }
+    }
+    cutter.Finish(line);
+}
+
+TInputShape TTableInput::Analyse() {
+    TInputShape shape;
+    bool utf8 = true;
+    TFirstLine first;
+    ReadLines([&](std::string& line) {
+        first.Strip(line);
+        utf8 = utf8 && IsValidUtf8(line);
+        // Separators, quotes and the trimmed bytes are never a trail byte of Shift_JIS, so
+        // the shape of the undecoded line is the shape of the decoded one.
+        const std::string_view trimmed = TrimLine(line);
+        if (trimmed.empty()) {
+            return;
+        }
+        ++shape.Rows;
+        int fields = 0;
+        SplitLineInPlace(line.data() + (trimmed.data() - line.data()), trimmed.size(), FSeparator,
+                         FSpaceRuns, [&](std::string_view) { ++fields; });
+        shape.MaxFields = std::max(shape.MaxFields, fields);
+    });
+    if (!utf8) {
+        shape.Encoding = TInputEncoding::ieShiftJis;
+        TFirstLine again;
+        ReadLines([&](std::string& line) {
+            again.Strip(line);
+            DecodeInputLine(shape.Encoding, line, FName);
+        });
+    }
+    return shape;
+}
+
+void TTableInput::VisitRows(const TInputShape& shape,
+                            const std::function<void(std::span<const std::string_view>)>& row) {
+    std::vector<std::string_view> fields;
+    fields.reserve(static_cast<std::size_t>(shape.MaxFields));
+    TFirstLine first;
+    ReadLines([&](std::string& line) {
+        first.Strip(line);
+        DecodeInputLine(shape.Encoding, line, FName);
+        const std::string_view trimmed = TrimLine(line);
+        if (trimmed.empty()) {
+            return;
+        }
+        fields.clear();
+        SplitLineInPlace(line.data() + (trimmed.data() - line.data()), trimmed.size(), FSeparator,
+                         FSpaceRuns, [&](std::string_view field) { fields.push_back(field); });
+        if (static_cast<int>(fields.size()) > shape.MaxFields) {
+            throw EInputError(FName + " が読み込みの途中で変わりました");
+        }
+        fields.resize(static_cast<std::size_t>(shape.MaxFields));
+        row(fields);
+    });
+}
+
+bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferences& preferences,
+                       TStream& stream, std::size_t& replaced) {
+    TInputShape shape = input.Analyse();
+    // A text without rows loads as the window's empty table: one row of one empty cell.
+    const bool empty = shape.Rows == 0;
+    shape.MaxFields = std::max(shape.MaxFields, 1);
+    const auto columns = static_cast<std::size_t>(shape.MaxFields);
+
+    TTableCell bodyCell;
+    TTableCell headCell;
+    headCell.Th = true;
+    headCell.Attributes.push_back("scope=col");
+    const std::vector<TTableCell*> bodyCells(columns, &bodyCell);
+    const std::vector<TTableCell*> headCells(columns, &headCell);
+
+    TMarkupStreamWriter writer(preferences, stream);
+    long long rowIndex = 0;
+    const auto write = [&](std::span<const std::string_view> fields) {
+        const bool head = rowIndex++ < theadRows;
+        writer.Row({head ? TRowKind::rkThead : TRowKind::rkTbody,
+                    {},
+                    fields,
+                    head ? headCells : bodyCells,
+                    false});
+    };
+    if (empty) {
+        const std::string_view none[1] = {};
+        write(none);
+    } else {
+        input.VisitRows(shape, write);
+    }
+    const bool written = writer.Finish();
+    replaced = writer.Replaced();
+    return written;
+}

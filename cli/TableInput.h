@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "DelimitedReader.h"
+#include "OutputPreferences.h"
+
+class TStream;
+
+// Reading the input failed after it was opened (an I/O error, a directory, a closed
+// descriptor); the message names the input.
+class EInputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How the input's bytes are turned into UTF-8, decided over the whole input before any row is
+// written.
+enum class TInputEncoding : std::uint8_t { ieUtf8, ieShiftJis };
+
+// What the first pass learns: the encoding, and what the layout needs before the first row.
+struct TInputShape {
+    TInputEncoding Encoding = TInputEncoding::ieUtf8;
+    long long Rows = 0;  // lines that are not empty after trimming
+    int MaxFields = 0;   // the most fields of one row
+};
+
+// A table's text read for the converter: a named file, or standard input. The text is read
+// twice in chunks, first to learn its shape, then to hand it over row by row; standard input
+// that cannot be read twice is spooled to an exclusive temporary file that nobody else can
+// open. Memory stays bounded by the longest line.
+class TTableInput {
+public:
+    // path empty or "-": standard input (the descriptor stdinFd). Throws EFOpenError for a
+    // file that cannot be opened or is a directory, EInputError when standard input cannot be
+    // read.
+    TTableInput(const std::optional<std::string>& path, int stdinFd, TDelimiterKind kind);
+    TTableInput(const TTableInput&) = delete;
+    TTableInput& operator=(const TTableInput&) = delete;
+    ~TTableInput();
+
+    // The first pass. Throws EUnknownEncoding when the text is neither UTF-8 nor Shift_JIS,
+    // EInputError or EFOpenError when reading fails.
+    TInputShape Analyse();
+
+    // The second pass: calls row with the fields of each row, decoded to UTF-8, in order.
+    void VisitRows(const TInputShape& shape,
+                   const std::function<void(std::span<const std::string_view> fields)>& row);
+
+    const std::string& Name() const { return FName; }
+
+private:
+    // Reads the text from its start and calls line with each line; a zero byte ends it.
+    void ReadLines(const std::function<void(std::string& line)>& line);
+    [[noreturn]] void ReadFailed() const;
+
+    std::string FName;
+    bool FIsStdin = false;
+    int FFd = -1;
+    bool FOwnsFd = false;
+    long long FStart = 0;  // where the text starts in FFd
+    int FSpoolFd = -1;     // standard input's copy, once it has been read
+    bool FRewindable = false;
+    char FSeparator;
+    bool FSpaceRuns;
+};
+
+// The line's bytes as UTF-8. The one place where the input's encoding is applied.
+void DecodeInputLine(TInputEncoding encoding, std::string& line, const std::string& name);
+
+// Writes the markup of the input: the first theadRows rows become thead rows with th cells
+// and scope="col", every other row a tbody row; rows shorter than the widest get empty cells.
+// Returns false when the stream refused bytes; replaced receives the count of U+FFFD put in.
+bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferences& preferences,
+                       TStream& stream, std::size_t& replaced);

@@ -1,0 +1,532 @@
+#include "MarkupStream.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "AttributeList.h"
+#include "DomException.h"
+#include "GridData.h"
+#include "Stream.h"
+#include "Utf.h"
+#include "XmlName.h"
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// What the escaping does with each byte: copy it, replace it by an entity, or (a control
+// character XML does not allow) write U+FFFD; bytes from 0x80 on start a UTF-8 sequence.
+enum class TByteClass : std::uint8_t { bcPlain, bcEntity, bcIllegal, bcSequence };
+
+struct TEscapeTable {
+    std::array<TByteClass, 256> Classes{};
+    std::array<std::string_view, 128> Entities{};
+};
+
+constexpr TEscapeTable MakeEscapeTable(bool attribute) {
+    TEscapeTable table;
+    for (int b = 0; b < 256; ++b) {
+        table.Classes[b] = b >= 0x80                ? TByteClass::bcSequence
+                           : IsXmlChar(char32_t(b)) ? TByteClass::bcPlain
+                                                    : TByteClass::bcIllegal;
+    }
+    const auto entity = [&](char c, std::string_view text) {
+        table.Classes[static_cast<unsigned char>(c)] = TByteClass::bcEntity;
+        table.Entities[static_cast<unsigned char>(c)] = text;
+    };
+    entity('&', "&amp;");
+    entity('<', "&lt;");
+    if (attribute) {
+        entity('"', "&#34;");
+    } else {
+        entity('>', "&gt;");
+        entity('\r', "&#xD;");
+    }
+    return table;
+}
+
+constexpr TEscapeTable kTextEscapes = MakeEscapeTable(false);
+constexpr TEscapeTable kAttributeEscapes = MakeEscapeTable(true);
+
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The length of the well-formed sequence of an allowed character at text[i] that needs no
+// further look (the common two- and three-byte forms), or 0 when the full check must decide.
+std::size_t PlainSequenceLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t left = text.size() - i;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return left >= 2 && IsContinuation(text[i + 1]) ? 2 : 0;
+    }
+    // E0, ED and F0–F4 limit their second byte; EF BF ends in U+FFFE and U+FFFF.
+    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+        return left >= 3 && IsContinuation(text[i + 1]) && IsContinuation(text[i + 2]) &&
+                       !(lead == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF)
+                   ? 3
+                   : 0;
+    }
+    return 0;
+}
+
+// Appends text escaped by table; returns the count of characters XML does not allow.
+std::size_t AppendEscaped(std::string& out, std::string_view text, const TEscapeTable& table) {
+    std::size_t replaced = 0;
+    std::size_t run = 0;  // start of the bytes that are copied as they are
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const auto flush = [&] { out.append(text.data() + run, i - run); };
+    while (i < n) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const TByteClass kind = table.Classes[byte];
+        if (kind == TByteClass::bcPlain) {
+            ++i;
+            continue;
+        }
+        if (kind == TByteClass::bcSequence) {
+            if (const std::size_t length = PlainSequenceLength(text, i)) {
+                i += length;
+                continue;
+            }
+        }
+        flush();
+        switch (kind) {
+            case TByteClass::bcEntity:
+                out.append(table.Entities[byte]);
+                ++i;
+                break;
+            case TByteClass::bcIllegal:
+                out.append(kReplacement);
+                ++replaced;
+                ++i;
+                break;
+            default: {
+                const TUtf8Step step = ReadUtf8(text, i);
+                if (!step.Valid) {
+                    out.append(kReplacement);
+                } else if (!IsXmlChar(step.CodePoint)) {
+                    out.append(kReplacement);
+                    ++replaced;
+                } else {
+                    out.append(text.data() + i, step.Length);
+                }
+                i += step.Length;
+                break;
+            }
+        }
+        run = i;
+    }
+    flush();
+    return replaced;
+}
+
+// The text as the tree holds it, back in UTF-8: ill-formed sequences become U+FFFD. Pieces
+// made valid this way join exactly as their UTF-16 forms do.
+std::string ValidUtf8(std::string_view text) {
+    return IsValidUtf8(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
+}
+
+std::string_view TrimText(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// The non-empty texts of the row, each followed by one blank, made valid UTF-8.
+std::string RowText(const TMarkupRow& row) {
+    std::string text;
+    for (std::string_view cell : row.Texts) {
+        if (!cell.empty()) {
+            text += cell;
+            text += ' ';
+        }
+    }
+    return ValidUtf8(text);
+}
+
+void CheckName(std::string_view name) {
+    if (!IsXmlName(Utf8ToUtf16(name))) {
+        throw EdomException(TdomExceptionCode::ecInvalidCharacter);
+    }
+}
+
+void CheckAttributeNames(const TTableCell& cell) {
+    for (const std::string& line : cell.Attributes) {
+        CheckName(AttributeLineName(line));
+    }
+}
+
+bool IsGroupKind(TRowKind kind) {
+    return kind == TRowKind::rkThead || kind == TRowKind::rkTfoot || kind == TRowKind::rkTbody;
+}
+
+const char* GroupName(TRowKind kind) {
+    switch (kind) {
+        case TRowKind::rkThead:
+            return "thead";
+        case TRowKind::rkTfoot:
+            return "tfoot";
+        default:
+            return "tbody";
+    }
+}
+
+}  // namespace
+
+// Attributes in the order of their first setting, each with its last value, names compared
+// exactly as the tree compares them.
+class TAttributeSet {
+public:
+    void Set(std::string name, std::string_view value) {
+        for (auto& [present, presentValue] : FEntries) {
+            if (present == name) {
+                presentValue = value;
+                return;
+            }
+        }
+        FEntries.emplace_back(std::move(name), std::string(value));
+    }
+    void SetCell(const TTableCell& cell) {
+        for (const std::string& line : cell.Attributes) {
+            const std::string_view name = AttributeLineName(line);
+            Set(ValidUtf8(name), AttributeValue(cell.Attributes, name));
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>>& Entries() const { return FEntries; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> FEntries;
+};
+
+void CheckMarkupRow(const TMarkupRow& row) {
+    if (row.Kind == TRowKind::rkSummary) {
+        return;
+    }
+    if (row.Kind == TRowKind::rkBlock) {
+        CheckName(row.ElementName);
+    }
+    for (std::size_t c = 0; c < row.Texts.size(); ++c) {
+        const TTableCell& cell = *row.Cells[c];
+        if (!IsGroupKind(row.Kind) || cell.Cover == TCellCover::ccNone) {
+            CheckAttributeNames(cell);
+        }
+    }
+}
+
+TMarkupStreamWriter::TMarkupStreamWriter(const TOutputPreferences& preferences, TStream& stream)
+    : FPreferences(preferences), FStream(stream) {
+    std::string unit;
+    FIndentUnitReplaced = AppendEscaped(unit, Utf16ToUtf8(preferences.IndentUnit()), kTextEscapes);
+    // The deepest line is a tr inside a group inside a table inside the body.
+    for (int depth = 0; depth <= 3; ++depth) {
+        std::string indent;
+        for (int i = 0; i < depth; ++i) {
+            indent += unit;
+        }
+        FIndents.push_back(std::move(indent));
+    }
+    FOut.reserve(kChunkSize + kChunkSize / 4);
+    FOut += "<body>\n";
+}
+
+void TMarkupStreamWriter::AppendIndent(std::string& out, int depth) {
+    out += FIndents[static_cast<std::size_t>(depth)];
+    FReplaced += FIndentUnitReplaced * static_cast<std::size_t>(depth);
+}
+
+void TMarkupStreamWriter::AppendText(std::string& out, std::string_view text) {
+    FReplaced += AppendEscaped(out, text, kTextEscapes);
+}
+
+void TMarkupStreamWriter::AppendAttributeValue(std::string& out, std::string_view value) {
+    out += '"';
+    FReplaced += AppendEscaped(out, value, kAttributeEscapes);
+    out += '"';
+}
+
+void TMarkupStreamWriter::Row(const TMarkupRow& row) {
+    if (FFailed) {
+        return;
+    }
+    switch (row.Kind) {
+        case TRowKind::rkSummary:
+            SummaryRow(row);
+            break;
+        case TRowKind::rkCaption:
+            CaptionRow(row);
+            break;
+        case TRowKind::rkThead:
+        case TRowKind::rkTfoot:
+        case TRowKind::rkTbody:
+            GroupRow(row);
+            break;
+        case TRowKind::rkBlock:
+            BlockRow(row);
+            break;
+    }
+    FPrevious = row.Kind;
+    FlushIfFull();
+}
+
+bool TMarkupStreamWriter::Finish() {
+    if (!FFailed) {
+        EndTable();
+        FOut += "</body>\n";
+        Flush();
+    }
+    return !FFailed;
+}
+
+void TMarkupStreamWriter::NewTable() {
+    EndTable();
+    FTableOpen = true;
+}
+
+void TMarkupStreamWriter::ReleaseTable() {
+    if (FStreaming) {
+        return;
+    }
+    AppendIndent(FOut, 1);
+    FOut += "<table";
+    if (FSummary) {
+        FOut += " summary=";
+        AppendAttributeValue(FOut, *FSummary);
+    }
+    FOut += ">\n";
+    for (const TChunk& chunk : FChunks) {
+        FOut += chunk.Bytes;
+    }
+    FChunks.clear();
+    FGroup = -1;
+    FStreaming = true;
+}
+
+void TMarkupStreamWriter::EndTable() {
+    if (!FTableOpen) {
+        return;
+    }
+    CloseGroup();
+    ReleaseTable();
+    AppendIndent(FOut, 1);
+    FOut += "</table>\n";
+    FTableOpen = false;
+    FSummary.reset();
+    FStreaming = false;
+}
+
+void TMarkupStreamWriter::CloseGroup() {
+    if (!FGroupName) {
+        return;
+    }
+    std::string& out = GroupTarget();
+    AppendIndent(out, 2);
+    out += "</";
+    out += FGroupName;
+    out += ">\n";
+    FGroupName = nullptr;
+    FGroup = -1;
+}
+
+std::string& TMarkupStreamWriter::TableChildTarget() {
+    if (FStreaming) {
+        return FOut;
+    }
+    if (FChunks.empty() || FChunks.back().Tbody) {
+        FChunks.emplace_back();
+    }
+    return FChunks.back().Bytes;
+}
+
+std::string& TMarkupStreamWriter::GroupTarget() {
+    if (FStreaming || FGroup < 0) {
+        return TableChildTarget();
+    }
+    return FChunks[static_cast<std::size_t>(FGroup)].Bytes;
+}
+
+void TMarkupStreamWriter::SummaryRow(const TMarkupRow& row) {
+    if (FPrevious != TRowKind::rkSummary && FPrevious != TRowKind::rkCaption) {
+        NewTable();
+    }
+    std::string text = RowText(row);
+    if (FPrevious == TRowKind::rkSummary && FSummary) {
+        text.insert(0, *FSummary);
+    }
+    FSummary = std::string(TrimText(text));
+}
+
+void TMarkupStreamWriter::CaptionRow(const TMarkupRow& row) {
+    if (FPrevious != TRowKind::rkSummary) {
+        NewTable();
+    }
+    AppendRowElement(TableChildTarget(), 2, "caption", row);
+}
+
+void TMarkupStreamWriter::GroupRow(const TMarkupRow& row) {
+    const TRowKind kind = row.Kind;
+    const bool tfootAfterTbody = kind == TRowKind::rkTfoot && FPrevious == TRowKind::rkTbody;
+    if (kind < FPrevious && !tfootAfterTbody) {
+        NewTable();
+    }
+    const bool basic = FPreferences.BasicTable;
+    if (kind != FPrevious && !basic) {
+        CloseGroup();
+        FGroupName = GroupName(kind);
+        std::string* out = &FOut;
+        if (!FStreaming) {
+            auto at = FChunks.end();
+            if (tfootAfterTbody) {
+                at = std::find_if(FChunks.begin(), FChunks.end(),
+                                  [](const TChunk& chunk) { return chunk.Tbody; });
+            }
+            at = FChunks.insert(at, TChunk{kind == TRowKind::rkTbody, {}});
+            FGroup = static_cast<int>(at - FChunks.begin());
+            out = &at->Bytes;
+        }
+        AppendIndent(*out, 2);
+        *out += '<';
+        *out += FGroupName;
+        *out += ">\n";
+    }
+    std::string& out = basic ? TableChildTarget() : GroupTarget();
+    AppendIndent(out, basic ? 2 : 3);
+    out += "<tr>";
+    for (std::size_t c = 0; c < row.Texts.size(); ++c) {
+        const TTableCell& cell = *row.Cells[c];
+        if (cell.Cover == TCellCover::ccNone) {
+            AppendCell(out, row.Texts[c], cell);
+        }
+    }
+    out += "</tr>\n";
+    // From here on no summary changes the start tag, and without a tfoot row to come no
+    // group is ever put before one already written. A tfoot group put before the tbody is
+    // held until it closes, since its rows go before what follows it.
+    const bool openGroupIsLast = FGroup < 0 || FGroup + 1 == static_cast<int>(FChunks.size());
+    if (basic || (!row.TfootAhead && openGroupIsLast)) {
+        ReleaseTable();
+    }
+}
+
+void TMarkupStreamWriter::AppendAttributes(std::string& out, const TAttributeSet& attributes) {
+    for (const auto& [attribute, value] : attributes.Entries()) {
+        out += ' ';
+        out += attribute;
+        out += '=';
+        AppendAttributeValue(out, value);
+    }
+}
+
+void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
+                                     const TTableCell& cell) {
+    if (cell.Attributes.empty()) {
+        out.append(cell.Th ? "<th>" : "<td>");
+    } else {
+        out.append(cell.Th ? "<th" : "<td");
+        TAttributeSet attributes;
+        attributes.SetCell(cell);
+        AppendAttributes(out, attributes);
+        out += '>';
+    }
+    if (cell.Em) {
+        out += "<em>";
+    }
+    if (!cell.Href.empty()) {
+        out += "<a href=";
+        AppendAttributeValue(out, cell.Href);
+        out += '>';
+    }
+    AppendText(out, text.empty() ? std::string_view(FPreferences.EmptyCells) : text);
+    if (!cell.Href.empty()) {
+        out += "</a>";
+    }
+    if (cell.Em) {
+        out += "</em>";
+    }
+    out.append(cell.Th ? "</th>" : "</td>");
+}
+
+void TMarkupStreamWriter::AppendRowElement(std::string& out, int depth, std::string_view name,
+                                           const TMarkupRow& row) {
+    TAttributeSet attributes;
+    for (std::size_t c = 0; c < row.Texts.size(); ++c) {
+        attributes.SetCell(*row.Cells[c]);
+    }
+    AppendIndent(out, depth);
+    out += '<';
+    out += name;
+    AppendAttributes(out, attributes);
+    out += '>';
+    AppendText(out, TrimText(RowText(row)));
+    out += "</";
+    out += name;
+    out += ">\n";
+}
+
+void TMarkupStreamWriter::BlockRow(const TMarkupRow& row) {
+    EndTable();
+    AppendRowElement(FOut, 1, ValidUtf8(row.ElementName), row);
+}
+
+void TMarkupStreamWriter::FlushIfFull() {
+    if (FOut.size() >= kChunkSize) {
+        Flush();
+    }
+}
+
+void TMarkupStreamWriter::Flush() {
+    if (!FFailed && !FOut.empty()) {
+        FFailed = !FStream.Write(FOut);
+    }
+    FOut.clear();
+}
+
+bool WriteTableMarkup(const TGridData& grid, const TTableModel& model,
+                      const TOutputPreferences& preferences, TStream& stream,
+                      std::size_t* replaced) {
+    const int rows = grid.RowCount() - 1;
+    const int cols = grid.ColCount() - 1;
+    // The first pass: what the tree chain would fail on, in its order, before any byte.
+    int lastTfoot = -1;
+    for (int r = 0; r < rows; ++r) {
+        const TTableRow& row = model.Row(r);
+        if (row.Kind == TRowKind::rkTfoot) {
+            lastTfoot = r;
+        }
+        if (row.Kind == TRowKind::rkSummary) {
+            continue;
+        }
+        if (row.Kind == TRowKind::rkBlock) {
+            CheckName(row.ElementName);
+        }
+        for (int c = 0; c < cols; ++c) {
+            const TTableCell& cell = model.Cell(r, c);
+            if (!IsGroupKind(row.Kind) || cell.Cover == TCellCover::ccNone) {
+                CheckAttributeNames(cell);
+            }
+        }
+    }
+    TMarkupStreamWriter writer(preferences, stream);
+    std::vector<std::string_view> texts(static_cast<std::size_t>(cols));
+    for (int r = 0; r < rows; ++r) {
+        const TTableRow& row = model.Row(r);
+        for (int c = 0; c < cols; ++c) {
+            texts[static_cast<std::size_t>(c)] = grid.Cells(c + 1, r + 1);
+        }
+        writer.Row({row.Kind, row.ElementName, texts,
+                    std::span<TTableCell* const>(row.Cells.data(), static_cast<std::size_t>(cols)),
+                    lastTfoot > r});
+    }
+    const bool written = writer.Finish();
+    if (replaced) {
+        *replaced = writer.Replaced();
+    }
+    return written;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "OutputPreferences.h"
+#include "TableModel.h"
+
+class TGridData;
+class TStream;
+
+// One data row as the streaming writer takes it: what the tree chain reads of a grid row and
+// its record.
+struct TMarkupRow {
+    TRowKind Kind = TRowKind::rkTbody;
+    std::string_view ElementName;
+    std::span<const std::string_view> Texts;  // grid texts of the data columns
+    std::span<TTableCell* const> Cells;       // at least one record per text; only read
+    // Whether a later row is a tfoot row. Such a row's group may have to go before the first
+    // tbody of the table that is open then, so until none can come the writer holds the open
+    // table back in memory; with none ahead it streams.
+    bool TfootAhead = false;
+};
+
+// Throws EdomException ("Invalid character error.") when the tree chain would refuse the row:
+// a block element name or, on a cell the row writes, an attribute name that is not an XML Name.
+void CheckMarkupRow(const TMarkupRow& row);
+
+// Lays the indented markup out row by row, with no tree, into large chunks handed to a stream:
+// the bytes the tree chain (build, indented copy, write) gives for the same rows. Characters
+// that XML does not allow, and ill-formed UTF-8, are written as U+FFFD.
+class TMarkupStreamWriter {
+public:
+    static constexpr std::size_t kChunkSize = 64 * 1024;
+
+    // Writes "<body>" LF.
+    TMarkupStreamWriter(const TOutputPreferences& preferences, TStream& stream);
+    TMarkupStreamWriter(const TMarkupStreamWriter&) = delete;
+    TMarkupStreamWriter& operator=(const TMarkupStreamWriter&) = delete;
+
+    // Takes the next row; it must have passed CheckMarkupRow. After the stream has refused
+    // bytes nothing more is written.
+    void Row(const TMarkupRow& row);
+    // Ends the open table, writes "</body>" LF and hands over what is left. False when the
+    // stream refused bytes at any point.
+    bool Finish();
+
+    // Characters XML does not allow that were written as U+FFFD so far.
+    std::size_t Replaced() const { return FReplaced; }
+
+private:
+    struct TChunk {
+        bool Tbody = false;
+        std::string Bytes;
+    };
+
+    void SummaryRow(const TMarkupRow& row);
+    void CaptionRow(const TMarkupRow& row);
+    void GroupRow(const TMarkupRow& row);
+    void BlockRow(const TMarkupRow& row);
+
+    void NewTable();
+    void EndTable();
+    // Moves the held start tag and children of the open table into the output.
+    void ReleaseTable();
+    void CloseGroup();
+    // Where the next child of the open table goes: a held chunk or the output itself.
+    std::string& TableChildTarget();
+    std::string& GroupTarget();
+
+    void AppendIndent(std::string& out, int depth);
+    void AppendText(std::string& out, std::string_view text);
+    void AppendAttributeValue(std::string& out, std::string_view value);
+    void AppendAttributes(std::string& out, const class TAttributeSet& attributes);
+    void AppendCell(std::string& out, std::string_view text, const TTableCell& cell);
+    // A line of a caption or block element: "<name attributes>text</name>" LF.
+    void AppendRowElement(std::string& out, int depth, std::string_view name,
+                          const TMarkupRow& row);
+    void FlushIfFull();
+    void Flush();
+
+    const TOutputPreferences& FPreferences;
+    TStream& FStream;
+    std::vector<std::string> FIndents;  // by depth, already written as markup
+    std::size_t FIndentUnitReplaced = 0;
+    std::string FOut;
+    bool FFailed = false;
+    std::size_t FReplaced = 0;
+
+    TRowKind FPrevious = TRowKind::rkBlock;
+    bool FTableOpen = false;
+    std::optional<std::string> FSummary;  // valid UTF-8, not yet escaped
+    bool FStreaming = false;  // the start tag is out and children go straight to the output
+    std::vector<TChunk> FChunks;
+    int FGroup = -1;  // index in FChunks of the open group while held
+    const char* FGroupName = nullptr;
+};
+
+// Writes the markup of the whole table. Everything that makes the tree chain fail is looked
+// for first, in the tree chain's order and with its exception, so a failure writes nothing.
+// The model must hold a record for every cell of the grid. Returns false when the stream
+// refused bytes; replaced, when given, receives the count of U+FFFD put in.
+bool WriteTableMarkup(const TGridData& grid, const TTableModel& model,
+                      const TOutputPreferences& preferences, TStream& stream,
+                      std::size_t* replaced = nullptr);

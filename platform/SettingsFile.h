@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ProfileStore.h"
+
+// The parts of a registry path between backslashes; empty parts are dropped.
+std::vector<std::string_view> SplitRegistryPath(std::string_view path);
+
+// The file that stands in for the registry key keyPath: $XDG_CONFIG_HOME/Marlo/Quillet.conf
+// (else ~/.config/…) for "Software\Marlo\Quillet". A leading "Software" is dropped and the
+// rest names the folders and the file. Throws ERegistryException when the path names no key.
+std::filesystem::path RegistryKeyFile(std::string_view keyPath);
+
+// Reads a registry key's file as QSettings writes it (INI format), without Qt, for programs
+// that must not load it: "[group]" lines, keys and group names escaped with %XX, %UXXXX and
+// "\" for "/", values unescaped with the C escapes, quotes and "\xHH", a value with an
+// unquoted comma being a list, "@ByteArray(…)" a binary value, "@@" a text that starts with
+// "@". Sections and names are found without regard to case as the registry stand-in finds
+// them. Only reads: every write throws ERegistryException.
+class TSettingsFileReader final : public TBinaryProfileStore {
+public:
+    // A missing or unreadable file reads as an empty key.
+    explicit TSettingsFileReader(const std::filesystem::path& file);
+    // Reads the text of such a file.
+    static TSettingsFileReader FromText(std::string_view text);
+
+    // A value that is not text throws "'name' のデータ型が不正です".
+    std::optional<std::string> ReadString(std::string_view section,
+                                          std::string_view name) const override;
+    // A value that is not binary throws "'name' のデータ型が不正です".
+    std::optional<std::vector<std::uint8_t>> ReadBinary(std::string_view section,
+                                                        std::string_view name) const override;
+    void WriteString(std::string_view section, std::string_view name,
+                     std::string_view value) override;
+    void DeleteValue(std::string_view section, std::string_view name) override;
+    void WriteBinary(std::string_view section, std::string_view name,
+                     std::span<const std::uint8_t> bytes) override;
+
+private:
+    TSettingsFileReader() = default;
+    void Parse(std::string_view text);
+    // The raw value of the key the registry stand-in would resolve, or nullptr.
+    const std::string* Find(std::string_view section, std::string_view name) const;
+
+    // Full keys ("Group/Sub/Name") to raw, still escaped values, in QSettings' key order.
+    std::map<std::string, std::string> FValues;
+};

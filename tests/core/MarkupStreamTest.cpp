@@ -1,0 +1,220 @@
+#include "MarkupStream.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "MarkupOutput.h"
+#include "Stream.h"
+#include "TableDocument.h"
+
+namespace {
+
+// The outcome of one writer: its bytes, or the message it failed with.
+struct TOutcome {
+    std::string Bytes;
+    std::string Error;
+};
+
+template <typename Write>
+TOutcome Run(Write write) {
+    TMemoryStream stream;
+    try {
+        write(stream);
+    } catch (const std::exception& e) {
+        return {stream.Data(), e.what()};
+    }
+    return {stream.Data(), {}};
+}
+
+TOutcome TreeChain(TTableDocument& table, const TOutputPreferences& preferences) {
+    TMarkupWriter writer;
+    return Run([&](TStream& s) { writer.WriteMarkupTree(table, preferences, s); });
+}
+
+TOutcome Streaming(TTableDocument& table, const TOutputPreferences& preferences) {
+    TMarkupWriter writer;
+    return Run([&](TStream& s) { writer.WriteMarkup(table, preferences, s); });
+}
+
+// Random tables marked up in every way the model allows, texts that need escaping or
+// replacing included.
+class TRandomTable {
+public:
+    explicit TRandomTable(unsigned seed) : FRandom(seed) {}
+
+    void Fill(TTableDocument& table) {
+        const int rows = Between(1, 9);
+        const int cols = Between(1, 5);
+        TGridData& grid = table.Grid();
+        grid.SetRowCount(rows + 1);
+        grid.SetColCount(cols + 1);
+        table.Model().Restart();
+        table.Model().RebuildModel();
+        for (int r = 1; r <= rows; ++r) {
+            TTableRow& row = table.Model().Row(r - 1);
+            row.Kind = static_cast<TRowKind>(Between(0, 5));
+            row.ElementName = Pick({"div", "p", "h2", "見出し", "my div", "", "1p", "x\xE3\x81"});
+            for (int c = 1; c <= cols; ++c) {
+                grid.SetCells(c, r, Text());
+                TTableCell& cell = table.Model().Cell(r - 1, c - 1);
+                cell.Th = Chance(3);
+                cell.Em = Chance(4);
+                cell.Href = Chance(4) ? Text() : "";
+                cell.Cover =
+                    Chance(5) ? static_cast<TCellCover>(Between(1, 2)) : TCellCover::ccNone;
+                for (int n = Between(0, 3); n > 0; --n) {
+                    cell.Attributes.push_back(
+                        Pick({"class=a", "CLASS=b", "scope=col", "colspan=2", "id=\"x&y<\"",
+                              "title=\x0B", "data-x=1", "名前=値", "lang=ja", "novalue",
+                              "bad name=1", "=1"}));
+                }
+            }
+            if (Chance(30)) {
+                row.Cells.pop_back();  // a record missing: both writers fail alike
+            }
+        }
+    }
+
+    TOutputPreferences Preferences() {
+        TOutputPreferences p;
+        p.IndentChar = static_cast<std::uint8_t>(Pick<int>({9, 13, 'x', 0x01, '&', 0xE9, '<'}));
+        p.IndentWidth = Between(-1, 4);
+        p.EmptyCells = Pick({"", " ", "&nbsp;", "\x0B", "空"});
+        p.BasicTable = Chance(3);
+        return p;
+    }
+
+private:
+    int Between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(FRandom);
+    }
+    bool Chance(int oneIn) { return Between(1, oneIn) == 1; }
+    template <typename T>
+    T Pick(std::initializer_list<T> choices) {
+        return choices.begin()[Between(0, static_cast<int>(choices.size()) - 1)];
+    }
+    std::string Pick(std::initializer_list<const char*> choices) {
+        return Pick<const char*>(choices);
+    }
+    std::string Text() {
+        static const char* const kPieces[] = {"a",
+                                              "Pen",
+                                              "表",
+                                              " ",
+                                              "  ",
+                                              "&",
+                                              "<b>",
+                                              "\"'",
+                                              "\r\n",
+                                              "\t",
+                                              "\x0B",
+                                              "\x01",
+                                              "\x1F",
+                                              "\xEF\xBF\xBE",
+                                              "\xEF\xBF\xBF",
+                                              "\xE3\x81",
+                                              "\x80",
+                                              "→",
+                                              "↓",
+                                              "𝄞",
+                                              "]]>",
+                                              "\r",
+                                              "x"};
+        std::string text;
+        for (int n = Between(0, 4); n > 0; --n) {
+            text += kPieces[Between(0, std::size(kPieces) - 1)];
+        }
+        return text;
+    }
+
+    std::mt19937 FRandom;
+};
+
+}  // namespace
+
+TEST(MarkupStreamTest, StreamingWriterGivesTheTreeChainsBytesAndErrors) {
+    int failures = 0;
+    for (unsigned seed = 1; seed <= 3000; ++seed) {
+        TRandomTable random(seed);
+        TTableDocument table;
+        random.Fill(table);
+        const TOutputPreferences preferences = random.Preferences();
+        const TOutcome tree = TreeChain(table, preferences);
+        const TOutcome streamed = Streaming(table, preferences);
+        ASSERT_EQ(tree.Error, streamed.Error) << "seed " << seed;
+        ASSERT_EQ(tree.Bytes, streamed.Bytes) << "seed " << seed;
+        if (!streamed.Error.empty()) {
+            ++failures;
+            EXPECT_EQ(streamed.Bytes, "") << "seed " << seed;
+        }
+    }
+    // Both outcomes must have been met often enough to mean something.
+    EXPECT_GT(failures, 300);
+    EXPECT_LT(failures, 2700);
+}
+
+TEST(MarkupStreamTest, CharactersXmlDoesNotAllowBecomeReplacementCharacters) {
+    TTableDocument table;
+    table.LoadTableText({"a\x0B"
+                         "b,\x01\xEF\xBF\xBE\xEF\xBF\xBF,\t\xE8\xA1\xA8"},
+                        TDelimiterKind::dkComma);
+    TOutputPreferences preferences;
+    preferences.IndentWidth = 0;
+    const std::string expected =
+        "<body>\n<table>\n<tbody>\n"
+        "<tr><td>a\xEF\xBF\xBD"
+        "b</td><td>\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD</td>"
+        "<td>\t\xE8\xA1\xA8</td></tr>\n</tbody>\n</table>\n</body>\n";
+    EXPECT_EQ(TreeChain(table, preferences).Bytes, expected);
+    TMemoryStream stream;
+    std::size_t replaced = 0;
+    ASSERT_TRUE(WriteTableMarkup(table.Grid(), table.Model(), preferences, stream, &replaced));
+    EXPECT_EQ(stream.Data(), expected);
+    EXPECT_EQ(replaced, 4u);
+}
+
+TEST(MarkupStreamTest, TfootAfterTbodyGoesBeforeTheFirstTbodyAcrossChunks) {
+    // A table far larger than one chunk, whose last row is a tfoot: the writer must hold the
+    // table back and still put the tfoot first.
+    TTableDocument table;
+    std::vector<std::string> lines(250, std::string(400, 'x') + ",y");
+    table.LoadTableText(lines, TDelimiterKind::dkComma);
+    table.Model().Row(249).Kind = TRowKind::rkTfoot;
+    TOutputPreferences preferences;
+    const TOutcome streamed = Streaming(table, preferences);
+    const TOutcome tree = TreeChain(table, preferences);
+    EXPECT_EQ(streamed.Error, "");
+    EXPECT_EQ(streamed.Bytes, tree.Bytes);
+    EXPECT_LT(streamed.Bytes.find("<tfoot>"), streamed.Bytes.find("<tbody>"));
+}
+
+namespace {
+
+// Accepts a given number of bytes, then refuses.
+class TShortStream final : public TStream {
+public:
+    explicit TShortStream(std::size_t room) : FRoom(room) {}
+    bool Write(std::string_view bytes) override {
+        if (bytes.size() > FRoom) {
+            return false;
+        }
+        FRoom -= bytes.size();
+        return true;
+    }
+
+private:
+    std::size_t FRoom;
+};
+
+}  // namespace
+
+TEST(MarkupStreamTest, ARefusingStreamEndsTheRunWithFalse) {
+    TTableDocument table;
+    table.LoadTableText(std::vector<std::string>(300, std::string(1000, 'z')),
+                        TDelimiterKind::dkComma);
+    TShortStream stream(TMarkupStreamWriter::kChunkSize);
+    EXPECT_FALSE(WriteTableMarkup(table.Grid(), table.Model(), TOutputPreferences(), stream));
+    TShortStream roomy(1 << 20);
+    EXPECT_TRUE(WriteTableMarkup(table.Grid(), table.Model(), TOutputPreferences(), roomy));
+}
