@@ -18,7 +18,6 @@
 
 namespace {
 
-const char kStdinName[] = "(標準入力)";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kReadSize = 256 * 1024;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// How messages name standard input.
+inline constexpr char kStdinName[] = "(標準入力)";
+
 #include <functional>
 #include <optional>
 #include <span>

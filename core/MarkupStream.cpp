@@ -38,7 +38,11 @@ constexpr TEscapeTable MakeEscapeTable(bool attribute) {
     entity('&', "&amp;");
     entity('<', "&lt;");
     if (attribute) {
+        // Raw white space in a value would come back as blanks from any XML reader.
         entity('"', "&#34;");
+        entity('\t', "&#x9;");
+        entity('\n', "&#xA;");
+        entity('\r', "&#xD;");
     } else {
         entity('>', "&gt;");
         entity('\r', "&#xD;");

@@ -29,6 +29,8 @@ public:
         }
     }
     int Get() const { return FFd; }
+    // Closes now and says whether the close succeeded: a failed close may mean lost bytes.
+    bool Close() { return ::close(std::exchange(FFd, -1)) == 0; }
     void Reset(int fd) {
         if (FFd >= 0) {
             ::close(FFd);

@@ -350,55 +350,54 @@ TEST(ConverterCheck, HeadersIdsOption) {
     EXPECT_THAT(Convert({"--thead", "2", "--headers-ids"}, input).out,
                 HasSubstr("<td headers=\"t1r2c1 t1r1c1\">1</td>"));
     EXPECT_THAT(Convert({"--thead", "2"}, input).out, HasSubstr("<td>1</td>"));
+}
 
-    TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
-        // Random texts in every delimiter kind and layout: the streaming converter writes exactly
-        // what loading the text into the window and saving it writes (through the tree chain).
-        static const char* const kPieces[] = {
-            "a",  ",",  ",",    "\t",  " ",    "  ",           "\"",       "\"x,y\"", "\r\n",
-            "\n", "\r", "東京", "&<>", "\x0B", "\xEF\xBB\xBF", "\x93\x8C", "z"};
-        std::mt19937 random(7);
-        const auto pick = [&](int n) {
-            return std::uniform_int_distribution<int>(0, n - 1)(random);
-        };
-        int converted = 0;
-        for (int round = 0; round < 400; ++round) {
-            std::string input;
-            for (int n = pick(40); n > 0; --n) {
-                input += kPieces[pick(static_cast<int>(std::size(kPieces)))];
-            }
-            const auto kind = static_cast<TDelimiterKind>(pick(3));
-            const int thead = pick(3);
-            TOutputPreferences preferences;
-            preferences.IndentChar = pick(2) ? 9 : 13;
-            preferences.IndentWidth = pick(4) - 1;
-            preferences.EmptyCells = pick(2) ? "" : "-";
-            preferences.BasicTable = pick(2) == 0;
-            const char* const kinds[] = {"comma", "tab", "space"};
-            const TRun run = Convert(
-                {"--delimiter", kinds[static_cast<int>(kind)], "--thead", std::to_string(thead)},
-                input, preferences);
-            SCOPED_TRACE(::testing::PrintToString(input));
-            TTableDocument table;
-            std::vector<std::string> lines;
-            try {
-                lines = DecodeTableFile(input, "(標準入力)");
-            } catch (const EUnknownEncoding& e) {
-                EXPECT_EQ(run.code, 1);
-                EXPECT_EQ(run.err, std::string("quillet: ") + e.what() + "\n");
-                continue;
-            }
-            table.LoadTableText(lines, kind);
-            const int rows = std::min(thead, table.Grid().RowCount() - 1);
-            if (rows > 0) {
-                ApplyTheadRule(table, 1, rows, true);
-                ApplyRowKind(table, 1, rows, TRowKind::rkThead);
-            }
-            TMemoryStream saved;
-            TMarkupWriter().WriteMarkupTree(table, preferences, saved);
-            ASSERT_EQ(run.code, 0) << run.err;
-            ASSERT_EQ(run.out, saved.Data());
-            ++converted;
+TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
+    // Random texts in every delimiter kind and layout: the streaming converter writes exactly
+    // what loading the text into the window and saving it writes (through the tree chain).
+    static const char* const kPieces[] = {
+        "a",  ",",  ",",    "\t",  " ",    "  ",           "\"",       "\"x,y\"", "\r\n",
+        "\n", "\r", "東京", "&<>", "\x0B", "\xEF\xBB\xBF", "\x93\x8C", "z"};
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    int converted = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string input;
+        for (int n = pick(40); n > 0; --n) {
+            input += kPieces[pick(static_cast<int>(std::size(kPieces)))];
         }
-        EXPECT_GT(converted, 100);
+        const auto kind = static_cast<TDelimiterKind>(pick(3));
+        const int thead = pick(3);
+        TOutputPreferences preferences;
+        preferences.IndentChar = pick(2) ? 9 : 13;
+        preferences.IndentWidth = pick(4) - 1;
+        preferences.EmptyCells = pick(2) ? "" : "-";
+        preferences.BasicTable = pick(2) == 0;
+        const char* const kinds[] = {"comma", "tab", "space"};
+        const TRun run = Convert(
+            {"--delimiter", kinds[static_cast<int>(kind)], "--thead", std::to_string(thead)}, input,
+            preferences);
+        SCOPED_TRACE(::testing::PrintToString(input));
+        TTableDocument table;
+        std::vector<std::string> lines;
+        try {
+            lines = DecodeTableFile(input, "(標準入力)");
+        } catch (const EUnknownEncoding& e) {
+            EXPECT_EQ(run.code, 1);
+            EXPECT_EQ(run.err, std::string("quillet: ") + e.what() + "\n");
+            continue;
+        }
+        table.LoadTableText(lines, kind);
+        const int rows = std::min(thead, table.Grid().RowCount() - 1);
+        if (rows > 0) {
+            table.ApplyTheadRule(1, rows, true);
+            table.ApplyRowKind(1, rows, TRowKind::rkThead);
+        }
+        TMemoryStream saved;
+        TMarkupWriter().WriteMarkupTree(table, preferences, saved);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.out, saved.Data());
+        ++converted;
     }
+    EXPECT_GT(converted, 100);
+}

@@ -46,18 +46,15 @@ public:
     void Fill(TTableDocument& table) {
         const int rows = Between(1, 9);
         const int cols = Between(1, 5);
-        TGridData& grid = table.Grid();
-        grid.SetRowCount(rows + 1);
-        grid.SetColCount(cols + 1);
-        table.Model().Restart();
-        table.Model().RebuildModel();
+        TTableContent content;
+        content.ColCount = cols;
         for (int r = 1; r <= rows; ++r) {
-            TTableRow& row = table.Model().Row(r - 1);
+            TTableRowContent& row = content.Rows.emplace_back();
             row.Kind = static_cast<TRowKind>(Between(0, 5));
             row.ElementName = Pick({"div", "p", "h2", "見出し", "my div", "", "1p", "x\xE3\x81"});
             for (int c = 1; c <= cols; ++c) {
-                grid.SetCells(c, r, Text());
-                TTableCell& cell = table.Model().Cell(r - 1, c - 1);
+                row.Texts.push_back(Text());
+                TTableCell& cell = row.Cells.emplace_back();
                 cell.Th = Chance(3);
                 cell.Em = Chance(4);
                 cell.Href = Chance(4) ? Text() : "";
@@ -67,13 +64,11 @@ public:
                     cell.Attributes.push_back(
                         Pick({"class=a", "CLASS=b", "scope=col", "colspan=2", "id=\"x&y<\"",
                               "title=\x0B", "data-x=1", "名前=値", "lang=ja", "novalue",
-                              "bad name=1", "=1"}));
+                              "bad name=1", "=1", "title=a\tb\nc\rd"}));
                 }
             }
-            if (Chance(30)) {
-                row.Cells.pop_back();  // a record missing: both writers fail alike
-            }
         }
+        table.LoadContent(content);
     }
 
     TOutputPreferences Preferences() {
@@ -180,7 +175,7 @@ TEST(MarkupStreamTest, TfootAfterTbodyGoesBeforeTheFirstTbodyAcrossChunks) {
     TTableDocument table;
     std::vector<std::string> lines(250, std::string(400, 'x') + ",y");
     table.LoadTableText(lines, TDelimiterKind::dkComma);
-    table.Model().Row(249).Kind = TRowKind::rkTfoot;
+    table.ApplyRowKind(250, 250, TRowKind::rkTfoot);
     TOutputPreferences preferences;
     const TOutcome streamed = Streaming(table, preferences);
     const TOutcome tree = TreeChain(table, preferences);

@@ -250,7 +250,9 @@ TEST(MarkupReaderTest, RefusesTablesTheModelCannotHold) {
 }
 
 // Control characters XML does not allow, in a cell's text, still come back as they were.
-TEST(MarkupReaderTest, ControlCharactersInTextsComeBack) {
+// XML allows no control characters: the writers put U+FFFD in their place, and what is read
+// back writes the same bytes again.
+TEST(MarkupReaderTest, ControlCharactersComeBackAsReplacementCharacters) {
     TTableContent content;
     content.ColCount = 2;
     content.Rows.push_back({TRowKind::rkTbody,
@@ -267,8 +269,9 @@ TEST(MarkupReaderTest, ControlCharactersInTextsComeBack) {
     const TParsedMarkup parsed = ParseMarkup(markup);
     EXPECT_EQ(parsed.Syntax, TMarkupSyntax::msXml);
     const TMarkupReadResult read = ReadMarkupTree(parsed.DocumentElement, " ");
-    EXPECT_EQ(Dump(read.Content), (std::vector<std::string>{"|a\x01"
-                                                            "b|\x1F<c>{Title=\x02}"}));
+    EXPECT_EQ(Dump(read.Content),
+              (std::vector<std::string>{"|a\xEF\xBF\xBD"
+                                        "b|\xEF\xBF\xBD<c>{Title=\xEF\xBF\xBD}"}));
     TTableDocument reopened;
     reopened.LoadContent(read.Content);
     EXPECT_EQ(writer.MarkupBytes(reopened, {}), markup);
