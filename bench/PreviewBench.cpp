@@ -1,0 +1,85 @@
+// Time of one preview refresh on the largest table the model holds (300 rows × 3,333
+// columns): the window around the current cell built, written as markup and laid out.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <algorithm>
+#include <vector>
+
+#include "PreviewDock.h"
+#include "TableDocument.h"
+#include "TableGenerator.h"
+
+namespace {
+
+struct TPreviewSetup {
+    TTableDocument document;
+    QMainWindow window;
+    TPreviewDock* dock;
+
+    TPreviewSetup() {
+        document.LoadTableText(GenerateCsvLines(300, 3333), TDelimiterKind::dkComma);
+        dock = new TPreviewDock(
+            document, [] { return TOutputPreferences{}; }, &window);
+        window.addDockWidget(Qt::BottomDockWidgetArea, dock);
+        window.resize(1000, 800);
+        window.show();
+        QApplication::processEvents();
+    }
+};
+
+TPreviewSetup& Setup() {
+    static TPreviewSetup setup;
+    return setup;
+}
+
+void Refresh(benchmark::State& state, int col, int row) {
+    TPreviewSetup& setup = Setup();
+    setup.document.ViewState().SetCurrent(col, row);
+    for (auto _ : state) {
+        setup.dock->Refresh();
+    }
+}
+
+void BM_PreviewRefreshAtStart(benchmark::State& state) {
+    Refresh(state, 1, 1);
+}
+
+void BM_PreviewRefreshInTheMiddle(benchmark::State& state) {
+    Refresh(state, 1666, 150);
+}
+
+double Min(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+double Max(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
+
+}  // namespace
+
+BENCHMARK(BM_PreviewRefreshAtStart)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Min)
+    ->ComputeStatistics("max", Max)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PreviewRefreshInTheMiddle)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Min)
+    ->ComputeStatistics("max", Max)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
