@@ -42,6 +42,17 @@ void Refresh(benchmark::State& state, int col, int row) {
     }
 }
 
+// The markup of the window alone, without Qt's layout.
+void BM_PreviewMarkupInTheMiddle(benchmark::State& state) {
+    TPreviewSetup& setup = Setup();
+    TMarkupWriter writer;
+    const TPreviewWindow window = PreviewWindowAround(3333, 300, 1666, 150);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            BuildPreviewMarkup(setup.document, TOutputPreferences{}, writer, window));
+    }
+}
+
 void BM_PreviewRefreshAtStart(benchmark::State& state) {
     Refresh(state, 1, 1);
 }
@@ -60,6 +71,7 @@ double Max(const std::vector<double>& v) {
 
 }  // namespace
 
+BENCHMARK(BM_PreviewMarkupInTheMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewRefreshAtStart)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)

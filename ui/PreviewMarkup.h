@@ -34,7 +34,7 @@ struct TPreviewMarkup {
 // Tables larger than this are shown as a window of rows and columns around the current cell,
 // so that a refresh never lays out a million cells.
 inline constexpr int kPreviewMaxRows = 50;
-inline constexpr int kPreviewMaxCols = 30;
+inline constexpr int kPreviewMaxCols = 16;
 
 // The window of at most kPreviewMaxRows × kPreviewMaxCols data cells around (col, row).
 TPreviewWindow PreviewWindowAround(int dataCols, int dataRows, int col, int row);

@@ -261,10 +261,10 @@ TEST_F(PreviewFixture, LargeTableShowsAWindowAroundTheCurrentCell) {
         lines.push_back(line);
     }
     Load(lines);
-    // Shown: rows 35 … 84 and columns 25 … 54. One merge starts above the window, one
+    // Shown: rows 35 … 84 and columns 32 … 47. One merge starts above the window, one
     // reaches past its right edge.
-    document.MergeCells({30, 20, 31, 40});
-    document.MergeCells({50, 50, 60, 50});
+    document.MergeCells({36, 20, 37, 40});
+    document.MergeCells({45, 50, 55, 50});
     document.ViewState().SetCurrent(40, 60);
     dock->Refresh();
     const auto tables = Tables(Picture());
@@ -272,16 +272,16 @@ TEST_F(PreviewFixture, LargeTableShowsAWindowAroundTheCurrentCell) {
     EXPECT_EQ(tables[0]->rows(), kPreviewMaxRows);
     EXPECT_EQ(tables[0]->columns(), kPreviewMaxCols);
     const QString text = Picture().toPlainText();
-    EXPECT_TRUE(text.contains(QStringLiteral("70 行、50 列"))) << text.right(200).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("70 行、64 列"))) << text.right(200).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("40:60")));
     EXPECT_EQ(dock->PlaceOf(40, 60).Table, tables[0]);
-    EXPECT_EQ(dock->PlaceOf(24, 60).Table, nullptr);
+    EXPECT_EQ(dock->PlaceOf(31, 60).Table, nullptr);
     EXPECT_EQ(dock->PlaceOf(40, 85).Table, nullptr);
-    const TPreviewDock::TCellPlace cut = dock->PlaceOf(50, 50);
+    const TPreviewDock::TCellPlace cut = dock->PlaceOf(45, 50);
     ASSERT_NE(cut.Table, nullptr);
-    EXPECT_EQ(cut.Table->cellAt(cut.Row, cut.Column).columnSpan(), 54 - 50 + 1);
+    EXPECT_EQ(cut.Table->cellAt(cut.Row, cut.Column).columnSpan(), 47 - 45 + 1);
     // Cells covered from above the window stand on their own.
-    for (const int col : {30, 31}) {
+    for (const int col : {36, 37}) {
         const TPreviewDock::TCellPlace place = dock->PlaceOf(col, 35);
         ASSERT_NE(place.Table, nullptr) << col;
         EXPECT_EQ(place.Row, 0);
