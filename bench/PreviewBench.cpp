@@ -46,7 +46,7 @@ void Refresh(benchmark::State& state, int col, int row) {
 void BM_PreviewMarkupInTheMiddle(benchmark::State& state) {
     TPreviewSetup& setup = Setup();
     TMarkupWriter writer;
-    const TPreviewWindow window = PreviewWindowAround(3333, 300, 1666, 150);
+    const TGridRect window = PreviewWindowAround(3333, 300, 1666, 150);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             BuildPreviewMarkup(setup.document, TOutputPreferences{}, writer, window));

@@ -67,7 +67,7 @@ private:
     TMarkupWriter FWriter;
     QTextBrowser* FBrowser;
     QTimer FRefreshTimer;
-    TPreviewWindow FWindow;
+    TGridRect FWindow;
     std::map<std::pair<int, int>, TCellPlace> FPlaces;
     QHash<QTextTable*, int> FTableIndex;
     std::map<std::tuple<int, int, int>, std::pair<int, int>> FCells;  // (table, row, column)

@@ -40,7 +40,7 @@ void CutSpan(TAttributeLines& lines, std::string_view name, int room) {
     }
 }
 
-TTableContent WindowContent(const TTableDocument& table, const TPreviewWindow& window) {
+TTableContent WindowContent(const TTableDocument& table, const TGridRect& window) {
     const TGridData& grid = table.Grid();
     const TTableModel& model = table.Model();
     TTableContent content;
@@ -109,8 +109,8 @@ int WindowStart(int count, int max, int current) {
 
 }  // namespace
 
-TPreviewWindow PreviewWindowAround(int dataCols, int dataRows, int col, int row) {
-    TPreviewWindow window;
+TGridRect PreviewWindowAround(int dataCols, int dataRows, int col, int row) {
+    TGridRect window;
     window.Left = WindowStart(dataCols, kPreviewMaxCols, col);
     window.Top = WindowStart(dataRows, kPreviewMaxRows, row);
     window.Right = std::min(dataCols, window.Left + kPreviewMaxCols - 1);
@@ -120,7 +120,7 @@ TPreviewWindow PreviewWindowAround(int dataCols, int dataRows, int col, int row)
 
 TPreviewMarkup BuildPreviewMarkup(const TTableDocument& table,
                                   const TOutputPreferences& preferences, TMarkupWriter& writer,
-                                  const TPreviewWindow& window) {
+                                  const TGridRect& window) {
     TPreviewMarkup markup;
     markup.Window = window;
     markup.RowsLeftOut = table.Grid().RowCount() - 1 - (window.Bottom - window.Top + 1);

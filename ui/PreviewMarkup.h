@@ -4,27 +4,16 @@
 #include <utility>
 #include <vector>
 
+#include "GridData.h"
 #include "OutputPreferences.h"
 
 class TMarkupWriter;
 class TTableDocument;
 
-// The grid rows and columns the preview shows, inclusive grid coordinates.
-struct TPreviewWindow {
-    int Left = 1;
-    int Top = 1;
-    int Right = 0;
-    int Bottom = 0;
-
-    bool Contains(int col, int row) const {
-        return col >= Left && col <= Right && row >= Top && row <= Bottom;
-    }
-};
-
 // The markup of what the preview shows, and which grid cell each table cell stands for.
 struct TPreviewMarkup {
     std::string Bytes;  // "<body>…</body>" as the markup writer gives it
-    TPreviewWindow Window;
+    TGridRect Window;   // the grid rows and columns shown
     int RowsLeftOut = 0;
     int ColsLeftOut = 0;
     // One entry per tr in markup order: the grid cells (col, row) of its td and th, in order.
@@ -37,11 +26,11 @@ inline constexpr int kPreviewMaxRows = 50;
 inline constexpr int kPreviewMaxCols = 16;
 
 // The window of at most kPreviewMaxRows × kPreviewMaxCols data cells around (col, row).
-TPreviewWindow PreviewWindowAround(int dataCols, int dataRows, int col, int row);
+TGridRect PreviewWindowAround(int dataCols, int dataRows, int col, int row);
 
 // The markup of the window of table, built by writer from a copy of the window in which every
 // cell carries an id naming its grid position; spans that reach past the window are cut at its
 // edge and cells covered from outside it stand on their own. Throws what the writer throws.
 TPreviewMarkup BuildPreviewMarkup(const TTableDocument& table,
                                   const TOutputPreferences& preferences, TMarkupWriter& writer,
-                                  const TPreviewWindow& window);
+                                  const TGridRect& window);
