@@ -29,9 +29,11 @@ struct TPreviewSetup {
     }
 };
 
+// Made in main, after the application object and gone before it.
+TPreviewSetup* gSetup = nullptr;
+
 TPreviewSetup& Setup() {
-    static TPreviewSetup setup;
-    return setup;
+    return *gSetup;
 }
 
 void Refresh(benchmark::State& state, int col, int row) {
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    TPreviewSetup setup;
+    gSetup = &setup;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

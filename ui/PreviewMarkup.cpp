@@ -100,6 +100,23 @@ std::vector<std::vector<std::pair<int, int>>> CellRows(const std::string& bytes,
     return rows;
 }
 
+// Qt gives every element with an id a character format of its own, and a table of such
+// formats makes the layout many times slower; the ids have served once the rows are read.
+void RemoveIds(std::string& bytes) {
+    const std::string needle = " id=\"" + std::string(kIdPrefix);
+    std::string kept;
+    kept.reserve(bytes.size());
+    std::size_t from = 0;
+    for (std::size_t at = bytes.find(needle); at != std::string::npos;
+         at = bytes.find(needle, from)) {
+        kept.append(bytes, from, at - from);
+        const std::size_t close = bytes.find('"', at + needle.size());
+        from = close == std::string::npos ? bytes.size() : close + 1;
+    }
+    kept.append(bytes, std::min(from, bytes.size()));
+    bytes = std::move(kept);
+}
+
 int WindowStart(int count, int max, int current) {
     if (count <= max) {
         return 1;
@@ -129,5 +146,6 @@ TPreviewMarkup BuildPreviewMarkup(const TTableDocument& table,
     copy.LoadContent(WindowContent(table, window));
     markup.Bytes = writer.MarkupBytes(copy, preferences);
     markup.Rows = CellRows(markup.Bytes, table.Model());
+    RemoveIds(markup.Bytes);
     return markup;
 }

@@ -29,8 +29,9 @@ inline constexpr int kPreviewMaxCols = 16;
 TGridRect PreviewWindowAround(int dataCols, int dataRows, int col, int row);
 
 // The markup of the window of table, built by writer from a copy of the window in which every
-// cell carries an id naming its grid position; spans that reach past the window are cut at its
-// edge and cells covered from outside it stand on their own. Throws what the writer throws.
+// cell carries an id naming its grid position (read into Rows, then taken out of Bytes, cells'
+// own ids with them); spans that reach past the window are cut at its edge and cells covered
+// from outside it stand on their own. Throws what the writer throws.
 TPreviewMarkup BuildPreviewMarkup(const TTableDocument& table,
                                   const TOutputPreferences& preferences, TMarkupWriter& writer,
                                   const TGridRect& window);
