@@ -75,3 +75,24 @@ TOutputPreferences ReadOutputPreferences(TRegManager& store) {
     ReadOutputItems(store, preferences);
     return preferences;
 }
+
+void ConfigureWindowLayoutItems(TRegManager& manager) {
+    manager.RegItems().Add({"PreviewVisible", "Preview", "PreviewVisible", "False"});
+    manager.RegItems().Add({"DockState", "Preview", "DockState", ""});
+}
+
+TWindowLayout ReadWindowLayout(TRegManager& store) {
+    TWindowLayout layout;
+    layout.PreviewVisible = store.Filer("PreviewVisible").ReadBool();
+    TByteStream stream;
+    store.Filer("DockState").ReadStream(stream);
+    layout.DockState = stream.Bytes();
+    return layout;
+}
+
+void WriteWindowLayout(TRegManager& store, const TWindowLayout& layout) {
+    const TFileLock lock = store.LockForUpdate();
+    store.Filer("PreviewVisible").WriteBool(layout.PreviewVisible);
+    TByteStream stream(layout.DockState);
+    store.Filer("DockState").WriteStream(stream);
+}

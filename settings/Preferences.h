@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "OutputPreferences.h"
 #include "RegManager.h"
 
@@ -38,3 +41,18 @@ void SaveSettings(TRegManager& store, const TWindowGeometry& window,
 
 // The output preferences alone, read like LoadSettings reads them; never writes.
 TOutputPreferences ReadOutputPreferences(TRegManager& store);
+
+// The window's dock layout beyond the eight items: whether the preview is shown, and the
+// docks' places as the window saves them (opaque bytes; empty when nothing is stored).
+struct TWindowLayout {
+    bool PreviewVisible = false;
+    std::vector<std::uint8_t> DockState;
+
+    bool operator==(const TWindowLayout&) const = default;
+};
+
+// Adds the items PreviewVisible and DockState (section "Preview") to the program's store.
+void ConfigureWindowLayoutItems(TRegManager& manager);
+// Nothing stored gives a hidden preview and no dock state.
+TWindowLayout ReadWindowLayout(TRegManager& store);
+void WriteWindowLayout(TRegManager& store, const TWindowLayout& layout);

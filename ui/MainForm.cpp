@@ -35,6 +35,7 @@
 #include "PreferenceForm.h"
 #include "PreferenceStore.h"
 #include "Preferences.h"
+#include "PreviewDock.h"
 #include "RowRoles.h"
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
@@ -71,6 +72,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 
     CreateActions();
     CreateLayout();
+    CreatePreview();
     CreateMenus();
     OutputForm = new TOutputForm(this);
     ClipLoadForm = new TClipLoadForm(this);
@@ -89,8 +91,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 
 TMainForm::~TMainForm() {
     FDocument.RemoveListener(*this);
-    // The grid and the side panel read the document: they go before it does.
+    // The grid, the side panel and the preview read the document: they go before it does.
     delete takeCentralWidget();
+    delete PreviewDock;
 }
 
 QAction* TMainForm::MakeAction(const QString& caption, const QString& category,
@@ -154,6 +157,7 @@ void TMainForm::CreateMenus() {
     QMenu* outputMenu = fileMenu->addMenu(QStringLiteral("出力(&W)"));
     outputMenu->addAction(Show1);
     outputMenu->addAction(N6);
+    outputMenu->addAction(actPreview);
     fileMenu->addSeparator();
     fileMenu->addAction(Exit1);
 
@@ -208,6 +212,23 @@ void TMainForm::CreateLayout() {
 
     setCentralWidget(central);
     setStatusBar(new QStatusBar(this));
+}
+
+void TMainForm::CreatePreview() {
+    ConfigureWindowLayoutItems(*RegManager1);
+    PreviewDock = new TPreviewDock(
+        FDocument, [this] { return FPreferences; }, this);
+    addDockWidget(Qt::BottomDockWidgetArea, PreviewDock);
+    PreviewDock->hide();
+    actPreview = PreviewDock->toggleViewAction();
+    actPreview->setText(QStringLiteral("プレビュー(&P)"));
+    actPreview->setShortcut(QKeySequence(Qt::Key_F5));
+    actPreview->setProperty("category", QStringLiteral("ファイル"));
+    connect(gTable, &TStrColGrid::SelectionMoved, PreviewDock, &TPreviewDock::FollowCurrent);
+    connect(PreviewDock, &TPreviewDock::CellClicked, this, [this](int col, int row) {
+        RunCommand([&] { FDocument.ViewState().SetCurrent(col, row); });
+        PreviewDock->FollowCurrent();
+    });
 }
 
 void TMainForm::ConnectPanel() {
@@ -337,11 +358,20 @@ void TMainForm::O2Click() {
 void TMainForm::LoadSettings() {
     TFormGeometry geometry(*this);
     ::LoadSettings(*RegManager1, geometry, FPreferences);
+    const TWindowLayout layout = ReadWindowLayout(*RegManager1);
+    const QByteArray state(reinterpret_cast<const char*>(layout.DockState.data()),
+                           static_cast<qsizetype>(layout.DockState.size()));
+    if (!state.isEmpty()) {
+        restoreState(state);
+    }
+    PreviewDock->setVisible(layout.PreviewVisible);
 }
 
 void TMainForm::SaveSettings() {
     const TFormGeometry geometry(*this);
     ::SaveSettings(*RegManager1, geometry, FPreferences);
+    const QByteArray state = saveState();
+    WriteWindowLayout(*RegManager1, {PreviewDock->isVisible(), {state.begin(), state.end()}});
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

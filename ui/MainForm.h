@@ -15,6 +15,7 @@ class TAttributeForm;
 class TClipLoadForm;
 class TDeleteAttributeForm;
 class TOutputForm;
+class TPreviewDock;
 class TSelectedCellsPage;
 class TSelectedRowPage;
 class TStrColGrid;
@@ -86,6 +87,8 @@ public:
     TClipLoadForm* ClipLoadForm;
     TAttributeForm* AttributeForm;
     TDeleteAttributeForm* DeleteAttributeForm;
+    TPreviewDock* PreviewDock;
+    QAction* actPreview;  // the preview dock's own show/hide action
 
     QAction* actOpen;
     QAction* actDeleteRow;
@@ -129,6 +132,7 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateLayout();
+    void CreatePreview();
     void ConnectPanel();
     bool ShowMergeWarning();
     QAction* MakeAction(const QString& caption, const QString& category,

@@ -1,0 +1,208 @@
+#include "PreviewDock.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <exception>
+
+#include "TableDocument.h"
+
+namespace {
+
+// Qt's rich text reads these; what it cannot draw it leaves out.
+constexpr const char* kPreviewStyle =
+    "table { border-collapse: collapse; margin-top: 6px; margin-bottom: 6px; }"
+    "td, th { border: 1px solid #8a8a8a; padding: 3px; }"
+    "th { font-weight: bold; }"
+    "thead td, thead th { background-color: #dce6f4; }"
+    "tfoot td, tfoot th { background-color: #f4ead6; }"
+    "tbody td, tbody th { background-color: #ffffff; }"
+    "caption { font-weight: bold; }"
+    "p.left-out { color: #707070; font-style: italic; }";
+
+const QColor kCurrentCellColor(255, 224, 120);
+
+QString LeftOutLine(const TPreviewMarkup& markup) {
+    QStringList parts;
+    if (markup.RowsLeftOut > 0) {
+        parts << QStringLiteral("%1 行").arg(markup.RowsLeftOut);
+    }
+    if (markup.ColsLeftOut > 0) {
+        parts << QStringLiteral("%1 列").arg(markup.ColsLeftOut);
+    }
+    if (parts.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral(
+               "<p class=\"left-out\">（行 %1–%2、列 %3–%4 を表示。ほかの %5 は省略）</p>")
+        .arg(markup.Window.Top)
+        .arg(markup.Window.Bottom)
+        .arg(markup.Window.Left)
+        .arg(markup.Window.Right)
+        .arg(parts.join(QStringLiteral("、")));
+}
+
+}  // namespace
+
+TPreviewDock::TPreviewDock(TTableDocument& document,
+                           std::function<TOutputPreferences()> preferences, QWidget* parent)
+    : QDockWidget(QStringLiteral("プレビュー"), parent),
+      FDocument(document),
+      FPreferences(std::move(preferences)),
+      FBrowser(new QTextBrowser(this)) {
+    setObjectName(QStringLiteral("PreviewDock"));
+    FBrowser->setOpenLinks(false);
+    FBrowser->viewport()->installEventFilter(this);
+    setWidget(FBrowser);
+    // A burst of changes (a load, a command of several steps, fast typing) renders once.
+    FRefreshTimer.setSingleShot(true);
+    FRefreshTimer.setInterval(0);
+    connect(&FRefreshTimer, &QTimer::timeout, this, &TPreviewDock::Render);
+    FDocument.AddListener(*this);
+}
+
+TPreviewDock::~TPreviewDock() {
+    FDocument.RemoveListener(*this);
+}
+
+void TPreviewDock::TableChanged(const TTableChange&) {
+    // A hidden preview costs nothing; it renders when it is shown again.
+    if (isVisible()) {
+        FRefreshTimer.start();
+    }
+}
+
+void TPreviewDock::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    FRefreshTimer.start();
+}
+
+void TPreviewDock::Refresh() {
+    FRefreshTimer.stop();
+    Render();
+}
+
+void TPreviewDock::Render() {
+    ++FRenderCount;
+    const TGridData& grid = FDocument.Grid();
+    FWindow = PreviewWindowAround(grid.ColCount() - 1, grid.RowCount() - 1, grid.Col(), grid.Row());
+    FPlaces.clear();
+    FCells.clear();
+    FTableIndex.clear();
+    FHighlighted = {0, 0};
+    const int scroll = FBrowser->verticalScrollBar()->value();
+    try {
+        const TPreviewMarkup markup =
+            BuildPreviewMarkup(FDocument, FPreferences(), FWriter, FWindow);
+        QString html = QString::fromUtf8(markup.Bytes);
+        const QString leftOut = LeftOutLine(markup);
+        html.insert(html.lastIndexOf(QStringLiteral("</body>")), leftOut);
+        FError.clear();
+        FBrowser->setHtml(QStringLiteral("<html><head><style>%1</style></head>%2</html>")
+                              .arg(QLatin1String(kPreviewStyle), html));
+        MapCells(markup);
+    } catch (const std::exception& e) {
+        FError = QString::fromUtf8(e.what());
+        FBrowser->setHtml(
+            QStringLiteral("<html><body><p style=\"color: #b00000;\">%1</p></body></html>")
+                .arg(FError.toHtmlEscaped()));
+    }
+    FBrowser->verticalScrollBar()->setValue(scroll);
+    Highlight(grid.Col(), grid.Row());
+    emit Rendered();
+}
+
+void TPreviewDock::MapCells(const TPreviewMarkup& markup) {
+    // The tables of the picture hold the markup's tr in markup order, each row's own cells
+    // (not the ones Qt adds to even out short rows) in order.
+    std::size_t next = 0;
+    int tableIndex = 0;
+    for (QTextFrame* frame : FBrowser->document()->rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table) {
+            continue;
+        }
+        FTableIndex.insert(table, tableIndex);
+        for (int r = 0; r < table->rows() && next < markup.Rows.size(); ++r, ++next) {
+            const auto& cells = markup.Rows[next];
+            std::size_t k = 0;
+            for (int c = 0; c < table->columns() && k < cells.size(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c) {
+                    continue;
+                }
+                FPlaces[cells[k]] = {table, r, c};
+                FCells[{tableIndex, r, c}] = cells[k];
+                ++k;
+            }
+        }
+        ++tableIndex;
+    }
+}
+
+TPreviewDock::TCellPlace TPreviewDock::PlaceOf(int col, int row) const {
+    const auto found = FPlaces.find({col, row});
+    return found == FPlaces.end() ? TCellPlace{} : found->second;
+}
+
+QPoint TPreviewDock::GridCellAt(const QPoint& at) const {
+    const QTextCursor cursor = FBrowser->cursorForPosition(at);
+    QTextTable* table = cursor.currentTable();
+    if (!table || !FTableIndex.contains(table)) {
+        return {};
+    }
+    const QTextTableCell cell = table->cellAt(cursor);
+    const auto found = FCells.find({FTableIndex.value(table), cell.row(), cell.column()});
+    return found == FCells.end() ? QPoint() : QPoint(found->second.first, found->second.second);
+}
+
+void TPreviewDock::FollowCurrent() {
+    const TGridData& grid = FDocument.Grid();
+    if (!isVisible()) {
+        return;
+    }
+    if (!FWindow.Contains(grid.Col(), grid.Row()) && FError.isEmpty()) {
+        FRefreshTimer.start();
+        return;
+    }
+    Highlight(grid.Col(), grid.Row());
+}
+
+void TPreviewDock::Highlight(int col, int row) {
+    if (FHighlighted == std::pair(col, row)) {
+        return;
+    }
+    if (const TCellPlace old = PlaceOf(FHighlighted.first, FHighlighted.second); old.Table) {
+        old.Table->cellAt(old.Row, old.Column).setFormat(FHighlightedFormat);
+    }
+    FHighlighted = {0, 0};
+    const TCellPlace place = PlaceOf(col, row);
+    if (!place.Table) {
+        return;
+    }
+    QTextTableCell cell = place.Table->cellAt(place.Row, place.Column);
+    FHighlightedFormat = cell.format();
+    QTextCharFormat format = FHighlightedFormat;
+    format.setBackground(kCurrentCellColor);
+    cell.setFormat(format);
+    FHighlighted = {col, row};
+    FBrowser->setTextCursor(cell.firstCursorPosition());
+    FBrowser->ensureCursorVisible();
+}
+
+bool TPreviewDock::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FBrowser->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (const QPoint cell = GridCellAt(mouse->position().toPoint()); cell.x() > 0) {
+                emit CellClicked(cell.x(), cell.y());
+            }
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}

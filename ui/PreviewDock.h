@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QHash>
+#include <QPoint>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "MarkupOutput.h"
+#include "PreviewMarkup.h"
+#include "TableChange.h"
+
+class QTextBrowser;
+class QTextTable;
+class TTableDocument;
+
+// The table as a browser would lay it out, beside the grid: it hears every change of the
+// document, renders once per burst of changes, shows the grid's current cell highlighted and
+// tells which grid cell a click in the picture chose.
+class TPreviewDock : public QDockWidget, private TTableListener {
+    Q_OBJECT
+public:
+    // preferences gives the output preferences at the time of each refresh.
+    TPreviewDock(TTableDocument& document, std::function<TOutputPreferences()> preferences,
+                 QWidget* parent = nullptr);
+    ~TPreviewDock() override;
+
+    QTextBrowser* Browser() const { return FBrowser; }
+    // Renders now what a pending refresh would render.
+    void Refresh();
+    // Shows the grid's current cell; renders anew when it lies outside the rows shown.
+    void FollowCurrent();
+    // The number of renders so far.
+    int RenderCount() const { return FRenderCount; }
+    // The message of the failed build on show, empty while the picture is shown.
+    const QString& ErrorText() const { return FError; }
+    // The preview's table cell of grid cell (col, row): its table and its row and column there.
+    struct TCellPlace {
+        QTextTable* Table = nullptr;
+        int Row = -1;
+        int Column = -1;
+    };
+    TCellPlace PlaceOf(int col, int row) const;
+    // The grid cell (col, row) shown at viewport point at, or (0, 0) where there is none.
+    QPoint GridCellAt(const QPoint& at) const;
+
+signals:
+    void Rendered();
+    void CellClicked(int col, int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void TableChanged(const TTableChange& change) override;
+    void Render();
+    void MapCells(const TPreviewMarkup& markup);
+    void Highlight(int col, int row);
+
+    TTableDocument& FDocument;
+    std::function<TOutputPreferences()> FPreferences;
+    TMarkupWriter FWriter;
+    QTextBrowser* FBrowser;
+    QTimer FRefreshTimer;
+    TGridRect FWindow;
+    std::map<std::pair<int, int>, TCellPlace> FPlaces;
+    QHash<QTextTable*, int> FTableIndex;
+    std::map<std::tuple<int, int, int>, std::pair<int, int>> FCells;  // (table, row, column)
+    std::pair<int, int> FHighlighted{0, 0};
+    QTextCharFormat FHighlightedFormat;
+    QString FError;
+    int FRenderCount = 0;
+};

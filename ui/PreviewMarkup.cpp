@@ -1,0 +1,151 @@
+#include "PreviewMarkup.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "AttributeList.h"
+#include "MarkupOutput.h"
+#include "TableContent.h"
+#include "TableDocument.h"
+
+namespace {
+
+constexpr std::string_view kIdPrefix = "qp-";
+
+bool IsGroupRow(TRowKind kind) {
+    return kind == TRowKind::rkThead || kind == TRowKind::rkTfoot || kind == TRowKind::rkTbody;
+}
+
+// The cell that owns grid cell (col, row): itself, or the merge's top-left cell.
+std::pair<int, int> OwnerOf(const TTableModel& model, int col, int row) {
+    for (;;) {
+        const TCellCover cover = model.Cell(row - 1, col - 1).Cover;
+        if (cover == TCellCover::ccLeft && col > 1) {
+            --col;
+        } else if (cover == TCellCover::ccAbove && row > 1) {
+            --row;
+        } else {
+            return {col, row};
+        }
+    }
+}
+
+void CutSpan(TAttributeLines& lines, std::string_view name, int room) {
+    const std::string_view value = AttributeValue(lines, name);
+    int span = 0;
+    if (!value.empty() &&
+        std::from_chars(value.data(), value.data() + value.size(), span).ec == std::errc() &&
+        span > room) {
+        SetAttribute(lines, name, std::to_string(room));
+    }
+}
+
+TTableContent WindowContent(const TTableDocument& table, const TGridRect& window) {
+    const TGridData& grid = table.Grid();
+    const TTableModel& model = table.Model();
+    TTableContent content;
+    content.ColCount = std::max(1, window.Right - window.Left + 1);
+    for (int r = window.Top; r <= window.Bottom; ++r) {
+        const TTableRow& source = model.Row(r - 1);
+        TTableRowContent& row = content.Rows.emplace_back();
+        row.Kind = source.Kind;
+        row.ElementName = source.ElementName;
+        for (int c = window.Left; c <= window.Right; ++c) {
+            TTableCell cell = model.Cell(r - 1, c - 1);
+            std::string text = grid.Cells(c, r);
+            if (cell.Cover != TCellCover::ccNone) {
+                const auto [ownerCol, ownerRow] = OwnerOf(model, c, r);
+                if (!window.Contains(ownerCol, ownerRow)) {
+                    cell.Cover = TCellCover::ccNone;
+                    text.clear();
+                }
+            } else {
+                CutSpan(cell.Attributes, "colspan", window.Right - c + 1);
+                CutSpan(cell.Attributes, "rowspan", window.Bottom - r + 1);
+            }
+            SetAttribute(cell.Attributes, "id",
+                         std::string(kIdPrefix) + std::to_string(c) + "-" + std::to_string(r));
+            row.Texts.push_back(std::move(text));
+            row.Cells.push_back(std::move(cell));
+        }
+    }
+    return content;
+}
+
+// The ids of the table cells in markup order, grouped by tr. Captions and block elements carry
+// the ids of their row's cells too; their rows are no group rows and are passed over.
+std::vector<std::vector<std::pair<int, int>>> CellRows(const std::string& bytes,
+                                                       const TTableModel& model) {
+    std::vector<std::vector<std::pair<int, int>>> rows;
+    const std::string needle = " id=\"" + std::string(kIdPrefix);
+    for (std::size_t at = bytes.find(needle); at != std::string::npos;
+         at = bytes.find(needle, at + 1)) {
+        const char* first = bytes.data() + at + needle.size();
+        const char* last = bytes.data() + bytes.size();
+        int col = 0;
+        int row = 0;
+        auto parsed = std::from_chars(first, last, col);
+        if (parsed.ec != std::errc() || parsed.ptr == last || *parsed.ptr != '-' ||
+            std::from_chars(parsed.ptr + 1, last, row).ec != std::errc()) {
+            continue;
+        }
+        if (!IsGroupRow(model.Row(row - 1).Kind)) {
+            continue;
+        }
+        if (rows.empty() || rows.back().front().second != row) {
+            rows.emplace_back();
+        }
+        rows.back().emplace_back(col, row);
+    }
+    return rows;
+}
+
+// Qt gives every element with an id a character format of its own, and a table of such
+// formats makes the layout many times slower; the ids have served once the rows are read.
+void RemoveIds(std::string& bytes) {
+    const std::string needle = " id=\"" + std::string(kIdPrefix);
+    std::string kept;
+    kept.reserve(bytes.size());
+    std::size_t from = 0;
+    for (std::size_t at = bytes.find(needle); at != std::string::npos;
+         at = bytes.find(needle, from)) {
+        kept.append(bytes, from, at - from);
+        const std::size_t close = bytes.find('"', at + needle.size());
+        from = close == std::string::npos ? bytes.size() : close + 1;
+    }
+    kept.append(bytes, std::min(from, bytes.size()));
+    bytes = std::move(kept);
+}
+
+int WindowStart(int count, int max, int current) {
+    if (count <= max) {
+        return 1;
+    }
+    return std::clamp(current - max / 2, 1, count - max + 1);
+}
+
+}  // namespace
+
+TGridRect PreviewWindowAround(int dataCols, int dataRows, int col, int row) {
+    TGridRect window;
+    window.Left = WindowStart(dataCols, kPreviewMaxCols, col);
+    window.Top = WindowStart(dataRows, kPreviewMaxRows, row);
+    window.Right = std::min(dataCols, window.Left + kPreviewMaxCols - 1);
+    window.Bottom = std::min(dataRows, window.Top + kPreviewMaxRows - 1);
+    return window;
+}
+
+TPreviewMarkup BuildPreviewMarkup(const TTableDocument& table,
+                                  const TOutputPreferences& preferences, TMarkupWriter& writer,
+                                  const TGridRect& window) {
+    TPreviewMarkup markup;
+    markup.Window = window;
+    markup.RowsLeftOut = table.Grid().RowCount() - 1 - (window.Bottom - window.Top + 1);
+    markup.ColsLeftOut = table.Grid().ColCount() - 1 - (window.Right - window.Left + 1);
+    TTableDocument copy;
+    copy.LoadContent(WindowContent(table, window));
+    markup.Bytes = writer.MarkupBytes(copy, preferences);
+    markup.Rows = CellRows(markup.Bytes, table.Model());
+    RemoveIds(markup.Bytes);
+    return markup;
+}
