@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,7 @@ std::string ConverterUsage();
 // Program entry for `quillet --convert …`, `quillet --check …` and `quillet --help`: reads the
 // stored preferences (never writing the store) and runs the converter on the standard streams.
 int RunConverterMain(int argc, char** argv);
+
+// What both program entries answer without a window: the converter, the check, the help and
+// the version. Returns the exit code, or nothing when the arguments are for the window.
+std::optional<int> RunWithoutWindow(int argc, char** argv);

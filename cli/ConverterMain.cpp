@@ -1,7 +1,9 @@
+#include <cstring>
 #include <iostream>
 
 #include "Converter.h"
 #include "PreferenceStore.h"
+#include "Version.h"
 
 int RunConverterMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,4 +21,16 @@ int RunConverterMain(int argc, char** argv) {
         return 1;
     }
     return RunConverter(args, 0, 1, std::cerr, stored, mode);
+}
+
+std::optional<int> RunWithoutWindow(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--convert") == 0 ||
+                     std::strcmp(argv[1], "--check") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        return RunConverterMain(argc, argv);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << QuilletVersionText();
+        return 0;
+    }
+    return std::nullopt;
 }

@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include "Converter.h"
-#include "Version.h"
 
 namespace {
 
@@ -22,13 +21,8 @@ std::filesystem::path WindowProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--convert") == 0 ||
-                     std::strcmp(argv[1], "--check") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        return RunConverterMain(argc, argv);
-    }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << QuilletVersionText();
-        return 0;
+    if (const std::optional<int> code = RunWithoutWindow(argc, argv)) {
+        return *code;
     }
     const std::filesystem::path window = WindowProgram();
     ::execv(window.c_str(), argv);

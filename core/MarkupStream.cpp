@@ -1,5 +1,7 @@
 #include "MarkupStream.h"
 
+#include "DelimitedReader.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -130,18 +132,6 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, const TEscape
 // made valid this way join exactly as their UTF-16 forms do.
 std::string ValidUtf8(std::string_view text) {
     return IsValidUtf8(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
-}
-
-std::string_view TrimText(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
 }
 
 // The non-empty texts of the row, each followed by one blank, made valid UTF-8.
@@ -364,7 +354,7 @@ void TMarkupStreamWriter::SummaryRow(const TMarkupRow& row) {
     if (FPrevious == TRowKind::rkSummary && FSummary) {
         text.insert(0, *FSummary);
     }
-    FSummary = std::string(TrimText(text));
+    FSummary = std::string(TrimLine(text));
 }
 
 void TMarkupStreamWriter::CaptionRow(const TMarkupRow& row) {
@@ -468,7 +458,7 @@ void TMarkupStreamWriter::AppendRowElement(std::string& out, int depth, std::str
     out += name;
     AppendAttributes(out, attributes);
     out += '>';
-    AppendText(out, TrimText(RowText(row)));
+    AppendText(out, TrimLine(RowText(row)));
     out += "</";
     out += name;
     out += ">\n";

@@ -1,5 +1,7 @@
 #include "TableLayout.h"
 
+#include "DelimitedReader.h"
+
 #include "GridData.h"
 
 TRowPlacement PlaceRow(TRowKind previous, TRowKind kind) {
@@ -28,15 +30,7 @@ TRowPlacement PlaceRow(TRowKind previous, TRowKind kind) {
 }
 
 std::string TrimControls(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
+    return std::string(TrimLine(text));
 }
 
 std::string JoinRowTexts(const std::vector<std::string>& texts) {

@@ -23,6 +23,7 @@
 
 #include "ClipLoadForm.h"
 #include "ErrorBox.h"
+#include "ErrorRecorder.h"
 #include "OutputForm.h"
 #include "PreferenceForm.h"
 #include "RowRoles.h"
@@ -43,16 +44,6 @@ std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
-
-// Records what the error box would show, so no test ever blocks on a message box.
-struct ErrorRecorder {
-    QStringList messages;
-    ErrorRecorder() {
-        TErrorBox::SetPresenter(
-            [this](QWidget*, const QString& message) { messages.push_back(message); });
-    }
-    ~ErrorRecorder() { TErrorBox::SetPresenter({}); }
-};
 
 struct MainFormFixture : ::testing::Test {
     ErrorRecorder errors;

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "ErrorBox.h"
+#include "ErrorRecorder.h"
 #include "MainForm.h"
 #include "StrColGrid.h"
 #include "TableDocument.h"
@@ -24,15 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ErrorRecorder {
-    QStringList messages;
-    ErrorRecorder() {
-        TErrorBox::SetPresenter(
-            [this](QWidget*, const QString& message) { messages.push_back(message); });
-    }
-    ~ErrorRecorder() { TErrorBox::SetPresenter({}); }
-};
 
 std::vector<QTextTable*> Tables(const QTextDocument& document) {
     std::vector<QTextTable*> tables;

@@ -6,27 +6,17 @@
 
 #include "CellProperties.h"
 #include "ErrorBox.h"
+#include "ErrorRecorder.h"
 #include "MainForm.h"
 #include "MarkupOutput.h"
 #include "TestEnv.h"
 
 // Saved markup is the work file: opening it again brings the marked-up table back.
 
-namespace {
-
-struct MessageRecorder {
-    QStringList messages;
-    MessageRecorder() {
-        TErrorBox::SetPresenter(
-            [this](QWidget*, const QString& message) { messages.push_back(message); });
-    }
-    ~MessageRecorder() { TErrorBox::SetPresenter({}); }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(ReopenMarkup, SavedTableOpensAgainWithItsMarkings) {
-    MessageRecorder messages;
+    ErrorRecorder messages;
     const std::string saved = (TestRoot() / "work.xhtml").string();
     std::string bytes;
     {
@@ -55,7 +45,7 @@ TEST(ReopenMarkup, SavedTableOpensAgainWithItsMarkings) {
 }
 
 TEST(ReopenMarkup, WhatTheTableCannotHoldIsToldAndTheRestLoads) {
-    MessageRecorder messages;
+    ErrorRecorder messages;
     const auto path = TestRoot() / "nested.html";
     std::ofstream(path) << "<table><tr><td>a</td><td><table><tr><td>x</td></tr></table></td></tr>"
                            "</table>";

@@ -24,6 +24,7 @@
 #include "CellProperties.h"
 #include "DeleteAttributeForm.h"
 #include "ErrorBox.h"
+#include "ErrorRecorder.h"
 #include "MainForm.h"
 #include "OutputForm.h"
 #include "RowRoles.h"
@@ -35,16 +36,6 @@
 namespace {
 
 using TLines = TAttributeLines;
-
-// Records what the error box would show, so no test ever blocks on a message box.
-struct PanelErrorRecorder {
-    QStringList messages;
-    PanelErrorRecorder() {
-        TErrorBox::SetPresenter(
-            [this](QWidget*, const QString& message) { messages.push_back(message); });
-    }
-    ~PanelErrorRecorder() { TErrorBox::SetPresenter({}); }
-};
 
 bool ModelHoldsGrid(const TTableDocument& doc) {
     const auto& rows = doc.Model().RowList();
@@ -60,7 +51,7 @@ bool ModelHoldsGrid(const TTableDocument& doc) {
 }
 
 struct PanelFixture : ::testing::Test {
-    PanelErrorRecorder errors;
+    ErrorRecorder errors;
     TMainForm form;
     TSelectedCellsPage& cells = *form.tbsSelectedCells;
     TSelectedRowPage& rows = *form.TabSheet3;
@@ -137,7 +128,7 @@ TEST_F(PanelFixture, TypicalRunFromFileToMarkup) {
 // Before anything is loaded the model is empty while the grid shows one cell: every command
 // either creates what it needs or does nothing, and the markup can be shown afterwards.
 TEST(SidePanelBeforeLoad, EveryCommandOnAFreshWindowIsSafe) {
-    PanelErrorRecorder errors;
+    ErrorRecorder errors;
     struct Command {
         const char* name;
         std::function<void(TMainForm&)> run;

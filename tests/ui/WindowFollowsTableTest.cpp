@@ -15,6 +15,7 @@
 #include "AttributeListEditor.h"
 #include "CellProperties.h"
 #include "ErrorBox.h"
+#include "ErrorRecorder.h"
 #include "MainForm.h"
 #include "OutputForm.h"
 #include "SelectedCellsPage.h"
@@ -25,15 +26,6 @@
 // reaches the table before any command runs.
 
 namespace {
-
-struct ErrorRecorder {
-    QStringList messages;
-    ErrorRecorder() {
-        TErrorBox::SetPresenter(
-            [this](QWidget*, const QString& message) { messages.push_back(message); });
-    }
-    ~ErrorRecorder() { TErrorBox::SetPresenter({}); }
-};
 
 struct FollowFixture : ::testing::Test {
     ErrorRecorder errors;
