@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Convert.h"
+#include "FirstField.h"
 
 TPreferenceForm::TPreferenceForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -90,4 +91,9 @@ TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) con
         cbEmptyCellsFilled->isChecked() ? edtEmptyCells->text().toStdString() : std::string();
     result.BasicTable = cbBasicTable->isChecked();
     return result;
+}
+
+void TPreferenceForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FocusFirstField(edtIndentWidth);
 }

@@ -26,4 +26,8 @@ public:
     QCheckBox* cbEmptyCellsFilled;
     QLineEdit* edtEmptyCells;
     QCheckBox* cbBasicTable;
+
+protected:
+    // Every opening starts in the first field with its text selected.
+    void showEvent(QShowEvent* event) override;
 };
