@@ -5,6 +5,7 @@
 #include "ApplicationIdentity.h"
 #include "Converter.h"
 #include "MainForm.h"
+#include "QtTranslation.h"
 #include "Version.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     SetApplicationIdentity();
+    InstallQtJapanese();
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     TMainForm form(arguments);
