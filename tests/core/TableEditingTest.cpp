@@ -198,21 +198,22 @@ TEST_F(EditingFixture, RowRolesAndCaptionsTravelWithTheirRows) {
     EXPECT_EQ(doc.Model().Row(1).Kind, TRowKind::rkBlock);
 }
 
-TEST_F(EditingFixture, SpansAreNotAdjusted) {
+TEST_F(EditingFixture, SpansFollowColumnsAndRowsThroughTheMergedArea) {
     Load({"a,b,c,d", "e,f,g,h"});
     doc.MergeCells({1, 1, 3, 2});
 
-    doc.DeleteCol(2);  // runs through the merged area
+    doc.DeleteCol(2);  // runs through the merged area: it narrows
     EXPECT_EQ(AllRowTexts(doc), (TRows{"a|→|d", "↓|→|h"}));
     EXPECT_EQ(AllRowCovers(doc), (TRows{".>.", "v>."}));
-    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "colspan"), "3");
+    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "colspan"), "2");
     EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "rowspan"), "2");
 
-    doc.InsertCol(2);  // a fresh column inside the span is not covered
-    EXPECT_EQ(AllRowCovers(doc), (TRows{"..>.", "v.>."}));
+    doc.InsertCol(2);  // a fresh column inside the span is covered
+    EXPECT_EQ(AllRowCovers(doc), (TRows{".>>.", "v>>."}));
     doc.InsertRow(2);
-    EXPECT_EQ(AllRowCovers(doc), (TRows{"..>.", "....", "v.>."}));
-    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "rowspan"), "2");
+    EXPECT_EQ(AllRowCovers(doc), (TRows{".>>.", "v>>.", "v>>."}));
+    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "colspan"), "3");
+    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "rowspan"), "3");
 }
 
 TEST(TableEditingBeforeLoad, EveryCommandCreatesWhatItNeeds) {

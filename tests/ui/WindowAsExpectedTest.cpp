@@ -196,7 +196,8 @@ TEST_F(ExpectFixture, OutcomesAreReported) {
     };
     form.H1->trigger();
     ASSERT_EQ(errors.messages.size(), 1);
-    EXPECT_TRUE(errors.messages.front().endsWith(asked.toLocalFile())) << errors.messages.front();
+    EXPECT_TRUE(errors.messages.front().endsWith(asked.toLocalFile()))
+        << errors.messages.front().toStdString();
     EXPECT_TRUE(errors.messages.front().contains(QStringLiteral("マニュアル")));
     errors.messages.clear();
 
