@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "MarkupOutput.h"
 #include "MarkupParser.h"
+#include "TableDocument.h"
 
 namespace {
 
