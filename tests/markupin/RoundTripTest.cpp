@@ -11,6 +11,7 @@
 #include "DomException.h"
 #include "MarkupOutput.h"
 #include "MarkupParser.h"
+#include "TableDocument.h"
 
 namespace {
 
