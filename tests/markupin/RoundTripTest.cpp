@@ -96,7 +96,7 @@ public:
                 }
             }
             if (Free(doc, {left, top, right, bottom})) {
-                MergeCells(doc, {left, top, right, bottom});
+                doc.MergeCells({left, top, right, bottom});
             }
         }
     }
