@@ -26,6 +26,16 @@ int TakeSpan(TAttributeLines& lines, std::string_view name) {
     return span;
 }
 
+}  // namespace
+
+void CoverCell(TTableParts table, int gridCol, int gridRow, TCellCover cover) {
+    if (TTableCell* cell = FindCell(table, gridCol, gridRow)) {
+        cell->Cover = cover;
+        table.Grid.SetCells(gridCol, gridRow,
+                            cover == TCellCover::ccAbove ? kDownArrow : kLeftArrow);
+    }
+}
+
 void FreeCovered(TTableParts table, int col, int row) {
     TTableCell* cell = FindCell(table, col, row);
     if (cell && cell->Cover != TCellCover::ccNone) {
@@ -33,8 +43,6 @@ void FreeCovered(TTableParts table, int col, int row) {
         table.Grid.SetCells(col, row, {});
     }
 }
-
-}  // namespace
 
 bool MergeCells(TTableParts table, const TGridRect& rect) {
     TGridData& grid = table.Grid;
@@ -55,12 +63,10 @@ bool MergeCells(TTableParts table, const TGridRect& rect) {
     }
     for (int r = top; r <= bottom; ++r) {
         if (r > top) {
-            model.Cell(r - 1, left - 1).Cover = TCellCover::ccAbove;
-            grid.SetCells(left, r, kDownArrow);
+            CoverCell(table, left, r, TCellCover::ccAbove);
         }
         for (int c = left + 1; c <= right; ++c) {
-            model.Cell(r - 1, c - 1).Cover = TCellCover::ccLeft;
-            grid.SetCells(c, r, kLeftArrow);
+            CoverCell(table, c, r, TCellCover::ccLeft);
         }
     }
     return true;

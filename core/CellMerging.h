@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridData.h"
+#include "TableModel.h"
 
 struct TTableParts;
 
@@ -10,6 +11,11 @@ struct TTableParts;
 // their text but keep their properties. A single cell does nothing. Earlier spans overlapping
 // the rectangle are left as they are. Returns whether it merged.
 bool MergeCells(TTableParts table, const TGridRect& rect);
+
+// Makes (gridCol, gridRow) a covered cell of a span, showing the cover's arrow as its text.
+void CoverCell(TTableParts table, int gridCol, int gridRow, TCellCover cover);
+// Frees a covered cell (ccNone, empty text); a cell no span covers keeps its text.
+void FreeCovered(TTableParts table, int gridCol, int gridRow);
 
 // Unmerges the span containing (gridCol, gridRow): walks left over ccLeft and then up over
 // ccAbove cells, never past column 1 and row 1, to the anchor; removes its rowspan and colspan

@@ -40,7 +40,12 @@ std::u16string RowText(const TGridData& grid, int gridRow) {
 void SetCellAttributes(const TTableCell& cell, TdomElement& element) {
     for (const std::string& line : cell.Attributes) {
         const std::string_view name = AttributeLineName(line);
-        element.setAttribute(Utf8ToUtf16(name), Utf8ToUtf16(AttributeValue(cell.Attributes, name)));
+        try {
+            element.setAttribute(Utf8ToUtf16(name),
+                                 Utf8ToUtf16(AttributeValue(cell.Attributes, name)));
+        } catch (const EdomException& e) {
+            throw EBadMarkupName(e.Code(), "属性名", std::string(name));
+        }
     }
 }
 
@@ -69,28 +74,36 @@ public:
             FHeaderIds.emplace(PlanHeaderIds(LayoutTables(grid, model, FPreferences)));
         }
         for (int r = 1; r < grid.RowCount(); ++r) {
-            const TRowKind kind = model.Row(r - 1).Kind;
-            switch (kind) {
-                case TRowKind::rkSummary:
-                    SummaryRow(r);
-                    break;
-                case TRowKind::rkCaption:
-                    CaptionRow(r);
-                    break;
-                case TRowKind::rkThead:
-                case TRowKind::rkTfoot:
-                case TRowKind::rkTbody:
-                    GroupRow(r, kind);
-                    break;
-                case TRowKind::rkBlock:
-                    BlockRow(r);
-                    break;
+            try {
+                BuildRow(r, model.Row(r - 1).Kind);
+            } catch (EBadMarkupName& e) {
+                e.SetRow(r);
+                throw;
             }
-            FPrevious = kind;
         }
     }
 
 private:
+    void BuildRow(int r, TRowKind kind) {
+        switch (kind) {
+            case TRowKind::rkSummary:
+                SummaryRow(r);
+                break;
+            case TRowKind::rkCaption:
+                CaptionRow(r);
+                break;
+            case TRowKind::rkThead:
+            case TRowKind::rkTfoot:
+            case TRowKind::rkTbody:
+                GroupRow(r, kind);
+                break;
+            case TRowKind::rkBlock:
+                BlockRow(r);
+                break;
+        }
+        FPrevious = kind;
+    }
+
     void NewTable() {
         FCurrentTable = FDocument.createElement(u"table");
         FRoot.appendChild(FCurrentTable);
@@ -165,8 +178,13 @@ private:
     }
 
     void BlockRow(int r) {
-        TdomElement* block =
-            FDocument.createElement(Utf8ToUtf16(FTable.Model().Row(r - 1).ElementName));
+        const std::string& name = FTable.Model().Row(r - 1).ElementName;
+        TdomElement* block = nullptr;
+        try {
+            block = FDocument.createElement(Utf8ToUtf16(name));
+        } catch (const EdomException& e) {
+            throw EBadMarkupName(e.Code(), "要素名", name);
+        }
         FillRowElement(FTable, FDocument, *block, r);
         FRoot.appendChild(block);
     }
@@ -182,6 +200,11 @@ private:
 };
 
 }  // namespace
+
+std::string EBadMarkupName::Detail() const {
+    std::string where = FRow > 0 ? "行 " + std::to_string(FRow) + " の" : std::string();
+    return where + FKind + "「" + FName + "」";
+}
 
 void BuildTableTree(const TTableDocument& table, const TOutputPreferences& preferences,
                     TdomDocument& document, TdomElement& root) {

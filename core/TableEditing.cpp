@@ -1,5 +1,12 @@
 #include "TableEditing.h"
 
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "AttributeList.h"
+#include "CellMerging.h"
 #include "Errors.h"
 #include "TableParts.h"
 
@@ -27,6 +34,110 @@ std::vector<TTableCell*>& RowCells(TTableParts table, int gridRow) {
     return table.Model.Row(gridRow - 1).Cells;
 }
 
+// A merged area: an anchor whose colspan/rowspan reaches over cells a merge covered. The
+// anchor's record stays the same one while rows and columns move around it.
+struct TSpan {
+    TTableCell* Anchor;
+    TGridRect Area;
+    int Width() const { return Area.Right - Area.Left + 1; }
+    int Height() const { return Area.Bottom - Area.Top + 1; }
+};
+
+// The span entry's value; 1 when there is none or it is no plain number, which no merge wrote.
+int SpanValue(const TTableCell& cell, std::string_view name) {
+    const std::string_view text = AttributeValue(cell.Attributes, name);
+    int value = 1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value > 1 ? value : 1;
+}
+
+TCellCover CoverAt(TTableParts table, int gridCol, int gridRow) {
+    const TTableCell* cell = FindCell(table, gridCol, gridRow);
+    return cell ? cell->Cover : TCellCover::ccNone;
+}
+
+// The merged areas the rows top…bottom take part in, clipped to the grid. A span typed by
+// hand covers no cell and is left to the user.
+std::vector<TSpan> SpansIn(TTableParts table, int top, int bottom) {
+    const TGridData& grid = table.Grid;
+    std::vector<TSpan> spans;
+    for (int r = 1; r <= std::min(bottom, grid.RowCount() - 1); ++r) {
+        for (int c = 1; c < grid.ColCount(); ++c) {
+            TTableCell* cell = FindCell(table, c, r);
+            if (cell->Cover != TCellCover::ccNone) {
+                continue;
+            }
+            const int width = SpanValue(*cell, "colspan");
+            const int height = SpanValue(*cell, "rowspan");
+            const bool merged = (width > 1 && CoverAt(table, c + 1, r) == TCellCover::ccLeft) ||
+                                (height > 1 && CoverAt(table, c, r + 1) == TCellCover::ccAbove);
+            const TGridRect area{c, r, std::min(c + width - 1, grid.ColCount() - 1),
+                                 std::min(r + height - 1, grid.RowCount() - 1)};
+            if (merged && area.Bottom >= top) {
+                spans.push_back({cell, area});
+            }
+        }
+    }
+    return spans;
+}
+
+void SetSpanSize(TTableCell& anchor, int width, int height) {
+    const auto set = [&](std::string_view name, int value) {
+        if (value > 1) {
+            SetAttribute(anchor.Attributes, name, std::to_string(value));
+        } else {
+            DeleteAttribute(anchor.Attributes, name);
+        }
+    };
+    set("colspan", width);
+    set("rowspan", height);
+}
+
+void FreeArea(TTableParts table, const TGridRect& area) {
+    for (int r = area.Top; r <= area.Bottom; ++r) {
+        for (int c = area.Left; c <= area.Right; ++c) {
+            FreeCovered(table, c, r);
+        }
+    }
+}
+
+// Covers the cells of the area a span anchored at its top-left takes, as a merge does.
+void CoverArea(TTableParts table, const TGridRect& area) {
+    for (int r = area.Top; r <= area.Bottom; ++r) {
+        for (int c = area.Left; c <= area.Right; ++c) {
+            const TCellCover cover = c > area.Left  ? TCellCover::ccLeft
+                                     : r > area.Top ? TCellCover::ccAbove
+                                                    : TCellCover::ccNone;
+            // Cells already covered keep whatever text they have.
+            if (cover != TCellCover::ccNone && CoverAt(table, c, r) != cover) {
+                CoverCell(table, c, r, cover);
+            }
+        }
+    }
+}
+
+// A change of one row's cells moves a span that reaches into other rows out of shape: such a
+// span is unmerged first, as the user would have to.
+void UnmergeSpansBrokenInRow(TTableParts table, int gridCol, int gridRow) {
+    for (const TSpan& span : SpansIn(table, gridRow, gridRow)) {
+        if (span.Area.Top <= gridRow && span.Height() > 1 && span.Area.Right >= gridCol) {
+            SetSpanSize(*span.Anchor, 1, 1);
+            FreeArea(table, span.Area);
+        }
+    }
+}
+
+// The spans of one row that a change at gridCol on moves, with what each becomes.
+std::vector<TSpan> SpansOfRow(TTableParts table, int gridCol, int gridRow) {
+    std::vector<TSpan> spans;
+    for (const TSpan& span : SpansIn(table, gridRow, gridRow)) {
+        if (span.Area.Top == gridRow && span.Area.Right >= gridCol) {
+            spans.push_back(span);
+        }
+    }
+    return spans;
+}
+
 }  // namespace
 
 bool InsertRow(TTableParts table, int gridRow) {
@@ -36,6 +147,12 @@ bool InsertRow(TTableParts table, int gridRow) {
     }
     const int dataCols = grid.ColCount() - 1;
     CheckPools(table.Model, {1, dataCols});
+    std::vector<TSpan> widened;
+    for (const TSpan& span : SpansIn(table, gridRow, gridRow)) {
+        if (span.Area.Top < gridRow) {
+            widened.push_back(span);
+        }
+    }
     table.Model.NewRow(gridRow - 1, dataCols);
     grid.SetRowCount(grid.RowCount() + 1);
     for (int k = grid.RowCount() - 2; k >= gridRow; --k) {
@@ -49,6 +166,11 @@ bool InsertRow(TTableParts table, int gridRow) {
     for (int k = gridRow; k < grid.RowCount(); ++k) {
         table.Model.ShowRowKind(k);
     }
+    // A row inserted inside a span lengthens it, its new cells covered.
+    for (const TSpan& span : widened) {
+        SetSpanSize(*span.Anchor, span.Width(), span.Height() + 1);
+        CoverArea(table, {span.Area.Left, span.Area.Top, span.Area.Right, span.Area.Bottom + 1});
+    }
     return true;
 }
 
@@ -58,6 +180,12 @@ bool InsertCol(TTableParts table, int gridCol) {
         return false;
     }
     CheckPools(table.Model, {0, grid.RowCount() - 1});
+    std::vector<TSpan> widened;
+    for (const TSpan& span : SpansIn(table, 1, grid.RowCount() - 1)) {
+        if (span.Area.Left < gridCol && gridCol <= span.Area.Right) {
+            widened.push_back(span);
+        }
+    }
     grid.SetColCount(grid.ColCount() + 1);
     for (int r = 1; r < grid.RowCount(); ++r) {
         for (int k = grid.ColCount() - 2; k >= gridCol; --k) {
@@ -66,6 +194,10 @@ bool InsertCol(TTableParts table, int gridCol) {
         grid.SetCells(gridCol, r, {});
         table.Model.NewCell(r - 1, gridCol - 1);
     }
+    for (const TSpan& span : widened) {
+        SetSpanSize(*span.Anchor, span.Width() + 1, span.Height());
+        CoverArea(table, {span.Area.Left, span.Area.Top, span.Area.Right + 1, span.Area.Bottom});
+    }
     return true;
 }
 
@@ -73,6 +205,12 @@ bool DeleteRow(TTableParts table, int gridRow) {
     TGridData& grid = table.Grid;
     if (grid.RowCount() <= 2 || !IsDataCell(grid, 1, gridRow)) {
         return false;
+    }
+    std::vector<TSpan> crossed;
+    for (const TSpan& span : SpansIn(table, gridRow, gridRow)) {
+        if (span.Area.Top <= gridRow) {
+            crossed.push_back(span);
+        }
     }
     auto& rows = table.Model.RowList();
     rows.erase(rows.begin() + (gridRow - 1));
@@ -83,6 +221,15 @@ bool DeleteRow(TTableParts table, int gridRow) {
         }
     }
     grid.SetRowCount(grid.RowCount() - 1);
+    // A span loses the row; one whose anchor went frees the cells it covered.
+    for (const TSpan& span : crossed) {
+        const TGridRect rest{span.Area.Left, span.Area.Top, span.Area.Right, span.Area.Bottom - 1};
+        if (span.Area.Top == gridRow) {
+            FreeArea(table, rest);
+        } else {
+            SetSpanSize(*span.Anchor, span.Width(), span.Height() - 1);
+        }
+    }
     return true;
 }
 
@@ -90,6 +237,12 @@ bool DeleteCol(TTableParts table, int gridCol) {
     TGridData& grid = table.Grid;
     if (grid.ColCount() <= 2 || !IsDataCell(grid, gridCol, 1)) {
         return false;
+    }
+    std::vector<TSpan> crossed;
+    for (const TSpan& span : SpansIn(table, 1, grid.RowCount() - 1)) {
+        if (span.Area.Left <= gridCol && gridCol <= span.Area.Right) {
+            crossed.push_back(span);
+        }
     }
     for (int r = 1; r < grid.RowCount(); ++r) {
         for (int k = gridCol; k <= grid.ColCount() - 2; ++k) {
@@ -99,6 +252,14 @@ bool DeleteCol(TTableParts table, int gridCol) {
         cells.erase(cells.begin() + (gridCol - 1));
     }
     grid.SetColCount(grid.ColCount() - 1);
+    for (const TSpan& span : crossed) {
+        const TGridRect rest{span.Area.Left, span.Area.Top, span.Area.Right - 1, span.Area.Bottom};
+        if (span.Area.Left == gridCol) {
+            FreeArea(table, rest);
+        } else {
+            SetSpanSize(*span.Anchor, span.Width() - 1, span.Height());
+        }
+    }
     return true;
 }
 
@@ -108,6 +269,8 @@ bool InsertCell(TTableParts table, int gridCol, int gridRow) {
         return false;
     }
     CheckPools(table.Model, {0, 1});
+    UnmergeSpansBrokenInRow(table, gridCol, gridRow);
+    const std::vector<TSpan> moved = SpansOfRow(table, gridCol, gridRow);
     for (int k = grid.ColCount() - 1; k > gridCol; --k) {
         grid.SetCells(k, gridRow, grid.Cells(k - 1, gridRow));
     }
@@ -115,6 +278,15 @@ bool InsertCell(TTableParts table, int gridCol, int gridRow) {
     table.Model.NewCell(gridRow - 1, gridCol - 1);
     auto& cells = RowCells(table, gridRow);
     cells.erase(cells.begin() + (grid.ColCount() - 1));
+    // A span the cell went into grows by it; one right of it moves along, losing what was
+    // pushed out of the row.
+    for (const TSpan& span : moved) {
+        const int shift = span.Area.Left >= gridCol ? 1 : 0;
+        const TGridRect area{span.Area.Left + shift, gridRow,
+                             std::min(span.Area.Right + 1, grid.ColCount() - 1), gridRow};
+        SetSpanSize(*span.Anchor, area.Right - area.Left + 1, 1);
+        CoverArea(table, area);
+    }
     return true;
 }
 
@@ -124,6 +296,8 @@ bool DeleteCell(TTableParts table, int gridCol, int gridRow) {
         return false;
     }
     CheckPools(table.Model, {0, 1});
+    UnmergeSpansBrokenInRow(table, gridCol, gridRow);
+    const std::vector<TSpan> moved = SpansOfRow(table, gridCol, gridRow);
     for (int k = gridCol; k <= grid.ColCount() - 2; ++k) {
         grid.SetCells(k, gridRow, grid.Cells(k + 1, gridRow));
     }
@@ -131,6 +305,15 @@ bool DeleteCell(TTableParts table, int gridCol, int gridRow) {
     auto& cells = RowCells(table, gridRow);
     cells.erase(cells.begin() + (gridCol - 1));
     table.Model.NewCell(gridRow - 1, grid.ColCount() - 2);
+    for (const TSpan& span : moved) {
+        const int shift = span.Area.Left > gridCol ? 1 : 0;
+        const TGridRect area{span.Area.Left - shift, gridRow, span.Area.Right - 1, gridRow};
+        if (span.Area.Left == gridCol) {
+            FreeArea(table, area);
+        } else {
+            SetSpanSize(*span.Anchor, area.Right - area.Left + 1, 1);
+        }
+    }
     return true;
 }
 
@@ -140,11 +323,22 @@ bool ConcatCell(TTableParts table, int gridCol, int gridRow) {
         return false;
     }
     CheckPools(table.Model, {0, 1});
+    // The cell comes back fresh: a covered one stays covered, an anchor's span is unmerged.
+    const TCellCover cover = CoverAt(table, gridCol, gridRow);
+    for (const TSpan& span : SpansOfRow(table, gridCol, gridRow)) {
+        if (span.Area.Left == gridCol) {
+            SetSpanSize(*span.Anchor, 1, 1);
+            FreeArea(table, span.Area);
+        }
+    }
     grid.SetCells(gridCol - 1, gridRow,
                   grid.Cells(gridCol - 1, gridRow) + grid.Cells(gridCol, gridRow));
     grid.SetCells(gridCol, gridRow, {});
     auto& cells = RowCells(table, gridRow);
     cells.erase(cells.begin() + (gridCol - 1));
     table.Model.NewCell(gridRow - 1, gridCol - 1);
+    if (cover != TCellCover::ccNone) {
+        CoverCell(table, gridCol, gridRow, cover);
+    }
     return true;
 }

@@ -3,8 +3,10 @@
 struct TTableParts;
 
 // The structural commands, carried out by the document. Each moves the grid's texts and the
-// model's records together, so every cell keeps its properties as it moves; spans are not
-// adjusted. Coordinates are grid coordinates of the current cell (data cells from 1); a
+// model's records together, so every cell keeps its properties as it moves. Merged areas stay
+// whole: a row, column or cell inserted inside one widens it (covered), one deleted inside it
+// narrows it, deleting the anchor frees the cells it covered, and a cell change that would
+// shear a span of several rows unmerges it first. Tables without merges see none of this. Coordinates are grid coordinates of the current cell (data cells from 1); a
 // position outside the data cells does nothing. Each checks that the record pools can hold
 // what it takes before it changes anything: when they cannot, it throws ERangeError with
 // nothing changed. Each returns whether it changed the table.

@@ -87,8 +87,8 @@ std::optional<std::string> WindowSave(std::string_view input, TDelimiterKind kin
     }
     const int rows = std::min(theadRows, table.Grid().RowCount() - 1);
     if (rows > 0) {
-        ApplyTheadRule(table, 1, rows, true);
-        ApplyRowKind(table, 1, rows, TRowKind::rkThead);
+        table.ApplyTheadRule(1, rows, true);
+        table.ApplyRowKind(1, rows, TRowKind::rkThead);
     }
     TMemoryStream stream;
     TMarkupWriter().WriteMarkupTree(table, preferences, stream);

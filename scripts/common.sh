@@ -3,7 +3,7 @@
 
 QUILLET_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxml2-dev libgumbo-dev
-                libgtest-dev libgmock-dev libbenchmark-dev)
+                libgtest-dev libgmock-dev libbenchmark-dev qt6-translations-l10n)
 # The installed tree's checks: desktop entry, AppStream metadata, man page, icon sizes.
 INSTALL_CHECK_PACKAGES=(desktop-file-utils appstream man-db file)
 

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "FirstField.h"
+
 TAttributeForm::TAttributeForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -38,4 +40,9 @@ TAttributeForm::TAttributeForm(QWidget* parent)
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TAttributeForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FocusFirstField(leName);
 }

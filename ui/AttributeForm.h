@@ -20,4 +20,8 @@ public:
     QLineEdit* leValue;
     QPushButton* btnOK;
     QPushButton* btnCancel;
+
+protected:
+    // Every opening starts in the first field with its text selected.
+    void showEvent(QShowEvent* event) override;
 };

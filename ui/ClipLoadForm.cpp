@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "FirstField.h"
 #include "UiFonts.h"
 
 TClipLoadForm::TClipLoadForm(QWidget* parent)
@@ -81,4 +82,9 @@ std::vector<std::string> TClipLoadForm::Lines() const {
         lines.push_back(line.toStdString());
     }
     return lines;
+}
+
+void TClipLoadForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FocusFirstField(mmData);
 }

@@ -32,4 +32,8 @@ public:
     QPushButton* btnReread;
     QPushButton* btnOk;
     QPushButton* btnCancel;
+
+protected:
+    // Every opening starts in the first field with its text selected.
+    void showEvent(QShowEvent* event) override;
 };

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "FirstField.h"
+
 TDeleteAttributeForm::TDeleteAttributeForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -53,4 +55,9 @@ std::vector<std::string> TDeleteAttributeForm::CheckedNames() const {
         }
     }
     return names;
+}
+
+void TDeleteAttributeForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FocusFirstField(clbAttributes);
 }

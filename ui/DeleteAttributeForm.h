@@ -24,4 +24,8 @@ public:
     QListWidget* clbAttributes;
     QPushButton* btnOK;
     QPushButton* btnCancel;
+
+protected:
+    // Every opening starts in the first field with its text selected.
+    void showEvent(QShowEvent* event) override;
 };

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "MarkupBuilder.h"
+
 namespace {
 TErrorBox::Presenter& CurrentPresenter() {
     static TErrorBox::Presenter presenter;
@@ -19,4 +21,12 @@ void TErrorBox::Show(QWidget* parent, const QString& message) {
 
 void TErrorBox::SetPresenter(Presenter presenter) {
     CurrentPresenter() = std::move(presenter);
+}
+
+QString TErrorBox::MessageOf(const std::exception& error) {
+    QString message = QString::fromUtf8(error.what());
+    if (const auto* badName = dynamic_cast<const EBadMarkupName*>(&error)) {
+        message += QLatin1Char('\n') + QString::fromStdString(badName->Detail());
+    }
+    return message;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -14,6 +15,8 @@ public:
     static void Show(QWidget* parent, const QString& message);
     // Replaces the message box, e.g. by a recorder in tests; an empty presenter restores it.
     static void SetPresenter(Presenter presenter);
+    // The exception's message; a second line says where the fault is when the exception knows.
+    static QString MessageOf(const std::exception& error);
 
     // Runs a user command; an exception it throws stops it and is shown, and the program goes on.
     template <typename Command>
@@ -21,7 +24,7 @@ public:
         try {
             std::forward<Command>(command)();
         } catch (const std::exception& e) {
-            Show(parent, QString::fromUtf8(e.what()));
+            Show(parent, MessageOf(e));
         }
     }
 };

@@ -6,11 +6,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +22,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include "AttributeForm.h"
@@ -69,6 +72,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     setAcceptDrops(true);
     RunDialog = [](QDialog& dialog) { return dialog.exec(); };
     ConfirmMerge = [this] { return ShowMergeWarning(); };
+    UrlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     CreateActions();
     CreateLayout();
@@ -151,6 +155,7 @@ void TMainForm::CreateMenus() {
     // The menu item shows its own caption; the action keeps the one of the action list.
     QAction* openItem = fileMenu->addAction(QStringLiteral("ファイルを開く(&O)"));
     connect(openItem, &QAction::triggered, actOpen, &QAction::trigger);
+    AddStandardShortcuts(openItem);
     QMenu* loadMenu = fileMenu->addMenu(QStringLiteral("読み込み(&L)"));
     loadMenu->addAction(C1);
     fileMenu->addAction(S2);
@@ -183,6 +188,15 @@ void TMainForm::CreateMenus() {
     gTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gTable, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(gTable->viewport()->mapToGlobal(at)); });
+}
+
+void TMainForm::AddStandardShortcuts(QAction* openItem) {
+    openItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    // Saving goes to ファイルに保存 until the window has a save to the last file.
+    S2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    N6->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    actEditMode->setShortcut(QKeySequence(Qt::Key_F2));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void TMainForm::CreateLayout() {
@@ -280,14 +294,19 @@ void TMainForm::actOpenExecute() {
 
 void TMainForm::OpenTableFile(const QString& fileName) {
     const std::string path = fileName.toStdString();
-    if (!HasMarkupExtension(path)) {
-        ::OpenTableFile(FDocument, path);
+    if (HasMarkupExtension(path)) {
+        // Markup is the work file: a table saved from here comes back with all its markings.
+        const std::string leftOut = LoadMarkupFile(FDocument, path, FPreferences.EmptyCells);
+        if (!leftOut.empty()) {
+            TErrorBox::Show(this, QString::fromStdString(leftOut));
+        }
         return;
     }
-    // Markup is the work file: a table saved from here comes back with all its markings.
-    const std::string leftOut = LoadMarkupFile(FDocument, path, FPreferences.EmptyCells);
-    if (!leftOut.empty()) {
-        TErrorBox::Show(this, QString::fromStdString(leftOut));
+    if (!::OpenTableFile(FDocument, path)) {
+        statusBar()->showMessage(
+            QStringLiteral(
+                "%1 は表のファイル (.csv, .html, .htm, .xhtml) ではないため読み込みませんでした")
+                .arg(QDir::toNativeSeparators(fileName)));
     }
 }
 
@@ -305,10 +324,34 @@ QString TMainForm::MarkupText() {
     return QString::fromStdString(FMarkupWriter.GetMarkupText(FDocument, FPreferences));
 }
 
-void TMainForm::Show1Click() {
+QString TMainForm::OutputText() {
     QString text = MarkupText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    OutputForm->ShowText(text);
+    return text;
+}
+
+void TMainForm::Show1Click() {
+    OutputForm->ShowText(OutputText());
+}
+
+void TMainForm::ScheduleOutputRefresh() {
+    if (FOutputRefreshPending || !OutputForm->isVisible()) {
+        return;
+    }
+    FOutputRefreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FOutputRefreshPending = false;
+        if (!OutputForm->isVisible()) {
+            return;
+        }
+        // A box on every keystroke of a half-typed element name would be worse than a window
+        // that says it shows an older table.
+        try {
+            OutputForm->ReplaceText(OutputText());
+        } catch (const std::exception& e) {
+            OutputForm->MarkOutOfDate(TErrorBox::MessageOf(e));
+        }
+    });
 }
 
 void TMainForm::N6Click() {
@@ -327,6 +370,9 @@ void TMainForm::S1Click() {
                                                         nullptr, QFileDialog::DontConfirmOverwrite);
     if (!fileName.isEmpty()) {
         FMarkupWriter.SaveMarkup(FDocument, FPreferences, fileName.toStdString());
+        statusBar()->showMessage(QStringLiteral("%1 に保存しました（%2 バイト）")
+                                     .arg(QDir::toNativeSeparators(fileName))
+                                     .arg(QFileInfo(fileName).size()));
     }
 }
 
@@ -341,9 +387,16 @@ void TMainForm::actEditModeExecute() {
 }
 
 void TMainForm::H1Click() {
-    // Whatever the desktop does with a missing manual is its own business.
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(ManualPath(QCoreApplication::applicationDirPath())));
+    const QString path = ManualPath(QCoreApplication::applicationDirPath());
+    // Whatever the desktop does with a missing manual is its own business; but when no
+    // program could be started at all, the user is told where to open it by hand.
+    if (!UrlOpener(QUrl::fromLocalFile(path))) {
+        throw std::runtime_error(
+            QStringLiteral("マニュアルを表示するプログラムを起動できませんでした。\n"
+                           "マニュアルはここにあります: %1")
+                .arg(QDir::toNativeSeparators(path))
+                .toStdString());
+    }
 }
 
 void TMainForm::O2Click() {
@@ -353,6 +406,7 @@ void TMainForm::O2Click() {
         return;
     }
     FPreferences = dialog.Apply(FPreferences);
+    ScheduleOutputRefresh();
 }
 
 void TMainForm::LoadSettings() {
@@ -425,6 +479,7 @@ void TMainForm::actConcatExecute() {
 }
 
 void TMainForm::TableChanged(const TTableChange& change) {
+    ScheduleOutputRefresh();
     if (change.Command == TTableCommand::tcText) {
         // A typed text shows nowhere in the panel.
         statusBar()->showMessage(PositionText());
@@ -454,11 +509,9 @@ void TMainForm::gTableClick() {
     if (const TTableCell* cell = FindCell(FDocument, grid.Col(), grid.Row())) {
         tbsSelectedCells->ShowCell(*cell);
     }
-    const TGridRect& selection = grid.Selection();
-    if (selection.Top == selection.Bottom) {
-        if (const TTableRow* row = FindRow(FDocument, selection.Top)) {
-            TabSheet3->ShowRow(*row);
-        }
+    // With several rows selected the page still shows the current row's role.
+    if (const TTableRow* row = FindRow(FDocument, grid.Row())) {
+        TabSheet3->ShowRow(*row);
     }
     TabSheet3->UpdateElementNameEnabled();
 }

@@ -11,6 +11,7 @@
 class QAction;
 class QMenu;
 class QTabWidget;
+class QUrl;
 class TAttributeForm;
 class TClipLoadForm;
 class TDeleteAttributeForm;
@@ -75,6 +76,8 @@ public:
 
     // The markup text as the output window shows it (CR LF line ends, no body tags).
     QString MarkupText();
+    // The markup text with the memo's LF line ends.
+    QString OutputText();
     // The status bar's text: the current position and the table's size.
     QString PositionText() const;
 
@@ -115,6 +118,8 @@ public:
     // Asks before a merge discards the covered cells' texts; true goes on. By default it shows
     // the warning box through RunDialog.
     std::function<bool()> ConfirmMerge;
+    // Hands an address to the desktop; false when nothing could open it.
+    std::function<bool(const QUrl&)> UrlOpener;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -123,6 +128,9 @@ protected:
 
 private:
     void TableChanged(const TTableChange& change) override;
+    // While the output window is open it follows the table: one refresh once the events of
+    // the current command have been handled, however many changes it made.
+    void ScheduleOutputRefresh();
     // Shows the current cell and row in the panel and the position in the status bar.
     void FollowCurrent();
     // Runs a user command: the open in-place editor's text goes into the table first, and a
@@ -131,6 +139,8 @@ private:
     void RunCommand(Command command);
     void CreateActions();
     void CreateMenus();
+    // The standard shortcuts beside the accelerators; the menus show them.
+    void AddStandardShortcuts(QAction* openItem);
     void CreateLayout();
     void CreatePreview();
     void ConnectPanel();
@@ -145,6 +155,7 @@ private:
     // so that a handler of several steps never sees its own controls reset half-way.
     int FCommandDepth = 0;
     bool FFollowPending = false;
+    bool FOutputRefreshPending = false;
     TMarkupWriter FMarkupWriter;
     std::unique_ptr<TRegManager> RegManager1;
     TOutputPreferences FPreferences;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "UiFonts.h"
@@ -42,15 +43,35 @@ TOutputForm::TOutputForm(QWidget* parent)
 }
 
 void TOutputForm::ShowText(const QString& text) {
+    setWindowTitle(QStringLiteral("結果"));
     mmSource->setPlainText(text);
     show();
     raise();
     activateWindow();
 }
 
+void TOutputForm::MarkOutOfDate(const QString& reason) {
+    setWindowTitle(
+        QStringLiteral("結果（変更前の表: %1）").arg(reason.section(QLatin1Char('\n'), 0, 0)));
+}
+
+void TOutputForm::ReplaceText(const QString& text) {
+    setWindowTitle(QStringLiteral("結果"));
+    if (mmSource->toPlainText() == text) {
+        return;
+    }
+    const int vertical = mmSource->verticalScrollBar()->value();
+    const int horizontal = mmSource->horizontalScrollBar()->value();
+    mmSource->setPlainText(text);
+    mmSource->verticalScrollBar()->setValue(vertical);
+    mmSource->horizontalScrollBar()->setValue(horizontal);
+}
+
 void TOutputForm::Button2Click() {
     mmSource->selectAll();
-    QApplication::clipboard()->setText(mmSource->toPlainText());
+    QString text = mmSource->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QApplication::clipboard()->setText(text);
 }
 
 void TOutputForm::Button3Click() {

@@ -13,7 +13,12 @@ public:
 
     // Replaces the text and shows the window without blocking the main window.
     void ShowText(const QString& text);
-    // "すべてコピー": selects the whole text and copies it to the clipboard.
+    // Replaces the text in place, keeping the window where it is; for a table that changed.
+    void ReplaceText(const QString& text);
+    // Keeps the text and says in the title that it shows the table before the last change.
+    void MarkOutOfDate(const QString& reason);
+    // "すべてコピー": selects the whole text and copies it to the clipboard with CR LF line
+    // ends, as "クリップボードへ" does.
     void Button2Click();
     // "閉じる".
     void Button3Click();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Convert.h"
+#include "FirstField.h"
 
 TPreferenceForm::TPreferenceForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -95,4 +96,9 @@ TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) con
     result.BasicTable = cbBasicTable->isChecked();
     result.HeadersIds = cbHeadersIds->isChecked();
     return result;
+}
+
+void TPreferenceForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FocusFirstField(edtIndentWidth);
 }

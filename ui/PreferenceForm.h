@@ -27,4 +27,8 @@ public:
     QLineEdit* edtEmptyCells;
     QCheckBox* cbBasicTable;
     QCheckBox* cbHeadersIds;
+
+protected:
+    // Every opening starts in the first field with its text selected.
+    void showEvent(QShowEvent* event) override;
 };

@@ -41,9 +41,15 @@ TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(lAttributes, 1);
 
-    // Clicks only: filling the check boxes never reports an edit.
-    connect(cbTh, &QCheckBox::clicked, this, [this] { emit PropertyEdited(cbTh); });
-    connect(cbEm, &QCheckBox::clicked, this, [this] { emit PropertyEdited(cbEm); });
+    // Every change of the user's reports an edit, by mouse, keyboard or the accessibility
+    // interface's Toggle (which changes the box without a click); filling the boxes never does.
+    for (QCheckBox* box : {cbTh, cbEm}) {
+        connect(box, &QCheckBox::toggled, this, [this, box] {
+            if (!FFilling) {
+                emit PropertyEdited(box);
+            }
+        });
+    }
     connect(leHref, &QLineEdit::textChanged, this, [this] {
         if (!FFilling) {
             emit PropertyEdited(leHref);

@@ -3,6 +3,7 @@
 #include "ApplicationIdentity.h"
 #include "Converter.h"
 #include "MainForm.h"
+#include "QtTranslation.h"
 
 int main(int argc, char** argv) {
     // The converter needs no display: answer it before any window system is touched.
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     SetApplicationIdentity();
+    InstallQtJapanese();
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     TMainForm form(arguments);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "AttributeList.h"
 #include "CellMerging.h"
@@ -195,21 +198,22 @@ TEST_F(EditingFixture, RowRolesAndCaptionsTravelWithTheirRows) {
     EXPECT_EQ(doc.Model().Row(1).Kind, TRowKind::rkBlock);
 }
 
-TEST_F(EditingFixture, SpansAreNotAdjusted) {
+TEST_F(EditingFixture, SpansFollowColumnsAndRowsThroughTheMergedArea) {
     Load({"a,b,c,d", "e,f,g,h"});
     doc.MergeCells({1, 1, 3, 2});
 
-    doc.DeleteCol(2);  // runs through the merged area
+    doc.DeleteCol(2);  // runs through the merged area: it narrows
     EXPECT_EQ(AllRowTexts(doc), (TRows{"a|→|d", "↓|→|h"}));
     EXPECT_EQ(AllRowCovers(doc), (TRows{".>.", "v>."}));
-    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "colspan"), "3");
+    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "colspan"), "2");
     EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "rowspan"), "2");
 
-    doc.InsertCol(2);  // a fresh column inside the span is not covered
-    EXPECT_EQ(AllRowCovers(doc), (TRows{"..>.", "v.>."}));
+    doc.InsertCol(2);  // a fresh column inside the span is covered
+    EXPECT_EQ(AllRowCovers(doc), (TRows{".>>.", "v>>."}));
     doc.InsertRow(2);
-    EXPECT_EQ(AllRowCovers(doc), (TRows{"..>.", "....", "v.>."}));
-    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "rowspan"), "2");
+    EXPECT_EQ(AllRowCovers(doc), (TRows{".>>.", "v>>.", "v>>."}));
+    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "colspan"), "3");
+    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "rowspan"), "3");
 }
 
 TEST(TableEditingBeforeLoad, EveryCommandCreatesWhatItNeeds) {
@@ -275,4 +279,129 @@ TEST_F(EditingFixture, RunningOutOfCellRecordsChangesNothing) {
     EXPECT_EQ(RowTexts(doc, 2).substr(0, 6), "|d|e|f");
     doc.DeleteRow(3);  // takes nothing
     EXPECT_EQ(doc.Grid().RowCount(), 297);
+}
+
+namespace {
+
+struct TAnchor {
+    int col;
+    int row;
+    std::string colspan;  // empty: no entry
+    std::string rowspan;
+    bool operator==(const TAnchor&) const = default;
+};
+
+void PrintTo(const TAnchor& a, std::ostream* out) {
+    *out << "(" << a.col << "," << a.row << " colspan=" << a.colspan << " rowspan=" << a.rowspan
+         << ")";
+}
+
+std::vector<TAnchor> Anchors(const TTableDocument& doc) {
+    std::vector<TAnchor> anchors;
+    for (int r = 1; r < doc.Grid().RowCount(); ++r) {
+        for (int c = 1; c < doc.Grid().ColCount(); ++c) {
+            const TAttributeLines& lines = FindCell(doc, c, r)->Attributes;
+            const std::string colspan(AttributeValue(lines, "colspan"));
+            const std::string rowspan(AttributeValue(lines, "rowspan"));
+            if (!colspan.empty() || !rowspan.empty()) {
+                anchors.push_back({c, r, colspan, rowspan});
+            }
+        }
+    }
+    return anchors;
+}
+
+// The table as written: every cell not covered takes its colspan × rowspan; each grid position
+// must be taken exactly once, or the written rows differ in width.
+::testing::AssertionResult WrittenRowsOfOneWidth(const TTableDocument& doc) {
+    const TGridData& grid = doc.Grid();
+    std::vector<std::vector<int>> taken(grid.RowCount(), std::vector<int>(grid.ColCount(), 0));
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        for (int c = 1; c < grid.ColCount(); ++c) {
+            const TTableCell& cell = *FindCell(doc, c, r);
+            if (cell.Cover != TCellCover::ccNone) {
+                continue;
+            }
+            const auto span = [&](std::string_view name) {
+                const std::string_view value = AttributeValue(cell.Attributes, name);
+                return value.empty() ? 1 : std::stoi(std::string(value));
+            };
+            for (int y = r; y < r + span("rowspan"); ++y) {
+                for (int x = c; x < c + span("colspan"); ++x) {
+                    if (y >= grid.RowCount() || x >= grid.ColCount()) {
+                        return ::testing::AssertionFailure()
+                               << "cell (" << c << "," << r << ") reaches past the table";
+                    }
+                    ++taken[y][x];
+                }
+            }
+        }
+    }
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        for (int c = 1; c < grid.ColCount(); ++c) {
+            if (taken[r][c] != 1) {
+                return ::testing::AssertionFailure()
+                       << "position (" << c << "," << r << ") taken " << taken[r][c] << " times";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Deleting a column inside a colspan="3" once left colspan="3" in a narrower table, and a row
+// inserted inside a rowspan added an uncovered cell: the written rows differed in width.
+TEST(SpansUnderStructuralCommands, MergedAreasStayWhole) {
+    struct SpanCase {
+        const char* name;
+        TGridRect merged;
+        std::function<void(TTableDocument&)> command;
+        std::vector<TAnchor> anchors;
+    };
+    const TGridRect block{2, 2, 4, 3};  // colspan 3, rowspan 2, anchored at b2
+    const TGridRect strip{1, 1, 3, 1};  // colspan 3 in the first row
+    const SpanCase cases[] = {
+        {"DeleteColInside", block, [](auto& d) { d.DeleteCol(3); }, {{2, 2, "2", "2"}}},
+        {"DeleteColOfTheAnchor", block, [](auto& d) { d.DeleteCol(2); }, {}},
+        {"InsertColInside", block, [](auto& d) { d.InsertCol(3); }, {{2, 2, "4", "2"}}},
+        {"InsertColBeforeTheAnchor", block, [](auto& d) { d.InsertCol(2); }, {{3, 2, "3", "2"}}},
+        {"InsertRowInside", block, [](auto& d) { d.InsertRow(3); }, {{2, 2, "3", "3"}}},
+        {"InsertRowOnTheAnchorRow", block, [](auto& d) { d.InsertRow(2); }, {{2, 3, "3", "2"}}},
+        {"DeleteRowInside", block, [](auto& d) { d.DeleteRow(3); }, {{2, 2, "3", ""}}},
+        {"DeleteRowOfTheAnchor", block, [](auto& d) { d.DeleteRow(2); }, {}},
+        {"InsertCellShearingRows", block, [](auto& d) { d.InsertCell(3, 3); }, {}},
+        {"DeleteCellShearingRows", block, [](auto& d) { d.DeleteCell(1, 2); }, {}},
+        {"InsertCellInsideOneRow", strip, [](auto& d) { d.InsertCell(2, 1); }, {{1, 1, "4", ""}}},
+        {"InsertCellBeforeOneRow",
+         {2, 1, 3, 1},
+         [](auto& d) { d.InsertCell(1, 1); },
+         {{3, 1, "2", ""}}},
+        {"DeleteCellInsideOneRow", strip, [](auto& d) { d.DeleteCell(3, 1); }, {{1, 1, "2", ""}}},
+        {"DeleteCellOfTheAnchor", strip, [](auto& d) { d.DeleteCell(1, 1); }, {}},
+        {"ConcatCoveredCell", strip, [](auto& d) { d.ConcatCell(2, 1); }, {{1, 1, "3", ""}}},
+        {"ConcatTheAnchor", {2, 1, 3, 1}, [](auto& d) { d.ConcatCell(2, 1); }, {}},
+        {"UnrelatedRowBelow", block, [](auto& d) { d.DeleteRow(4); }, {{2, 2, "3", "2"}}},
+    };
+    for (const SpanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTableDocument doc;
+        doc.LoadTableText({"a1,b1,c1,d1", "a2,b2,c2,d2", "a3,b3,c3,d3", "a4,b4,c4,d4"},
+                          TDelimiterKind::dkComma);
+        doc.MergeCells(c.merged);
+        ASSERT_TRUE(WrittenRowsOfOneWidth(doc));
+        c.command(doc);
+        EXPECT_TRUE(WrittenRowsOfOneWidth(doc));
+        EXPECT_EQ(Anchors(doc), c.anchors);
+        EXPECT_TRUE(ModelCoversGrid(doc));
+        // Freed cells show no arrow; covered ones show theirs.
+        for (int r = 1; r < doc.Grid().RowCount(); ++r) {
+            for (int col = 1; col < doc.Grid().ColCount(); ++col) {
+                const TCellCover cover = FindCell(doc, col, r)->Cover;
+                const std::string& text = doc.Grid().Cells(col, r);
+                EXPECT_EQ(cover == TCellCover::ccNone, text != "→" && text != "↓")
+                    << col << "," << r << " " << text;
+            }
+        }
+    }
 }

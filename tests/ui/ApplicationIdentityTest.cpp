@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "ApplicationIdentity.h"
 #include "MainForm.h"
 #include "ManualPath.h"
+#include "QtTranslation.h"
 #include "TestEnv.h"
 #include "Version.h"
 
@@ -63,4 +66,16 @@ TEST(ApplicationIdentity, NamesTheProgramAndKeepsTheWindowTitle) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("table要素の出力"));
     // X11 and Wayland add " — <display name>" to a title that does not already end with it.
     EXPECT_TRUE(form.windowTitle().endsWith(QApplication::applicationDisplayName()));
+}
+
+TEST(QtJapanese, StandardDialogTextsAreJapanese) {
+    QTranslator* translator = InstallQtJapanese();
+    ASSERT_NE(translator, nullptr)
+        << "qtbase_ja not found in "
+        << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              QStringLiteral("キャンセル"));
+    // The other tests see Qt as they expect it.
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
 }

@@ -206,7 +206,9 @@ TEST_F(MainFormFixture, FailedCommandShowsTheErrorBoxAndTheProgramGoesOn) {
     form.Show1->trigger();
     form.N6->trigger();
     form.S2->trigger();
-    EXPECT_EQ(errors.messages, QStringList(3, QStringLiteral("Invalid character error.")));
+    // The system's message first, then where the bad name is.
+    EXPECT_EQ(errors.messages,
+              QStringList(3, QStringLiteral("Invalid character error.\n行 1 の要素名「my div」")));
     EXPECT_FALSE(form.OutputForm->isVisible());
     EXPECT_FALSE(fs::exists(target));
 

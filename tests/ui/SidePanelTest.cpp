@@ -510,16 +510,18 @@ TEST_F(PanelFixture, RoleButtonsFollowTheRowAndApplyOnlyTheUsersChoice) {
     EXPECT_TRUE(rows.edtElementName->isEnabled());
     EXPECT_EQ(FindRow(Doc(), 3)->ElementName, "p");
 
-    Select(1, 1, 1, 2);  // several rows: the buttons keep their state
-    EXPECT_TRUE(rows.rbSomeBlock->isChecked());
+    Select(1, 1, 1, 2);  // several rows: the current row's role, never another row's
+    EXPECT_TRUE(rows.rbThead->isChecked());
     EXPECT_EQ(Text(0, 1), "");
 
     Click(1, 2);  // a thead row checks thead, and nothing is applied
     EXPECT_TRUE(rows.rbThead->isChecked());
     EXPECT_FALSE(rows.edtElementName->isEnabled());
-    Select(1, 3, 1, 4);
-    EXPECT_TRUE(rows.rbThead->isChecked());
-    rows.rbThead->click();  // already checked: nothing
+    Select(1, 4, 1, 3);  // the current row is the block row
+    EXPECT_TRUE(rows.rbSomeBlock->isChecked());
+    Select(1, 3, 1, 4);  // the current row is the tbody row, whatever the anchor row is
+    EXPECT_TRUE(rows.rbTBody->isChecked());
+    rows.rbTBody->click();  // already checked: nothing
     EXPECT_EQ(FindRow(Doc(), 3)->Kind, TRowKind::rkBlock);
     EXPECT_EQ(FindRow(Doc(), 4)->Kind, TRowKind::rkTbody);
     EXPECT_FALSE(Cell(1, 4).Th);

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QUrl>
+#include <fstream>
+#include <functional>
+
+#include "AttributeForm.h"
+#include "CellProperties.h"
+#include "ClipLoadForm.h"
+#include "DeleteAttributeForm.h"
+#include "ErrorBox.h"
+#include "MainForm.h"
+#include "OutputForm.h"
+#include "PreferenceForm.h"
+#include "RowRoles.h"
+#include "SelectedCellsPage.h"
+#include "SelectedRowPage.h"
+#include "StrColGrid.h"
+#include "TestEnv.h"
+
+// What users of a desktop program expect of the window beyond its specified commands: dialogs
+// that start where typing belongs, an output window that never shows another table, and
+// outcomes that say what happened.
+
+namespace {
+
+struct ErrorRecorder {
+    QStringList messages;
+    ErrorRecorder() {
+        TErrorBox::SetPresenter(
+            [this](QWidget*, const QString& message) { messages.push_back(message); });
+    }
+    ~ErrorRecorder() { TErrorBox::SetPresenter({}); }
+};
+
+struct ExpectFixture : ::testing::Test {
+    ErrorRecorder errors;
+    TMainForm form;
+
+    TTableDocument& Doc() { return form.Document(); }
+    void Load(const std::vector<std::string>& lines) {
+        Doc().LoadTableText(lines, TDelimiterKind::dkComma);
+    }
+    void Select(int anchorCol, int anchorRow, int col, int row) {
+        Doc().ViewState().SelectRange(anchorCol, anchorRow, col, row);
+        emit form.gTable->Click();
+    }
+};
+
+QString SelectedText(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        return line->selectedText();
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(field)) {
+        return memo->textCursor().selectedText();
+    }
+    return {};
+}
+
+QString FieldText(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        return line->text();
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(field)) {
+        return memo->toPlainText();
+    }
+    return {};
+}
+
+}  // namespace
+
+// Typing "class", Alt+V, "num" into the reused attribute dialog once gave scope="classnum":
+// it reopened in the value field with the last name still there.
+TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
+    Load({"a,b"});
+    Doc().StoreCellAttributes({1, 1, 1, 1}, 1, 1, {"id=x"});
+    Select(1, 1, 2, 1);
+    QApplication::clipboard()->setText(QStringLiteral("a\tb"));
+    struct DialogCase {
+        const char* name;
+        std::function<void()> open;
+        std::function<QWidget*(QDialog&)> field;
+        QString text;  // what the field holds on the second opening, when it has a text
+    };
+    const DialogCase cases[] = {
+        {"SetAttribute", [&] { form.tbsSelectedCells->btnSetAttribute->click(); },
+         [](QDialog& d) { return static_cast<TAttributeForm&>(d).leName; }, QStringLiteral("id")},
+        {"DeleteAttribute", [&] { form.tbsSelectedCells->btnDeleteAttribute->click(); },
+         [](QDialog& d) { return static_cast<TDeleteAttributeForm&>(d).clbAttributes; }, QString()},
+        {"Clipboard", [&] { form.C1->trigger(); },
+         [](QDialog& d) { return static_cast<TClipLoadForm&>(d).mmData; }, QStringLiteral("a\tb")},
+        {"Preferences", [&] { form.O2->trigger(); },
+         [](QDialog& d) { return static_cast<TPreferenceForm&>(d).edtIndentWidth; }, QString()},
+    };
+    for (const DialogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int opening = 0; opening < 2; ++opening) {
+            SCOPED_TRACE(opening);
+            form.RunDialog = [&](QDialog& dialog) {
+                dialog.show();
+                QWidget* field = c.field(dialog);
+                EXPECT_EQ(dialog.focusWidget(), field);
+                EXPECT_EQ(SelectedText(field), FieldText(field));
+                if (opening == 1 && !c.text.isNull()) {
+                    EXPECT_EQ(FieldText(field), c.text);
+                }
+                // The user leaves the dialog in another control, and types into it.
+                auto* other = qobject_cast<QLineEdit*>(dialog.findChildren<QLineEdit*>().value(1));
+                if (other) {
+                    other->setFocus();
+                } else {
+                    dialog.findChildren<QPushButton*>().back()->setFocus();
+                }
+                if (auto* line = qobject_cast<QLineEdit*>(field); line && opening == 0) {
+                    line->setText(c.text);
+                }
+                dialog.hide();
+                return int(QDialog::Rejected);
+            };
+            c.open();
+        }
+    }
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// The output window kept the previous table's markup after a load, so すべてコピー copied
+// another table; and it copied LF line ends where クリップボードへ puts CR LF.
+TEST_F(ExpectFixture, OutputWindowFollowsTheTableAndBothCopiesAgree) {
+    Load({"first,1"});
+    form.Show1->trigger();
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return form.OutputForm->mmSource->toPlainText();
+    };
+    ASSERT_TRUE(shown().contains("first"));
+
+    Load({"second,2"});
+    EXPECT_TRUE(shown().contains("second"));
+    EXPECT_FALSE(shown().contains("first"));
+    Doc().SetCellText(1, 1, "third");
+    EXPECT_TRUE(shown().contains("<td>third</td>"));
+    Doc().MergeCells({1, 1, 2, 1});
+    EXPECT_TRUE(shown().contains("colspan=\"2\""));
+
+    form.OutputForm->btnCopyAll->click();
+    const QString copied = QApplication::clipboard()->text();
+    form.N6->trigger();
+    EXPECT_EQ(copied, QApplication::clipboard()->text());
+    EXPECT_TRUE(copied.contains(QStringLiteral("\r\n")));
+
+    form.OutputForm->btnClose->click();  // a closed window is refilled when shown again
+    Load({"fourth"});
+    form.Show1->trigger();
+    EXPECT_TRUE(shown().contains("fourth"));
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// Opening a file of another extension, saving, a manual no program could show and a bad name
+// in a build all passed without a word about what happened.
+TEST_F(ExpectFixture, OutcomesAreReported) {
+    const QString text = QString::fromStdString((TestRoot() / "notes.txt").string());
+    std::ofstream(text.toStdString()) << "x\n";
+    form.OpenFileNameProvider = [&] { return text; };
+    form.actOpen->trigger();
+    EXPECT_EQ(
+        form.statusBar()->currentMessage(),
+        text + QStringLiteral(
+                   " は表のファイル (.csv, .html, .htm, .xhtml) ではないため読み込みませんでした"));
+
+    Load({"a,b"});
+    const QString saved = QString::fromStdString((TestRoot() / "saved.html").string());
+    form.SaveFileNameProvider = [&] { return saved; };
+    form.S2->trigger();
+    EXPECT_EQ(form.statusBar()->currentMessage(),
+              saved + QStringLiteral(" に保存しました（%1 バイト）").arg(QFileInfo(saved).size()));
+    EXPECT_GT(QFileInfo(saved).size(), 0);
+
+    QUrl asked;
+    form.UrlOpener = [&](const QUrl& url) {
+        asked = url;
+        return false;
+    };
+    form.H1->trigger();
+    ASSERT_EQ(errors.messages.size(), 1);
+    EXPECT_TRUE(errors.messages.front().endsWith(asked.toLocalFile()))
+        << errors.messages.front().toStdString();
+    EXPECT_TRUE(errors.messages.front().contains(QStringLiteral("マニュアル")));
+    errors.messages.clear();
+
+    Doc().StoreCellAttributes({2, 1, 2, 1}, 2, 1, {"bad name=1"});
+    form.N6->trigger();
+    EXPECT_EQ(errors.messages,
+              QStringList{QStringLiteral("Invalid character error.\n行 1 の属性名「bad name」")});
+}
+
+TEST_F(ExpectFixture, StandardShortcutsRunTheirCommandsAndShowInTheMenus) {
+    Load({"a,b"});
+    form.OpenFileNameProvider = [] { return QString(); };
+    form.SaveFileNameProvider = [] { return QString(); };
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QAction* openItem = nullptr;
+    for (QAction* item : form.menuBar()->actions().front()->menu()->actions()) {
+        if (item->text() == QStringLiteral("ファイルを開く(&O)")) {
+            openItem = item;
+        }
+    }
+    ASSERT_NE(openItem, nullptr);
+    struct ShortcutCase {
+        const char* name;
+        QKeySequence keys;
+        QAction* action;
+    };
+    // Quitting comes last: it closes the window the others need.
+    const ShortcutCase cases[] = {
+        {"Open", QKeySequence(Qt::CTRL | Qt::Key_O), openItem},
+        {"Save", QKeySequence(Qt::CTRL | Qt::Key_S), form.S2},
+        {"MarkupToClipboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), form.N6},
+        {"EditMode", QKeySequence(Qt::Key_F2), form.actEditMode},
+        {"Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), form.Exit1},
+    };
+    QApplication::clipboard()->clear();
+    for (const ShortcutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.action->shortcut(), c.keys);  // a menu item shows its action's shortcut
+        QSignalSpy triggered(c.action, &QAction::triggered);
+        QTest::keySequence(&form, c.keys);
+        EXPECT_EQ(triggered.count(), 1);
+    }
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("<td>a</td>"));
+    EXPECT_TRUE(form.actEditMode->isChecked());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// The accessibility interface's Toggle (screen readers, voice control, switch access) changed
+// the th and em boxes without a click, so the cells kept their old properties.
+TEST_F(ExpectFixture, AccessibilityActionsDoWhatTheMouseDoes) {
+    Load({"a,b", "c,d"});
+    form.show();
+    Select(1, 1, 2, 1);
+    TSelectedCellsPage& cells = *form.tbsSelectedCells;
+    TSelectedRowPage& rows = *form.TabSheet3;
+    const auto both = [&](bool TTableCell::*property) {
+        return FindCell(Doc(), 1, 1)->*property && FindCell(Doc(), 2, 1)->*property;
+    };
+    const auto neither = [&](bool TTableCell::*property) {
+        return !(FindCell(Doc(), 1, 1)->*property) && !(FindCell(Doc(), 2, 1)->*property);
+    };
+    struct BoxCase {
+        const char* name;
+        QCheckBox* box;
+        bool TTableCell::*property;
+    };
+    const BoxCase boxes[] = {{"th", cells.cbTh, &TTableCell::Th},
+                             {"em", cells.cbEm, &TTableCell::Em}};
+    for (const BoxCase& c : boxes) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(c.box);
+        ASSERT_NE(control, nullptr);
+        ASSERT_NE(control->actionInterface(), nullptr);
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        EXPECT_TRUE(control->actionInterface()->actionNames().contains(toggle));
+        control->actionInterface()->doAction(toggle);
+        EXPECT_TRUE(c.box->isChecked());
+        EXPECT_TRUE(both(c.property));
+        control->actionInterface()->doAction(toggle);
+        EXPECT_TRUE(neither(c.property));
+        // Press is the click, which the button plays back after a moment.
+        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTest::qWait(250);
+        EXPECT_TRUE(both(c.property));
+        EXPECT_FALSE(neither(c.property));
+    }
+    EXPECT_EQ(FindCell(Doc(), 1, 2)->Th, false);  // only the selection changes
+
+    QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(rows.rbCaption);
+    ASSERT_NE(caption, nullptr);
+    caption->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(FindRow(Doc(), 1)->Kind, TRowKind::rkCaption);
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
