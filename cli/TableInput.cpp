@@ -1,5 +1,7 @@
 #include "TableInput.h"
 
+#include <climits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,7 +232,8 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
     long long rowIndex = 0;
     const auto write = [&](std::span<const std::string_view> fields) {
         const bool head = rowIndex++ < theadRows;
-        writer.Row({head ? TRowKind::rkThead : TRowKind::rkTbody,
+        writer.Row({static_cast<int>(std::min<long long>(rowIndex, INT_MAX)),
+                    head ? TRowKind::rkThead : TRowKind::rkTbody,
                     {},
                     fields,
                     head ? headCells : bodyCells,

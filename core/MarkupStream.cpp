@@ -1,5 +1,7 @@
 #include "MarkupStream.h"
 
+#include "MarkupBuilder.h"
+
 #include "DelimitedReader.h"
 
 #include <algorithm>
@@ -135,7 +137,7 @@ std::string ValidUtf8(std::string_view text) {
 }
 
 // The non-empty texts of the row, each followed by one blank, made valid UTF-8.
-std::string RowText(const TMarkupRow& row) {
+std::string RowText(const TStreamRow& row) {
     std::string text;
     for (std::string_view cell : row.Texts) {
         if (!cell.empty()) {
@@ -146,15 +148,18 @@ std::string RowText(const TMarkupRow& row) {
     return ValidUtf8(text);
 }
 
-void CheckName(std::string_view name) {
+// Fails as the tree would, naming the row and the name for the user.
+void CheckName(std::string_view name, const char* kind, int gridRow) {
     if (!IsXmlName(Utf8ToUtf16(name))) {
-        throw EdomException(TdomExceptionCode::ecInvalidCharacter);
+        EBadMarkupName error(TdomExceptionCode::ecInvalidCharacter, kind, std::string(name));
+        error.SetRow(gridRow);
+        throw error;
     }
 }
 
-void CheckAttributeNames(const TTableCell& cell) {
+void CheckAttributeNames(const TTableCell& cell, int gridRow) {
     for (const std::string& line : cell.Attributes) {
-        CheckName(AttributeLineName(line));
+        CheckName(AttributeLineName(line), "属性名", gridRow);
     }
 }
 
@@ -200,17 +205,17 @@ private:
     std::vector<std::pair<std::string, std::string>> FEntries;
 };
 
-void CheckMarkupRow(const TMarkupRow& row) {
+void CheckMarkupRow(const TStreamRow& row) {
     if (row.Kind == TRowKind::rkSummary) {
         return;
     }
     if (row.Kind == TRowKind::rkBlock) {
-        CheckName(row.ElementName);
+        CheckName(row.ElementName, "要素名", row.GridRow);
     }
     for (std::size_t c = 0; c < row.Texts.size(); ++c) {
         const TTableCell& cell = *row.Cells[c];
         if (!IsGroupKind(row.Kind) || cell.Cover == TCellCover::ccNone) {
-            CheckAttributeNames(cell);
+            CheckAttributeNames(cell, row.GridRow);
         }
     }
 }
@@ -246,7 +251,7 @@ void TMarkupStreamWriter::AppendAttributeValue(std::string& out, std::string_vie
     out += '"';
 }
 
-void TMarkupStreamWriter::Row(const TMarkupRow& row) {
+void TMarkupStreamWriter::Row(const TStreamRow& row) {
     if (FFailed) {
         return;
     }
@@ -346,7 +351,7 @@ std::string& TMarkupStreamWriter::GroupTarget() {
     return FChunks[static_cast<std::size_t>(FGroup)].Bytes;
 }
 
-void TMarkupStreamWriter::SummaryRow(const TMarkupRow& row) {
+void TMarkupStreamWriter::SummaryRow(const TStreamRow& row) {
     if (FPrevious != TRowKind::rkSummary && FPrevious != TRowKind::rkCaption) {
         NewTable();
     }
@@ -357,14 +362,14 @@ void TMarkupStreamWriter::SummaryRow(const TMarkupRow& row) {
     FSummary = std::string(TrimLine(text));
 }
 
-void TMarkupStreamWriter::CaptionRow(const TMarkupRow& row) {
+void TMarkupStreamWriter::CaptionRow(const TStreamRow& row) {
     if (FPrevious != TRowKind::rkSummary) {
         NewTable();
     }
     AppendRowElement(TableChildTarget(), 2, "caption", row);
 }
 
-void TMarkupStreamWriter::GroupRow(const TMarkupRow& row) {
+void TMarkupStreamWriter::GroupRow(const TStreamRow& row) {
     const TRowKind kind = row.Kind;
     const bool tfootAfterTbody = kind == TRowKind::rkTfoot && FPrevious == TRowKind::rkTbody;
     if (kind < FPrevious && !tfootAfterTbody) {
@@ -448,7 +453,7 @@ void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
 }
 
 void TMarkupStreamWriter::AppendRowElement(std::string& out, int depth, std::string_view name,
-                                           const TMarkupRow& row) {
+                                           const TStreamRow& row) {
     TAttributeSet attributes;
     for (std::size_t c = 0; c < row.Texts.size(); ++c) {
         attributes.SetCell(*row.Cells[c]);
@@ -464,7 +469,7 @@ void TMarkupStreamWriter::AppendRowElement(std::string& out, int depth, std::str
     out += ">\n";
 }
 
-void TMarkupStreamWriter::BlockRow(const TMarkupRow& row) {
+void TMarkupStreamWriter::BlockRow(const TStreamRow& row) {
     EndTable();
     AppendRowElement(FOut, 1, ValidUtf8(row.ElementName), row);
 }
@@ -498,12 +503,12 @@ bool WriteTableMarkup(const TGridData& grid, const TTableModel& model,
             continue;
         }
         if (row.Kind == TRowKind::rkBlock) {
-            CheckName(row.ElementName);
+            CheckName(row.ElementName, "要素名", r + 1);
         }
         for (int c = 0; c < cols; ++c) {
             const TTableCell& cell = model.Cell(r, c);
             if (!IsGroupKind(row.Kind) || cell.Cover == TCellCover::ccNone) {
-                CheckAttributeNames(cell);
+                CheckAttributeNames(cell, r + 1);
             }
         }
     }
@@ -514,7 +519,7 @@ bool WriteTableMarkup(const TGridData& grid, const TTableModel& model,
         for (int c = 0; c < cols; ++c) {
             texts[static_cast<std::size_t>(c)] = grid.Cells(c + 1, r + 1);
         }
-        writer.Row({row.Kind, row.ElementName, texts,
+        writer.Row({r + 1, row.Kind, row.ElementName, texts,
                     std::span<TTableCell* const>(row.Cells.data(), static_cast<std::size_t>(cols)),
                     lastTfoot > r});
     }

@@ -15,7 +15,8 @@ class TStream;
 
 // One data row as the streaming writer takes it: what the tree chain reads of a grid row and
 // its record.
-struct TMarkupRow {
+struct TStreamRow {
+    int GridRow = 0;  // where the row stands, for the messages
     TRowKind Kind = TRowKind::rkTbody;
     std::string_view ElementName;
     std::span<const std::string_view> Texts;  // grid texts of the data columns
@@ -28,7 +29,7 @@ struct TMarkupRow {
 
 // Throws EdomException ("Invalid character error.") when the tree chain would refuse the row:
 // a block element name or, on a cell the row writes, an attribute name that is not an XML Name.
-void CheckMarkupRow(const TMarkupRow& row);
+void CheckMarkupRow(const TStreamRow& row);
 
 // Lays the indented markup out row by row, with no tree, into large chunks handed to a stream:
 // the bytes the tree chain (build, indented copy, write) gives for the same rows. Characters
@@ -44,7 +45,7 @@ public:
 
     // Takes the next row; it must have passed CheckMarkupRow. After the stream has refused
     // bytes nothing more is written.
-    void Row(const TMarkupRow& row);
+    void Row(const TStreamRow& row);
     // Ends the open table, writes "</body>" LF and hands over what is left. False when the
     // stream refused bytes at any point.
     bool Finish();
@@ -58,10 +59,10 @@ private:
         std::string Bytes;
     };
 
-    void SummaryRow(const TMarkupRow& row);
-    void CaptionRow(const TMarkupRow& row);
-    void GroupRow(const TMarkupRow& row);
-    void BlockRow(const TMarkupRow& row);
+    void SummaryRow(const TStreamRow& row);
+    void CaptionRow(const TStreamRow& row);
+    void GroupRow(const TStreamRow& row);
+    void BlockRow(const TStreamRow& row);
 
     void NewTable();
     void EndTable();
@@ -79,7 +80,7 @@ private:
     void AppendCell(std::string& out, std::string_view text, const TTableCell& cell);
     // A line of a caption or block element: "<name attributes>text</name>" LF.
     void AppendRowElement(std::string& out, int depth, std::string_view name,
-                          const TMarkupRow& row);
+                          const TStreamRow& row);
     void FlushIfFull();
     void Flush();
 
