@@ -25,9 +25,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "AccessibilityCheck.h"
 #include "AttributeForm.h"
 #include "AttributeListEditor.h"
 #include "CellProperties.h"
+#include "CheckForm.h"
 #include "ClipLoadForm.h"
 #include "DeleteAttributeForm.h"
 #include "ErrorBox.h"
@@ -79,6 +81,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     CreatePreview();
     CreateMenus();
     OutputForm = new TOutputForm(this);
+    CheckForm = new TCheckForm(this);
+    connect(CheckForm, &TCheckForm::GoToCell, this,
+            [this](int col, int row) { RunCommand([&] { GoToFinding(col, row); }); });
     ClipLoadForm = new TClipLoadForm(this);
     AttributeForm = new TAttributeForm(this);
     DeleteAttributeForm = new TDeleteAttributeForm(this);
@@ -145,6 +150,8 @@ void TMainForm::CreateActions() {
     S2 = MakeAction(QStringLiteral("ファイルに保存(&A)"), file, &TMainForm::S1Click);
     Show1 = MakeAction(QStringLiteral("表示(&V)"), file, &TMainForm::Show1Click);
     N6 = MakeAction(QStringLiteral("クリップボードへ(&C)"), file, &TMainForm::N6Click);
+    actCheck =
+        MakeAction(QStringLiteral("アクセシビリティ検査(&K)"), file, &TMainForm::actCheckExecute);
     Exit1 = MakeAction(QStringLiteral("終了(&X)"), file, &TMainForm::Exit1Click);
     H1 = MakeAction(QStringLiteral("マニュアル(&H)"), QString(), &TMainForm::H1Click);
     O2 = MakeAction(QStringLiteral("設定(&O)"), QString(), &TMainForm::O2Click);
@@ -163,6 +170,7 @@ void TMainForm::CreateMenus() {
     outputMenu->addAction(Show1);
     outputMenu->addAction(N6);
     outputMenu->addAction(actPreview);
+    outputMenu->addAction(actCheck);
     fileMenu->addSeparator();
     fileMenu->addAction(Exit1);
 
@@ -407,6 +415,44 @@ void TMainForm::O2Click() {
     }
     FPreferences = dialog.Apply(FPreferences);
     ScheduleOutputRefresh();
+    ScheduleCheckRefresh();
+}
+
+void TMainForm::actCheckExecute() {
+    CheckForm->ShowFindings(CheckAccessibility(FDocument.Grid(), FDocument.Model(), FPreferences));
+    CheckForm->show();
+    CheckForm->raise();
+    CheckForm->activateWindow();
+}
+
+void TMainForm::ScheduleCheckRefresh() {
+    if (!CheckForm->isVisible() || FCheckPending) {
+        return;
+    }
+    FCheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FCheckPending = false;
+        if (CheckForm->isVisible()) {
+            TErrorBox::Run(this, [&] {
+                CheckForm->ShowFindings(
+                    CheckAccessibility(FDocument.Grid(), FDocument.Model(), FPreferences));
+            });
+        }
+    });
+}
+
+void TMainForm::GoToFinding(int col, int row) {
+    TGridData& view = FDocument.ViewState();
+    if (row < 1 || row >= view.RowCount()) {
+        return;
+    }
+    // A finding about a whole row selects the row.
+    if (col < 1) {
+        view.SelectRange(view.ColCount() - 1, row, 1, row);
+    } else {
+        view.SetCurrent(std::min(col, view.ColCount() - 1), row);
+    }
+    gTable->setFocus();
 }
 
 void TMainForm::LoadSettings() {
@@ -480,6 +526,7 @@ void TMainForm::actConcatExecute() {
 
 void TMainForm::TableChanged(const TTableChange& change) {
     ScheduleOutputRefresh();
+    ScheduleCheckRefresh();
     if (change.Command == TTableCommand::tcText) {
         // A typed text shows nowhere in the panel.
         statusBar()->showMessage(PositionText());

@@ -13,6 +13,7 @@ class QMenu;
 class QTabWidget;
 class QUrl;
 class TAttributeForm;
+class TCheckForm;
 class TClipLoadForm;
 class TDeleteAttributeForm;
 class TOutputForm;
@@ -91,6 +92,9 @@ public:
     TAttributeForm* AttributeForm;
     TDeleteAttributeForm* DeleteAttributeForm;
     TPreviewDock* PreviewDock;
+    // The accessibility check's window, following the table while it is open.
+    TCheckForm* CheckForm;
+    QAction* actCheck;
     QAction* actPreview;  // the preview dock's own show/hide action
 
     QAction* actOpen;
@@ -131,6 +135,11 @@ private:
     // While the output window is open it follows the table: one refresh once the events of
     // the current command have been handled, however many changes it made.
     void ScheduleOutputRefresh();
+    // Opens the check's window with the findings of the table as it is.
+    void actCheckExecute();
+    // The check's findings again, once after a burst of changes, while its window is open.
+    void ScheduleCheckRefresh();
+    void GoToFinding(int col, int row);
     // Shows the current cell and row in the panel and the position in the status bar.
     void FollowCurrent();
     // Runs a user command: the open in-place editor's text goes into the table first, and a
@@ -155,6 +164,7 @@ private:
     // so that a handler of several steps never sees its own controls reset half-way.
     int FCommandDepth = 0;
     bool FFollowPending = false;
+    bool FCheckPending = false;
     bool FOutputRefreshPending = false;
     TMarkupWriter FMarkupWriter;
     std::unique_ptr<TRegManager> RegManager1;

@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <functional>
 
 #include "AttributeForm.h"
 #include "AttributeListEditor.h"
 #include "CellProperties.h"
+#include "CheckForm.h"
 #include "ErrorBox.h"
 #include "ErrorRecorder.h"
 #include "MainForm.h"
@@ -183,4 +185,36 @@ TEST_F(FollowFixture, StatusBarShowsPositionAndSize) {
 TEST_F(FollowFixture, GridFailuresReachTheErrorBox) {
     emit form.gTable->Failure(QStringLiteral("描画できません"));
     EXPECT_EQ(errors.messages, QStringList{QStringLiteral("描画できません")});
+}
+
+TEST_F(FollowFixture, CheckWindowFollowsTheTableAndLeadsToTheFinding) {
+    Load({"名前,人口", "東京,1400"});
+    form.actCheck->trigger();
+    ASSERT_TRUE(form.CheckForm->isVisible());
+    const auto rules = [this] {
+        QStringList texts;
+        for (int i = 0; i < form.CheckForm->lvFindings->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = form.CheckForm->lvFindings->topLevelItem(i);
+            for (int column = 0; column < item->columnCount(); ++column) {
+                texts << item->text(column);
+            }
+        }
+        return texts.join(' ');
+    };
+    EXPECT_TRUE(rules().contains(QStringLiteral("no-header"))) << rules().toStdString();
+
+    // Marking the header row up clears the finding once the window has followed the change.
+    Doc().ApplyTheadRule(1, 1, true);
+    Doc().ApplyRowKind(1, 1, TRowKind::rkThead);
+    QApplication::processEvents();
+    EXPECT_FALSE(rules().contains(QStringLiteral("no-header"))) << rules().toStdString();
+
+    // Going to a finding selects its place in the grid.
+    Doc().SetCellsTh({2, 2, 2, 2}, true);
+    QApplication::processEvents();
+    emit form.CheckForm->GoToCell(2, 2);
+    EXPECT_EQ(Doc().Grid().Col(), 2);
+    EXPECT_EQ(Doc().Grid().Row(), 2);
+    emit form.CheckForm->GoToCell(0, 1);
+    EXPECT_EQ(Doc().Grid().Selection(), (TGridRect{1, 1, 2, 1}));
 }
