@@ -84,6 +84,10 @@ std::optional<std::string> WindowSave(std::string_view input, TDelimiterKind kin
         table.LoadTableText(DecodeTableFile(input, "in"), kind);
     } catch (const ETableTooLarge&) {
         return std::nullopt;
+    } catch (const EUnknownEncoding&) {
+        // UTF-16 without a byte-order mark: the window refuses it, while the streaming converter
+        // reads standard input up to its first zero byte.
+        return std::nullopt;
     }
     const int rows = std::min(theadRows, table.Grid().RowCount() - 1);
     if (rows > 0) {

@@ -401,3 +401,12 @@ TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
     }
     EXPECT_GT(converted, 100);
 }
+
+TEST(Converter, ReadsUtf16WithAByteOrderMarkAsTheWindowDoes) {
+    // "名,b\n" as spreadsheets save "Unicode text": UTF-16 LE with its mark.
+    const std::string utf16("\xFF\xFE\x0D\x54,\0b\0\n\0", 10);
+    const std::string path = WriteFile("unicode.csv", utf16);
+    const TRun run = Convert({path});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("<td>名</td><td>b</td>"));
+}
