@@ -21,3 +21,12 @@ inline bool AsciiSameText(std::string_view a, std::string_view b) {
                return AsciiUpper(x) == AsciiUpper(y);
            });
 }
+
+// The value of an ASCII hexadecimal digit in either case, −1 for any other byte.
+inline int AsciiHexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    const char upper = AsciiUpper(c);
+    return upper >= 'A' && upper <= 'F' ? upper - 'A' + 10 : -1;
+}

@@ -35,19 +35,6 @@ void AppendCodeUnit(std::string& out, char32_t unit) {
     out.append(bytes, EncodeUtf8(c, bytes));
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // A key or group name as written: "\" stands for "/", %XX and %UXXXX for other characters.
 std::string UnescapeKey(std::string_view key) {
     std::string result;
@@ -72,7 +59,7 @@ std::string UnescapeKey(std::string_view key) {
         char32_t value = 0;
         bool ok = first + digits <= key.size();
         for (std::size_t k = 0; ok && k < digits; ++k) {
-            const int digit = HexDigit(key[first + k]);
+            const int digit = AsciiHexDigit(key[first + k]);
             ok = digit >= 0;
             value = value * 16 + static_cast<char32_t>(digit);
         }
@@ -128,11 +115,12 @@ TUnescaped UnescapeValue(std::string_view raw) {
                 chopLimit = current.size();  // an escaped blank is never chopped
                 continue;
             }
-            if ((e == 'x' && i < raw.size() && HexDigit(raw[i]) >= 0) || (e >= '0' && e <= '7')) {
+            if ((e == 'x' && i < raw.size() && AsciiHexDigit(raw[i]) >= 0) ||
+                (e >= '0' && e <= '7')) {
                 const int base = e == 'x' ? 16 : 8;
                 char32_t value = e == 'x' ? 0 : static_cast<char32_t>(e - '0');
                 while (i < raw.size()) {
-                    const int digit = HexDigit(raw[i]);
+                    const int digit = AsciiHexDigit(raw[i]);
                     if (digit < 0 || digit >= base) {
                         break;
                     }

@@ -47,12 +47,8 @@ std::optional<TColor> HexColor(std::string_view digits) {
     }
     std::uint32_t value = 0;
     for (char c : digits) {
-        int digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'F') {
-            digit = AsciiUpper(c) - 'A' + 10;
-        } else {
+        const int digit = AsciiHexDigit(c);
+        if (digit < 0) {
             return std::nullopt;
         }
         value = value * 16 + static_cast<std::uint32_t>(digit);

@@ -1,21 +1,10 @@
 #include "HStreamUtils.h"
 
+#include "AsciiText.h"
+
 namespace {
 
 constexpr std::size_t kBytesPerLine = 32;
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -37,12 +26,12 @@ std::vector<std::uint8_t> HexLineToBytes(std::string_view line) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve((line.size() + 1) / 2);
     for (std::size_t i = 0; i < line.size(); i += 2) {
-        const int high = HexDigit(line[i]);
+        const int high = AsciiHexDigit(line[i]);
         if (i + 1 == line.size()) {
             bytes.push_back(static_cast<std::uint8_t>(high < 0 ? 0 : high));
             break;
         }
-        const int low = HexDigit(line[i + 1]);
+        const int low = AsciiHexDigit(line[i + 1]);
         bytes.push_back(high < 0 || low < 0 ? 0 : static_cast<std::uint8_t>(high * 16 + low));
     }
     return bytes;

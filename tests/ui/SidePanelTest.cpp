@@ -32,6 +32,7 @@
 #include "SelectedRowPage.h"
 #include "StrColGrid.h"
 #include "TestEnv.h"
+#include "WindowFixture.h"
 
 namespace {
 
@@ -50,21 +51,10 @@ bool ModelHoldsGrid(const TTableDocument& doc) {
     return true;
 }
 
-struct PanelFixture : ::testing::Test {
-    ErrorRecorder errors;
-    TMainForm form;
+struct PanelFixture : TWindowFixture {
     TSelectedCellsPage& cells = *form.tbsSelectedCells;
     TSelectedRowPage& rows = *form.TabSheet3;
 
-    TTableDocument& Doc() { return form.Document(); }
-    void Load(const std::vector<std::string>& lines) {
-        Doc().LoadTableText(lines, TDelimiterKind::dkComma);
-    }
-    // Selects as a drag from the anchor to (col, row) does, then tells the window.
-    void Select(int anchorCol, int anchorRow, int col, int row) {
-        Doc().ViewState().SelectRange(anchorCol, anchorRow, col, row);
-        emit form.gTable->Click();
-    }
     void Click(int col, int row) { Select(col, row, col, row); }
     const TTableCell& Cell(int col, int row) { return *FindCell(Doc(), col, row); }
     void SetAttributes(int col, int row, const TAttributeLines& lines) {

@@ -33,6 +33,7 @@
 #include "SelectedRowPage.h"
 #include "StrColGrid.h"
 #include "TestEnv.h"
+#include "WindowFixture.h"
 
 // What users of a desktop program expect of the window beyond its specified commands: dialogs
 // that start where typing belongs, an output window that never shows another table, and
@@ -49,19 +50,7 @@ struct ErrorRecorder {
     ~ErrorRecorder() { TErrorBox::SetPresenter({}); }
 };
 
-struct ExpectFixture : ::testing::Test {
-    ErrorRecorder errors;
-    TMainForm form;
-
-    TTableDocument& Doc() { return form.Document(); }
-    void Load(const std::vector<std::string>& lines) {
-        Doc().LoadTableText(lines, TDelimiterKind::dkComma);
-    }
-    void Select(int anchorCol, int anchorRow, int col, int row) {
-        Doc().ViewState().SelectRange(anchorCol, anchorRow, col, row);
-        emit form.gTable->Click();
-    }
-};
+struct ExpectFixture : TWindowFixture {};
 
 QString SelectedText(QWidget* field) {
     if (auto* line = qobject_cast<QLineEdit*>(field)) {

@@ -22,6 +22,7 @@
 #include "OutputForm.h"
 #include "SelectedCellsPage.h"
 #include "StrColGrid.h"
+#include "WindowFixture.h"
 
 // The window follows the document: whatever changed the table or moved the current cell, the
 // panel and the status bar show the table as it now is, and text typed into the grid's editor
@@ -29,18 +30,12 @@
 
 namespace {
 
-struct FollowFixture : ::testing::Test {
-    ErrorRecorder errors;
-    TMainForm form;
+struct FollowFixture : TWindowFixture {
     TSelectedCellsPage& cells = *form.tbsSelectedCells;
 
     FollowFixture() {
         form.resize(640, 400);
         form.show();
-    }
-    TTableDocument& Doc() { return form.Document(); }
-    void Load(const std::vector<std::string>& lines) {
-        Doc().LoadTableText(lines, TDelimiterKind::dkComma);
     }
     QPoint CellCentre(int col, int row) const {
         return form.gTable->visualRect(form.gTable->model()->index(row - 1, col - 1)).center();
