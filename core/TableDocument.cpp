@@ -25,6 +25,12 @@ std::string Grouped(long long count) {
     return grouped;
 }
 
+// The rectangle and the cell together.
+TGridRect Spanning(const TGridRect& rect, int gridCol, int gridRow) {
+    return {std::min(rect.Left, gridCol), std::min(rect.Top, gridRow),
+            std::max(rect.Right, gridCol), std::max(rect.Bottom, gridRow)};
+}
+
 }  // namespace
 
 TTableDocument::TTableDocument() {
@@ -51,16 +57,53 @@ void TTableDocument::Notify(const TTableChange& change) {
 }
 
 template <typename Change>
-void TTableDocument::Carry(TTableCommand command, TChangeKind kind, Change change) {
+void TTableDocument::Carry(TTableCommand command, TChangeKind kind, std::optional<TGridRect> scope,
+                           Change change) {
+    const TTableParts parts{FGrid, FModel};
+    TStepRecorder recorder(parts, scope);
     std::optional<TGridRect> area;
     try {
-        area = change(TTableParts{FGrid, FModel});
+        area = change(parts);
     } catch (...) {
+        // Whatever the command did before it failed is taken back: a failed command changes
+        // nothing (a pool running out of slots half-way included).
+        recorder.Finish(command).Undo(parts);
         Notify({command, TChangeKind::ckEverything, WholeTable()});
         throw;
     }
-    if (area) {
-        Notify({command, kind, *area});
+    if (!area) {
+        return;
+    }
+    TTableStep step = recorder.Finish(command);
+    Notify({command, kind, *area});
+    if (FStepSink && !step.Empty()) {
+        FStepSink->StepTaken(std::move(step));
+    }
+}
+
+void TTableDocument::Undo(const TTableStep& step) {
+    step.Undo(TTableParts{FGrid, FModel});
+    NotifyStep(step);
+}
+
+void TTableDocument::Redo(const TTableStep& step) {
+    step.Redo(TTableParts{FGrid, FModel});
+    NotifyStep(step);
+}
+
+void TTableDocument::NotifyStep(const TTableStep& step) {
+    switch (step.Kind()) {
+        case TChangeKind::ckCells:
+            Notify({step.Command(), TChangeKind::ckCells, Clipped(step.Area())});
+            break;
+        case TChangeKind::ckRows: {
+            const TGridRect rows = step.Area();
+            Notify({step.Command(), TChangeKind::ckRows,
+                    Clipped({1, rows.Top, FGrid.ColCount() - 1, rows.Bottom})});
+            break;
+        }
+        default:
+            Notify({step.Command(), TChangeKind::ckEverything, WholeTable()});
     }
 }
 
@@ -151,7 +194,7 @@ TTableContent TTableDocument::Content() const {
 }
 
 void TTableDocument::InsertRow(int gridRow) {
-    Carry(TTableCommand::tcInsertRow, TChangeKind::ckStructure,
+    Carry(TTableCommand::tcInsertRow, TChangeKind::ckStructure, std::nullopt,
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!::InsertRow(parts, gridRow)) {
                   return std::nullopt;
@@ -161,7 +204,7 @@ void TTableDocument::InsertRow(int gridRow) {
 }
 
 void TTableDocument::InsertCol(int gridCol) {
-    Carry(TTableCommand::tcInsertCol, TChangeKind::ckStructure,
+    Carry(TTableCommand::tcInsertCol, TChangeKind::ckStructure, std::nullopt,
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!::InsertCol(parts, gridCol)) {
                   return std::nullopt;
@@ -171,7 +214,7 @@ void TTableDocument::InsertCol(int gridCol) {
 }
 
 void TTableDocument::DeleteRow(int gridRow) {
-    Carry(TTableCommand::tcDeleteRow, TChangeKind::ckStructure,
+    Carry(TTableCommand::tcDeleteRow, TChangeKind::ckStructure, std::nullopt,
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!::DeleteRow(parts, gridRow)) {
                   return std::nullopt;
@@ -181,7 +224,7 @@ void TTableDocument::DeleteRow(int gridRow) {
 }
 
 void TTableDocument::DeleteCol(int gridCol) {
-    Carry(TTableCommand::tcDeleteCol, TChangeKind::ckStructure,
+    Carry(TTableCommand::tcDeleteCol, TChangeKind::ckStructure, std::nullopt,
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!::DeleteCol(parts, gridCol)) {
                   return std::nullopt;
@@ -191,7 +234,7 @@ void TTableDocument::DeleteCol(int gridCol) {
 }
 
 void TTableDocument::InsertCell(int gridCol, int gridRow) {
-    Carry(TTableCommand::tcInsertCell, TChangeKind::ckCells,
+    Carry(TTableCommand::tcInsertCell, TChangeKind::ckCells, std::nullopt,
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!::InsertCell(parts, gridCol, gridRow)) {
                   return std::nullopt;
@@ -201,7 +244,7 @@ void TTableDocument::InsertCell(int gridCol, int gridRow) {
 }
 
 void TTableDocument::DeleteCell(int gridCol, int gridRow) {
-    Carry(TTableCommand::tcDeleteCell, TChangeKind::ckCells,
+    Carry(TTableCommand::tcDeleteCell, TChangeKind::ckCells, std::nullopt,
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!::DeleteCell(parts, gridCol, gridRow)) {
                   return std::nullopt;
@@ -211,7 +254,7 @@ void TTableDocument::DeleteCell(int gridCol, int gridRow) {
 }
 
 void TTableDocument::ConcatCell(int gridCol, int gridRow) {
-    Carry(TTableCommand::tcConcat, TChangeKind::ckCells,
+    Carry(TTableCommand::tcConcat, TChangeKind::ckCells, std::nullopt,
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!::ConcatCell(parts, gridCol, gridRow)) {
                   return std::nullopt;
@@ -221,7 +264,7 @@ void TTableDocument::ConcatCell(int gridCol, int gridRow) {
 }
 
 void TTableDocument::MergeCells(const TGridRect& rect) {
-    Carry(TTableCommand::tcMerge, TChangeKind::ckCells,
+    Carry(TTableCommand::tcMerge, TChangeKind::ckCells, std::nullopt,
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!::MergeCells(parts, rect)) {
                   return std::nullopt;
@@ -231,7 +274,7 @@ void TTableDocument::MergeCells(const TGridRect& rect) {
 }
 
 void TTableDocument::UnmergeCells(int gridCol, int gridRow) {
-    Carry(TTableCommand::tcUnmerge, TChangeKind::ckCells,
+    Carry(TTableCommand::tcUnmerge, TChangeKind::ckCells, std::nullopt,
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!FindCell(parts, gridCol, gridRow)) {
                   return std::nullopt;
@@ -241,21 +284,21 @@ void TTableDocument::UnmergeCells(int gridCol, int gridRow) {
 }
 
 void TTableDocument::SetCellsTh(const TGridRect& rect, bool th) {
-    Carry(TTableCommand::tcTh, TChangeKind::ckCells, [&](TTableParts parts) {
+    Carry(TTableCommand::tcTh, TChangeKind::ckCells, rect, [&](TTableParts parts) {
         ::SetCellsTh(parts, rect, th);
         return std::optional(Clipped(rect));
     });
 }
 
 void TTableDocument::SetCellsEm(const TGridRect& rect, bool em) {
-    Carry(TTableCommand::tcEm, TChangeKind::ckCells, [&](TTableParts parts) {
+    Carry(TTableCommand::tcEm, TChangeKind::ckCells, rect, [&](TTableParts parts) {
         ::SetCellsEm(parts, rect, em);
         return std::optional(Clipped(rect));
     });
 }
 
 void TTableDocument::SetCellsHref(const TGridRect& rect, const std::string& href) {
-    Carry(TTableCommand::tcHref, TChangeKind::ckCells, [&](TTableParts parts) {
+    Carry(TTableCommand::tcHref, TChangeKind::ckCells, rect, [&](TTableParts parts) {
         ::SetCellsHref(parts, rect, href);
         return std::optional(Clipped(rect));
     });
@@ -264,7 +307,7 @@ void TTableDocument::SetCellsHref(const TGridRect& rect, const std::string& href
 bool TTableDocument::StoreCellAttributes(const TGridRect& rect, int gridCol, int gridRow,
                                          const TAttributeLines& lines) {
     bool stored = false;
-    Carry(TTableCommand::tcAttributes, TChangeKind::ckCells,
+    Carry(TTableCommand::tcAttributes, TChangeKind::ckCells, Spanning(rect, gridCol, gridRow),
           [&](TTableParts parts) -> std::optional<TGridRect> {
               stored = ::StoreCellAttributes(parts, rect, gridCol, gridRow, lines);
               if (!stored) {
@@ -277,7 +320,7 @@ bool TTableDocument::StoreCellAttributes(const TGridRect& rect, int gridCol, int
 
 void TTableDocument::SetAttributeInCells(const TGridRect& rect, std::string_view name,
                                          std::string_view value) {
-    Carry(TTableCommand::tcSetAttribute, TChangeKind::ckCells, [&](TTableParts parts) {
+    Carry(TTableCommand::tcSetAttribute, TChangeKind::ckCells, rect, [&](TTableParts parts) {
         ::SetAttributeInCells(parts, rect, name, value);
         return std::optional(Clipped(rect));
     });
@@ -285,7 +328,7 @@ void TTableDocument::SetAttributeInCells(const TGridRect& rect, std::string_view
 
 void TTableDocument::DeleteAttributesInCells(const TGridRect& rect,
                                              const std::vector<std::string>& names) {
-    Carry(TTableCommand::tcDeleteAttributes, TChangeKind::ckCells, [&](TTableParts parts) {
+    Carry(TTableCommand::tcDeleteAttributes, TChangeKind::ckCells, rect, [&](TTableParts parts) {
         ::DeleteAttributesInCells(parts, rect, names);
         return std::optional(Clipped(rect));
     });
@@ -293,21 +336,24 @@ void TTableDocument::DeleteAttributesInCells(const TGridRect& rect,
 
 void TTableDocument::ApplyRowKind(int top, int bottom, TRowKind kind,
                                   const std::string& elementName) {
-    Carry(TTableCommand::tcRowKind, TChangeKind::ckRows, [&](TTableParts parts) {
-        ::ApplyRowKind(parts, top, bottom, kind, elementName);
-        return std::optional(Clipped({1, top, FGrid.ColCount() - 1, bottom}));
-    });
+    Carry(TTableCommand::tcRowKind, TChangeKind::ckRows,
+          TGridRect{0, top, FGrid.ColCount() - 1, bottom}, [&](TTableParts parts) {
+              ::ApplyRowKind(parts, top, bottom, kind, elementName);
+              return std::optional(Clipped({1, top, FGrid.ColCount() - 1, bottom}));
+          });
 }
 
 void TTableDocument::ApplyTheadRule(int top, int bottom, bool scopeCol) {
-    Carry(TTableCommand::tcTheadRule, TChangeKind::ckRows, [&](TTableParts parts) {
-        ::ApplyTheadRule(parts, top, bottom, scopeCol);
-        return std::optional(Clipped({1, top, FGrid.ColCount() - 1, bottom}));
-    });
+    Carry(TTableCommand::tcTheadRule, TChangeKind::ckRows,
+          TGridRect{0, top, FGrid.ColCount() - 1, bottom}, [&](TTableParts parts) {
+              ::ApplyTheadRule(parts, top, bottom, scopeCol);
+              return std::optional(Clipped({1, top, FGrid.ColCount() - 1, bottom}));
+          });
 }
 
 void TTableDocument::SetCellText(int gridCol, int gridRow, std::string text) {
     Carry(TTableCommand::tcText, TChangeKind::ckCells,
+          TGridRect{gridCol, gridRow, gridCol, gridRow},
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (gridCol < 1 || gridCol >= parts.Grid.ColCount() || gridRow < 1 ||
                   gridRow >= parts.Grid.RowCount() || parts.Grid.Cells(gridCol, gridRow) == text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,14 @@
 #include "TableChange.h"
 #include "TableContent.h"
 #include "TableModel.h"
+#include "TableStep.h"
+
+// Takes every step the document makes, to keep a history of them.
+class TStepSink {
+public:
+    virtual ~TStepSink() = default;
+    virtual void StepTaken(TTableStep step) = 0;
+};
 
 // Owns the grid data and the table model for the whole run and is the one door through which
 // the table changes: every command is a method here, and after each one the listeners hear,
@@ -33,6 +42,13 @@ public:
     // A listener stays registered until removed; it must be removed before it is destroyed.
     void AddListener(TTableListener& listener);
     void RemoveListener(TTableListener& listener);
+    // At most one sink hears every command that changed something as one step; nullptr stops.
+    void SetStepSink(TStepSink* sink) { FStepSink = sink; }
+
+    // Take a step back or do it again; the table must be where the step left it (Undo) or
+    // found it (Redo). Listeners hear the step's command.
+    void Undo(const TTableStep& step);
+    void Redo(const TTableStep& step);
 
     // Replaces the whole table with the lines split by kind. A table the model cannot hold is
     // refused with ETableTooLarge before the grid or the model changes.
@@ -76,11 +92,14 @@ public:
     void SetCellText(int gridCol, int gridRow, std::string text);
 
 private:
-    // Runs change, then tells every listener once; also when change fails half-way, since
-    // some commands stop with part of their work done.
+    // Runs change, then tells every listener once and hands the step to the sink. A change that
+    // fails is taken back whole before the failure goes on, and the listeners hear that too.
+    // scope is what the command can touch (see TStepRecorder); nullopt is the whole table.
     template <typename Change>
-    void Carry(TTableCommand command, TChangeKind kind, Change change);
+    void Carry(TTableCommand command, TChangeKind kind, std::optional<TGridRect> scope,
+               Change change);
     void Notify(const TTableChange& change);
+    void NotifyStep(const TTableStep& step);
     TGridRect Clipped(const TGridRect& rect) const;
     TGridRect WholeTable() const;
     TGridRect FromOn(int gridCol, int gridRow) const;
@@ -89,4 +108,5 @@ private:
     TGridData FGrid;
     TTableModel FModel{FGrid};
     std::vector<TTableListener*> FListeners;
+    TStepSink* FStepSink = nullptr;
 };

@@ -86,6 +86,26 @@ void TGridData::LoadRows(std::vector<std::vector<std::string>> rows, int colCoun
     });
 }
 
+const std::vector<std::string>& TGridData::RowTexts(int row) const {
+    static const std::vector<std::string> kNoRow;
+    return row < 0 || row >= RowCount() ? kNoRow : FRows[row];
+}
+
+void TGridData::ReplaceDataRows(std::vector<std::vector<std::string>> rows, int colCount) {
+    Reset([&] {
+        FColCount = std::max(colCount, MinCount);
+        FRows.resize(1);
+        FRows.front().resize(FColCount);
+        for (auto& texts : rows) {
+            texts.resize(FColCount);
+            FRows.push_back(std::move(texts));
+        }
+        while (RowCount() < MinCount) {
+            FRows.emplace_back(FColCount);
+        }
+    });
+}
+
 int TGridData::ClampCol(int col) const {
     return std::clamp(col, FixedCols, FColCount - 1);
 }

@@ -91,6 +91,12 @@ public:
     // field k (from 0) going to column k+1. Fixed cells end empty; the current cell is (1, 1).
     void LoadRows(std::vector<std::vector<std::string>> rows, int colCount);
 
+    // The texts of one row, fixed column included; empty outside the grid.
+    const std::vector<std::string>& RowTexts(int row) const;
+    // Replaces every data row, fixed column included, and the column count at once; the fixed
+    // row keeps its texts and the current cell stays where it is as far as the grid allows.
+    void ReplaceDataRows(std::vector<std::vector<std::string>> rows, int colCount);
+
     int Col() const { return FCol; }
     int Row() const { return FRow; }
     const TGridRect& Selection() const { return FSelection; }

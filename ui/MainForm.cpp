@@ -32,7 +32,9 @@
 #include "CheckForm.h"
 #include "ClipLoadForm.h"
 #include "DeleteAttributeForm.h"
+#include "EditHistory.h"
 #include "ErrorBox.h"
+#include "Files.h"
 #include "ManualPath.h"
 #include "MarkupFiles.h"
 #include "MarkupOutput.h"
@@ -41,6 +43,8 @@
 #include "PreferenceStore.h"
 #include "Preferences.h"
 #include "PreviewDock.h"
+#include "RecoveryKeeper.h"
+#include "RecoveryMarkup.h"
 #include "RowRoles.h"
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
@@ -69,11 +73,26 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), RegManager1(CreatePreferenceStore([this](const std::string& message) {
           TErrorBox::Show(this, QString::fromStdString(message));
       })) {
-    setWindowTitle(QStringLiteral("table要素の出力"));
     setFont(JapaneseUiFont());
     setAcceptDrops(true);
     RunDialog = [](QDialog& dialog) { return dialog.exec(); };
     ConfirmMerge = [this] { return ShowMergeWarning(); };
+    AskToSave = [this] { return ShowSaveQuestion(); };
+    AskToRecover = DefaultRecoveryAnswer ? DefaultRecoveryAnswer : [this](const QString& path) {
+        return ShowRecoveryQuestion(path);
+    };
+    FHistory = std::make_unique<TEditHistory>(FDocument);
+    FRecovery = std::make_unique<TRecoveryKeeper>(
+        FDocument, [this] { return FHistory->Modified(); },
+        [this](const QString& message) { statusBar()->showMessage(message); });
+    connect(FHistory.get(), &TEditHistory::ModifiedChanged, this, [this](bool modified) {
+        setWindowModified(modified);
+        // Back at the saved table: nothing to recover any more.
+        if (!modified) {
+            FRecovery->Remove();
+        }
+    });
+    UpdateTitle();
     UrlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     CreateActions();
@@ -91,6 +110,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 
     FDocument.AddListener(*this);
     TErrorBox::Run(this, [&] { LoadSettings(); });
+    OfferRecovery();
     if (!arguments.isEmpty() && QFileInfo(arguments.front()).exists()) {
         TErrorBox::Run(this, [&] { OpenTableFile(arguments.front()); });
     }
@@ -119,10 +139,12 @@ QAction* TMainForm::MakeAction(const QString& caption, const QString& category,
 template <typename Command>
 void TMainForm::RunCommand(Command command) {
     ++FCommandDepth;
+    FHistory->BeginAction();
     TErrorBox::Run(this, [&] {
         gTable->CommitEditor();
         command();
     });
+    FHistory->EndAction();
     if (--FCommandDepth == 0 && FFollowPending) {
         FFollowPending = false;
         TErrorBox::Run(this, [&] { FollowCurrent(); });
@@ -133,6 +155,14 @@ void TMainForm::CreateActions() {
     const QString file = QStringLiteral("ファイル");
     const QString edit = QStringLiteral("編集");
     actOpen = MakeAction(QStringLiteral("読み込み(&O)"), file, &TMainForm::actOpenExecute);
+    actSave = MakeAction(QStringLiteral("上書き保存(&S)"), file, &TMainForm::actSaveExecute);
+    actUndo = FHistory->UndoAction();
+    actRedo = FHistory->RedoAction();
+    for (QAction* action : {actUndo, actRedo}) {
+        action->setProperty("category", edit);
+    }
+    connect(actUndo, &QAction::triggered, this, [this] { RunCommand([&] { actUndoExecute(); }); });
+    connect(actRedo, &QAction::triggered, this, [this] { RunCommand([&] { actRedoExecute(); }); });
     actDeleteRow = MakeAction(QStringLiteral("行の削除"), edit, &TMainForm::actDeleteRowExecute);
     actDeleteCol = MakeAction(QStringLiteral("列の削除"), edit, &TMainForm::actDeleteColExecute);
     actEditMode =
@@ -165,6 +195,7 @@ void TMainForm::CreateMenus() {
     AddStandardShortcuts(openItem);
     QMenu* loadMenu = fileMenu->addMenu(QStringLiteral("読み込み(&L)"));
     loadMenu->addAction(C1);
+    fileMenu->addAction(actSave);
     fileMenu->addAction(S2);
     QMenu* outputMenu = fileMenu->addMenu(QStringLiteral("出力(&W)"));
     outputMenu->addAction(Show1);
@@ -174,9 +205,10 @@ void TMainForm::CreateMenus() {
     fileMenu->addSeparator();
     fileMenu->addAction(Exit1);
 
-    const QList<QAction*> editing = {actDeleteCol, actDeleteRow,  actInsertCol,  actInsertRow,
-                                     nullptr,      actInsertCell, actDeleteCell, actConcat,
-                                     nullptr,      actEditMode};
+    const QList<QAction*> editing = {actUndo,       actRedo,       nullptr,      actDeleteCol,
+                                     actDeleteRow,  actInsertCol,  actInsertRow, nullptr,
+                                     actInsertCell, actDeleteCell, actConcat,    nullptr,
+                                     actEditMode};
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     PopupMenu1 = new QMenu(this);
     for (QAction* action : editing) {
@@ -200,8 +232,8 @@ void TMainForm::CreateMenus() {
 
 void TMainForm::AddStandardShortcuts(QAction* openItem) {
     openItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    // Saving goes to ファイルに保存 until the window has a save to the last file.
-    S2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    actSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    S2->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     N6->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     actEditMode->setShortcut(QKeySequence(Qt::Key_F2));
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -302,20 +334,38 @@ void TMainForm::actOpenExecute() {
 
 void TMainForm::OpenTableFile(const QString& fileName) {
     const std::string path = fileName.toStdString();
-    if (HasMarkupExtension(path)) {
+    const bool markup = HasMarkupExtension(path);
+    if (!markup && !HasCsvExtension(path)) {
+        statusBar()->showMessage(
+            QStringLiteral(
+                "%1 は表のファイル (.csv, .html, .htm, .xhtml) ではないため読み込みませんでした")
+                .arg(QDir::toNativeSeparators(fileName)));
+        return;
+    }
+    if (!MayDiscardChanges()) {
+        return;
+    }
+    if (markup) {
         // Markup is the work file: a table saved from here comes back with all its markings.
         const std::string leftOut = LoadMarkupFile(FDocument, path, FPreferences.EmptyCells);
+        // Saving over it is safe only when the file is exactly what saving writes: anything
+        // else (a web page around the table, other preferences) would be lost.
+        const bool own = leftOut.empty() && [&] {
+            try {
+                return ReadRegularFileBytes(path) ==
+                       FMarkupWriter.MarkupBytes(FDocument, FPreferences);
+            } catch (const std::exception&) {
+                return false;
+            }
+        }();
+        TableLoaded(fileName, own ? fileName : QString());
         if (!leftOut.empty()) {
             TErrorBox::Show(this, QString::fromStdString(leftOut));
         }
         return;
     }
-    if (!::OpenTableFile(FDocument, path)) {
-        statusBar()->showMessage(
-            QStringLiteral(
-                "%1 は表のファイル (.csv, .html, .htm, .xhtml) ではないため読み込みませんでした")
-                .arg(QDir::toNativeSeparators(fileName)));
-    }
+    ::OpenTableFile(FDocument, path);
+    TableLoaded(fileName, QString());
 }
 
 void TMainForm::C1Click() {
@@ -324,8 +374,31 @@ void TMainForm::C1Click() {
         return;
     }
     if (const auto kind = ClipLoadForm->ChosenKind()) {
+        if (!MayDiscardChanges()) {
+            return;
+        }
         FDocument.LoadTableText(ClipLoadForm->Lines(), *kind);
+        TableLoaded(QString(), QString());
     }
+}
+
+void TMainForm::TableLoaded(const QString& fileName, const QString& saveFileName) {
+    FHistory->Clear();
+    FRecovery->Remove();
+    FFileName = fileName;
+    FSaveFileName = saveFileName;
+    UpdateTitle();
+}
+
+void TMainForm::UpdateTitle() {
+    const QString name = QStringLiteral("table要素の出力");
+    // The mark goes in front without a file, so that the title still ends with the program's
+    // name (the desktop adds it to titles that do not).
+    setWindowTitle(FFileName.isEmpty()
+                       ? QStringLiteral("[*]") + name
+                       : QStringLiteral("%1[*] - %2").arg(QFileInfo(FFileName).fileName(), name));
+    setWindowFilePath(FFileName);
+    setWindowModified(FHistory->Modified());
 }
 
 QString TMainForm::MarkupText() {
@@ -376,12 +449,113 @@ void TMainForm::S1Click() {
                                                   : QFileDialog::getSaveFileName(
                                                         this, QString(), QString(), QString(),
                                                         nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!fileName.isEmpty()) {
-        FMarkupWriter.SaveMarkup(FDocument, FPreferences, fileName.toStdString());
-        statusBar()->showMessage(QStringLiteral("%1 に保存しました（%2 バイト）")
-                                     .arg(QDir::toNativeSeparators(fileName))
-                                     .arg(QFileInfo(fileName).size()));
+    SaveTo(fileName);
+}
+
+bool TMainForm::SaveTo(const QString& fileName) {
+    if (fileName.isEmpty()) {
+        return false;
     }
+    FMarkupWriter.SaveMarkup(FDocument, FPreferences, fileName.toStdString());
+    statusBar()->showMessage(QStringLiteral("%1 に保存しました（%2 バイト）")
+                                 .arg(QDir::toNativeSeparators(fileName))
+                                 .arg(QFileInfo(fileName).size()));
+    FFileName = fileName;
+    FSaveFileName = fileName;
+    FHistory->MarkSaved();
+    FRecovery->Remove();
+    UpdateTitle();
+    return true;
+}
+
+void TMainForm::actSaveExecute() {
+    if (FSaveFileName.isEmpty()) {
+        S1Click();
+    } else {
+        SaveTo(FSaveFileName);
+    }
+}
+
+bool TMainForm::MayDiscardChanges() {
+    if (!FHistory->Modified()) {
+        return true;
+    }
+    switch (AskToSave()) {
+        case QMessageBox::Save: {
+            bool saved = false;
+            // A failed save is shown, and the changes stay where they are.
+            TErrorBox::Run(this, [&] {
+                if (FSaveFileName.isEmpty()) {
+                    S1Click();
+                } else {
+                    SaveTo(FSaveFileName);
+                }
+                saved = !FHistory->Modified();
+            });
+            return saved;
+        }
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QMessageBox::StandardButton TMainForm::ShowSaveQuestion() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("table要素の出力"),
+                    QStringLiteral("表に保存していない変更があります。保存しますか？"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return static_cast<QMessageBox::StandardButton>(RunDialog(box));
+}
+
+bool TMainForm::ShowRecoveryQuestion(const QString& path) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("table要素の出力"),
+                    QStringLiteral("前回、保存されずに終わった表があります。復元しますか？\n%1")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::Yes | QMessageBox::Discard, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("復元"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("破棄"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return RunDialog(box) == QMessageBox::Yes;
+}
+
+void TMainForm::OfferRecovery() {
+    const QStringList orphans = TRecoveryKeeper::Orphans();
+    if (orphans.isEmpty()) {
+        return;
+    }
+    // The newest is offered; older ones were offered before and kept only by a crash in turn.
+    const QString path = orphans.front();
+    if (AskToRecover(path)) {
+        bool restored = false;
+        TErrorBox::Run(this, [&] {
+            FDocument.LoadContent(ReadRecoveryMarkup(ReadRegularFileBytes(path.toStdString())));
+            restored = true;
+        });
+        if (!restored) {
+            return;  // kept for another try
+        }
+        TableLoaded(QString(), QString());
+        // Unsaved work again: it has its own recovery file from now on.
+        FHistory->MarkUnsaved();
+        FRecovery->WriteNow();
+    }
+    for (const QString& orphan : orphans) {
+        QFile::remove(orphan);
+    }
+}
+
+void TMainForm::actUndoExecute() {
+    FHistory->Undo();
+}
+
+void TMainForm::actRedoExecute() {
+    FHistory->Redo();
 }
 
 void TMainForm::Exit1Click() {
@@ -475,8 +649,14 @@ void TMainForm::SaveSettings() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    gTable->CommitEditor();
+    if (!MayDiscardChanges()) {
+        event->ignore();
+        return;
+    }
     TErrorBox::Run(this, [&] { SaveSettings(); });
     OutputForm->hide();
+    FRecovery->Remove();
     event->accept();
 }
 
@@ -525,6 +705,7 @@ void TMainForm::actConcatExecute() {
 }
 
 void TMainForm::TableChanged(const TTableChange& change) {
+    FRecovery->TableChanged();
     ScheduleOutputRefresh();
     ScheduleCheckRefresh();
     if (change.Command == TTableCommand::tcText) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <memory>
 
 #include "MarkupOutput.h"
@@ -16,6 +17,8 @@ class TAttributeForm;
 class TCheckForm;
 class TClipLoadForm;
 class TDeleteAttributeForm;
+class TEditHistory;
+class TRecoveryKeeper;
 class TOutputForm;
 class TPreviewDock;
 class TSelectedCellsPage;
@@ -44,6 +47,23 @@ public:
     void Show1Click();
     void N6Click();
     void S1Click();
+    // 上書き保存: to the file last saved, or asking for one like ファイルに保存.
+    void actSaveExecute();
+    // Saves to fileName and makes it the file of the table; false when fileName is empty.
+    bool SaveTo(const QString& fileName);
+    // Asks what to do with unsaved changes before they would be lost: true goes on (saved or
+    // discarded), false stops (cancelled, or the save failed or was not given a name).
+    bool MayDiscardChanges();
+    // At start: offers the table of a window that ended without saving it.
+    void OfferRecovery();
+    // Taking steps back and doing them again.
+    void actUndoExecute();
+    void actRedoExecute();
+    TEditHistory& History() { return *FHistory; }
+    TRecoveryKeeper& Recovery() { return *FRecovery; }
+    // The file 上書き保存 writes to; empty until the table was saved or opened from its own
+    // markup.
+    const QString& SaveFileName() const { return FSaveFileName; }
     // Window, help and preferences.
     void Exit1Click();
     void actEditModeExecute();
@@ -98,6 +118,9 @@ public:
     QAction* actPreview;  // the preview dock's own show/hide action
 
     QAction* actOpen;
+    QAction* actSave;
+    QAction* actUndo;
+    QAction* actRedo;
     QAction* actDeleteRow;
     QAction* actDeleteCol;
     QAction* actEditMode;
@@ -122,6 +145,13 @@ public:
     // Asks before a merge discards the covered cells' texts; true goes on. By default it shows
     // the warning box through RunDialog.
     std::function<bool()> ConfirmMerge;
+    // Asks whether to save unsaved changes: QMessageBox::Save, Discard or Cancel.
+    std::function<QMessageBox::StandardButton()> AskToSave;
+    // Asks whether to restore the table of a recovery file found at start: true restores.
+    // The window asks while it is being made, so tests answer through the default, which every
+    // new window takes when it is set.
+    std::function<bool(const QString& path)> AskToRecover;
+    static inline std::function<bool(const QString& path)> DefaultRecoveryAnswer;
     // Hands an address to the desktop; false when nothing could open it.
     std::function<bool(const QUrl&)> UrlOpener;
 
@@ -154,12 +184,23 @@ private:
     void CreatePreview();
     void ConnectPanel();
     bool ShowMergeWarning();
+    QMessageBox::StandardButton ShowSaveQuestion();
+    bool ShowRecoveryQuestion(const QString& path);
+    // A new table came in from fileName (empty: not from a file); saveFileName is where
+    // 上書き保存 may write it.
+    void TableLoaded(const QString& fileName, const QString& saveFileName);
+    void UpdateTitle();
     QAction* MakeAction(const QString& caption, const QString& category,
                         void (TMainForm::*handler)());
 
     class TFormGeometry;
 
     TTableDocument FDocument;
+    // Both go before the document does: they watch it.
+    std::unique_ptr<TEditHistory> FHistory;
+    std::unique_ptr<TRecoveryKeeper> FRecovery;
+    QString FFileName;
+    QString FSaveFileName;
     // While a command runs the window waits with following the table until it has finished,
     // so that a handler of several steps never sees its own controls reset half-way.
     int FCommandDepth = 0;

@@ -143,6 +143,8 @@ TEST_F(MergingFixture, UnmergeAtAPlainCellChangesNothing) {
     EXPECT_EQ(Attributes(2, 2), TAttributeLines{"class=x"});
 }
 
+// The unmerge stops with the message and changes nothing: the span entries it had read already
+// stay, so that the anchor still describes the cells it covers.
 TEST_F(MergingFixture, SpanValueThatIsNotAnIntegerStopsUnmerging) {
     struct Case {
         const char* name;
@@ -151,10 +153,10 @@ TEST_F(MergingFixture, SpanValueThatIsNotAnIntegerStopsUnmerging) {
         TAttributeLines anchorAfter;
     };
     const Case cases[] = {
-        {"BadColspanAfterRowspanWasTaken",
+        {"BadColspanAfterRowspanWasRead",
          {"colspan=2x", "rowspan=2"},
          "'2x' は整数ではありません",
-         {"colspan=2x"}},
+         {"colspan=2x", "rowspan=2"}},
         {"BadRowspanTakesNothing",
          {"colspan=2", "rowspan="},
          "'' は整数ではありません",

@@ -316,6 +316,7 @@ TEST(TableDocumentDoor, CommandsThatChangeNothingTellNothing) {
     doc.RemoveListener(recorder);
 }
 
+// The command is taken back whole, and the listeners hear that as a change of everything.
 TEST(TableDocumentDoor, ACommandThatFailsHalfWayStillTellsItsChange) {
     TTableDocument doc;
     doc.LoadTableText({"a,b", "c,d"}, TDelimiterKind::dkComma);
@@ -324,7 +325,7 @@ TEST(TableDocumentDoor, ACommandThatFailsHalfWayStillTellsItsChange) {
     TChangeRecorder recorder;
     doc.AddListener(recorder);
     EXPECT_THROW(doc.UnmergeCells(1, 1), std::exception);
-    ASSERT_EQ(recorder.changes.size(), 1u);  // the rowspan entry is gone already
+    ASSERT_EQ(recorder.changes.size(), 1u);
     EXPECT_EQ(recorder.changes.front().Kind, TChangeKind::ckEverything);
     doc.RemoveListener(recorder);
 }

@@ -1,4 +1,5 @@
-// Every test process gets its own temporary folder for TMPDIR, XDG_CONFIG_HOME and HOME,
+// Every test process gets its own temporary folder for TMPDIR, XDG_CONFIG_HOME, XDG_STATE_HOME
+// and HOME,
 // so no test ever reads or writes the user's real files.
 #include <gtest/gtest.h>
 
@@ -25,12 +26,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     gRoot = pattern;
-    for (const char* name : {"tmp", "config", "home"}) {
+    for (const char* name : {"tmp", "config", "home", "state"}) {
         std::filesystem::create_directories(gRoot / name);
     }
     setenv("TMPDIR", (gRoot / "tmp").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (gRoot / "config").c_str(), 1);
     setenv("HOME", (gRoot / "home").c_str(), 1);
+    setenv("XDG_STATE_HOME", (gRoot / "state").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int result = QuilletRunTests(argc, argv);
     std::error_code ignored;

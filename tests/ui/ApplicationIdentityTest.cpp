@@ -63,7 +63,8 @@ TEST(ApplicationIdentity, NamesTheProgramAndKeepsTheWindowTitle) {
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     TMainForm form;
     form.show();
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("table要素の出力"));
+    // "[*]" is where the window shows its change mark; it is nothing while there is no change.
+    EXPECT_EQ(form.windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("table要素の出力"));
     // X11 and Wayland add " — <display name>" to a title that does not already end with it.
     EXPECT_TRUE(form.windowTitle().endsWith(QApplication::applicationDisplayName()));
 }

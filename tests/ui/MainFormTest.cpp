@@ -71,7 +71,8 @@ void Drop(QWidget& target, const QList<QUrl>& urls) {
 TEST_F(MainFormFixture, StartsWithTheCsvArgumentShown) {
     const QString csv = WriteFile("start.csv", "名前,値\n東京,1\n");
     TMainForm form({csv});
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("table要素の出力"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("start.csv[*] - table要素の出力"));
+    EXPECT_FALSE(form.isWindowModified());
     EXPECT_EQ(form.Document().Grid().Cells(1, 2), "東京");
     EXPECT_EQ(form.gTable->model()->rowCount(), 2);
     EXPECT_EQ(form.gTable->model()->columnCount(), 2);
@@ -97,9 +98,12 @@ TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
     ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル(&F)"));
     EXPECT_EQ(MenuTexts(menus[0]->menu()),
-              (QStringList{"ファイルを開く(&O)", "読み込み(&L)", "ファイルに保存(&A)", "出力(&W)",
-                           "-", "終了(&X)"}));
-    const QStringList editing = {"列の削除",
+              (QStringList{"ファイルを開く(&O)", "読み込み(&L)", "上書き保存(&S)",
+                           "ファイルに保存(&A)", "出力(&W)", "-", "終了(&X)"}));
+    const QStringList editing = {"元に戻す",
+                                 "やり直し",
+                                 "-",
+                                 "列の削除",
                                  "行の削除",
                                  "列の挿入",
                                  "行の挿入",
@@ -213,6 +217,7 @@ TEST_F(MainFormFixture, FailedCommandShowsTheErrorBoxAndTheProgramGoesOn) {
     EXPECT_FALSE(fs::exists(target));
 
     form.OpenFileNameProvider = [&] { return WriteFile("later.csv", "ok"); };
+    form.AskToSave = [] { return QMessageBox::Discard; };
     form.actOpen->trigger();
     EXPECT_EQ(form.Document().Grid().Cells(1, 1), "ok");
 }

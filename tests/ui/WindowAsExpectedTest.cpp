@@ -220,7 +220,8 @@ TEST_F(ExpectFixture, StandardShortcutsRunTheirCommandsAndShowInTheMenus) {
     // Quitting comes last: it closes the window the others need.
     const ShortcutCase cases[] = {
         {"Open", QKeySequence(Qt::CTRL | Qt::Key_O), openItem},
-        {"Save", QKeySequence(Qt::CTRL | Qt::Key_S), form.S2},
+        {"Save", QKeySequence(Qt::CTRL | Qt::Key_S), form.actSave},
+        {"SaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), form.S2},
         {"MarkupToClipboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), form.N6},
         {"EditMode", QKeySequence(Qt::Key_F2), form.actEditMode},
         {"Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), form.Exit1},

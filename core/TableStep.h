@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GridData.h"
+#include "TableChange.h"
+#include "TableModel.h"
+#include "TableParts.h"
+
+// Where the user was: the current cell and the selection.
+struct TViewPoint {
+    int Col = 1;
+    int Row = 1;
+    TGridRect Selection;
+
+    static TViewPoint Of(const TGridData& grid) {
+        return {grid.Col(), grid.Row(), grid.Selection()};
+    }
+    bool operator==(const TViewPoint&) const = default;
+};
+
+// What one command changed, kept so that it can be taken back and done again exactly.
+//
+// Records are kept by identity: a record a command took out of the table stays in its pool
+// slot, and taking the command back puts that same record back, so undo and redo never take a
+// slot. A step holds only what changed: the texts and records a property command touched, or
+// for a structural command the part of each row between what stayed in front and behind.
+class TTableStep {
+public:
+    TTableCommand Command() const { return FCommand; }
+    bool Empty() const;
+    // The bytes the step keeps, roughly: what the history's bound counts.
+    std::size_t Cost() const;
+    // How listeners hear an undo or a redo of the step.
+    TChangeKind Kind() const;
+    TGridRect Area() const;
+
+    // The table must be as the step left it (Undo) or found it (Redo).
+    void Undo(TTableParts table) const;
+    void Redo(TTableParts table) const;
+    const TViewPoint& Before() const { return FBefore; }
+    const TViewPoint& After() const { return FAfter; }
+
+private:
+    friend class TStepRecorder;
+
+    struct TTextChange {
+        int Col;
+        int Row;
+        std::string Before;
+        std::string After;
+    };
+    struct TRecordChange {
+        TTableCell* Record;
+        TTableCell Before;
+        TTableCell After;
+    };
+    struct TRoleChange {
+        TTableRow* Row;
+        TRowKind KindBefore;
+        std::string NameBefore;
+        TRowKind KindAfter;
+        std::string NameAfter;
+    };
+    // The middle of one row that a structural command replaced; Front and Back count the
+    // entries that stayed in front of and behind it.
+    template <typename T>
+    struct TSplice {
+        std::size_t Front = 0;
+        std::size_t Back = 0;
+        std::vector<T> Before;
+        std::vector<T> After;
+    };
+    struct TRowSplice {
+        TTableRow* Row;
+        TSplice<TTableCell*> Cells;
+        TSplice<std::string> Texts;  // grid texts, fixed column included
+    };
+    struct TLayout {
+        int ColCountBefore;
+        int ColCountAfter;
+        std::vector<TTableRow*> RowsBefore;
+        std::vector<TTableRow*> RowsAfter;
+        std::vector<TRowSplice> Splices;
+        // Records that left or came into the table, with their values on each side.
+        std::vector<std::pair<TTableCell*, TTableCell>> LeftRecords;
+        std::vector<std::pair<TTableCell*, TTableCell>> CameRecords;
+    };
+
+    void Apply(TTableParts table, bool redo) const;
+    void ApplyLayout(TTableParts table, bool redo) const;
+
+    TTableCommand FCommand = TTableCommand::tcLoad;
+    TViewPoint FBefore;
+    TViewPoint FAfter;
+    std::vector<TTextChange> FTexts;  // only when the layout stayed
+    std::vector<TRecordChange> FRecords;
+    std::vector<TRoleChange> FRoles;
+    std::optional<TLayout> FLayout;
+};
+
+// Watches one command: made before it runs, finished after it. A scope limits what is watched
+// to the rows and columns a property command can touch (grid coordinates, the fixed column
+// included when Left is 0); without one the whole table is watched.
+class TStepRecorder {
+public:
+    TStepRecorder(TTableParts table, std::optional<TGridRect> scope);
+    TStepRecorder(const TStepRecorder&) = delete;
+    TStepRecorder& operator=(const TStepRecorder&) = delete;
+
+    TTableStep Finish(TTableCommand command);
+
+private:
+    struct TRowShot {
+        TTableRow* Row;
+        TRowKind Kind;
+        std::string ElementName;
+        std::vector<TTableCell*> Cells;
+        std::vector<std::string> Texts;
+    };
+
+    TRowShot Shoot(int rowIndex, bool withTexts) const;
+    void FinishScoped(TTableStep& step) const;
+    void FinishWhole(TTableStep& step) const;
+
+    TTableParts FTable;
+    std::optional<TGridRect> FScope;
+    TViewPoint FBefore;
+    int FColCount;
+    std::vector<TTableRow*> FRowList;
+    // Whole table: every row; scoped: the rows of the scope.
+    std::vector<TRowShot> FRows;
+    // The records' values in FRows' order, cell by cell.
+    std::vector<TTableCell> FValues;
+};

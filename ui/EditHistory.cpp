@@ -1,0 +1,186 @@
+#include "EditHistory.h"
+
+#include <QAction>
+#include <QKeySequence>
+
+// One entry: the steps of one user action, taken back in reverse order. The document has done
+// them already when the entry is pushed, so the stack's first redo does nothing.
+class TEditHistory::TEntry : public QUndoCommand {
+public:
+    TEntry(TEditHistory& history, std::shared_ptr<const std::vector<TTableStep>> steps)
+        : QUndoCommand(QString::fromUtf8(TableCommandCaption(steps->back().Command()))),
+          FHistory(history),
+          FSteps(std::move(steps)) {
+        for (const TTableStep& step : *FSteps) {
+            FCost += step.Cost();
+        }
+    }
+
+    void undo() override {
+        Guard([&] {
+            for (auto step = FSteps->rbegin(); step != FSteps->rend(); ++step) {
+                FHistory.FDocument.Undo(*step);
+            }
+        });
+    }
+    void redo() override {
+        if (FDone) {
+            FDone = false;
+            return;
+        }
+        Guard([&] {
+            for (const TTableStep& step : *FSteps) {
+                FHistory.FDocument.Redo(step);
+            }
+        });
+    }
+
+    std::size_t Cost() const { return FCost; }
+    const std::shared_ptr<const std::vector<TTableStep>>& Steps() const { return FSteps; }
+
+private:
+    // Nothing may be thrown through the stack: the failure waits for the caller.
+    template <typename Work>
+    void Guard(Work work) {
+        try {
+            work();
+        } catch (...) {
+            FHistory.FFailure = std::current_exception();
+        }
+    }
+
+    TEditHistory& FHistory;
+    std::shared_ptr<const std::vector<TTableStep>> FSteps;
+    std::size_t FCost = 0;
+    bool FDone = true;
+};
+
+TEditHistory::TEditHistory(TTableDocument& document, QObject* parent, std::size_t bound)
+    : QObject(parent), FDocument(document), FBound(bound) {
+    FDocument.SetStepSink(this);
+    FUndoAction = new QAction(this);
+    FRedoAction = new QAction(this);
+    FUndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    FRedoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    const auto caption = [](QAction* action, const QString& verb, const QString& step) {
+        action->setText(step.isEmpty() ? verb : QStringLiteral("%1: %2").arg(verb, step));
+    };
+    const auto update = [this, caption] {
+        caption(FUndoAction, QStringLiteral("元に戻す"), FStack.canUndo() ? FStack.undoText() : "");
+        caption(FRedoAction, QStringLiteral("やり直し"), FStack.canRedo() ? FStack.redoText() : "");
+        FUndoAction->setEnabled(FStack.canUndo());
+        FRedoAction->setEnabled(FStack.canRedo());
+    };
+    connect(&FStack, &QUndoStack::indexChanged, this, update);
+    connect(&FStack, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit ModifiedChanged(!clean); });
+    update();
+}
+
+TEditHistory::~TEditHistory() {
+    FDocument.SetStepSink(nullptr);
+}
+
+void TEditHistory::BeginAction() {
+    ++FDepth;
+}
+
+void TEditHistory::EndAction() {
+    if (FDepth > 0 && --FDepth == 0 && !FOpen.empty()) {
+        Push(std::exchange(FOpen, {}));
+    }
+}
+
+void TEditHistory::StepTaken(TTableStep step) {
+    FOpen.push_back(std::move(step));
+    if (FDepth == 0) {
+        Push(std::exchange(FOpen, {}));
+    }
+}
+
+void TEditHistory::Push(std::vector<TTableStep> steps) {
+    auto entry = std::make_unique<TEntry>(
+        *this, std::make_shared<const std::vector<TTableStep>>(std::move(steps)));
+    // What is undone goes with the new entry.
+    for (int i = FStack.index(); i < FStack.count(); ++i) {
+        FCost -= static_cast<const TEntry*>(FStack.command(i))->Cost();
+    }
+    FCost += entry->Cost();
+    FStack.push(entry.release());
+    KeepWithinBound();
+}
+
+void TEditHistory::KeepWithinBound() {
+    if (FCost <= FBound || FStack.count() < 2) {
+        return;
+    }
+    // QUndoStack cannot drop its oldest entries by itself: the newest that fit are pushed again.
+    std::vector<std::shared_ptr<const std::vector<TTableStep>>> kept;
+    std::size_t cost = 0;
+    for (int i = FStack.count() - 1; i >= 0; --i) {
+        const auto* entry = static_cast<const TEntry*>(FStack.command(i));
+        if (!kept.empty() && cost + entry->Cost() > FBound) {
+            break;
+        }
+        cost += entry->Cost();
+        kept.push_back(entry->Steps());
+    }
+    const int dropped = FStack.count() - static_cast<int>(kept.size());
+    if (dropped == 0) {
+        return;
+    }
+    const int clean = FStack.cleanIndex() < dropped ? -1 : FStack.cleanIndex() - dropped;
+    FStack.clear();
+    FCost = 0;
+    if (clean == 0) {
+        FStack.setClean();
+    }
+    for (auto steps = kept.rbegin(); steps != kept.rend(); ++steps) {
+        auto entry = std::make_unique<TEntry>(*this, *steps);
+        FCost += entry->Cost();
+        FStack.push(entry.release());
+        if (FStack.index() == clean) {
+            FStack.setClean();
+        }
+    }
+    if (clean < 0) {
+        FStack.resetClean();
+    }
+}
+
+void TEditHistory::Undo() {
+    // A step taken by the action that asked for the undo (an in-place edit put in) is the one
+    // taken back.
+    if (!FOpen.empty()) {
+        Push(std::exchange(FOpen, {}));
+    }
+    FStack.undo();
+    Rethrow();
+}
+
+void TEditHistory::Redo() {
+    FStack.redo();
+    Rethrow();
+}
+
+void TEditHistory::Rethrow() {
+    if (FFailure) {
+        std::rethrow_exception(std::exchange(FFailure, nullptr));
+    }
+}
+
+void TEditHistory::Clear() {
+    FOpen.clear();
+    FStack.clear();
+    FCost = 0;
+    FStack.setClean();
+}
+
+void TEditHistory::MarkSaved() {
+    FStack.setClean();
+}
+
+void TEditHistory::MarkUnsaved() {
+    FStack.resetClean();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QUndoStack>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "TableDocument.h"
+
+class QAction;
+
+// The window's undo history: every user action that changed the table is one entry of a
+// QUndoStack, made of the document's steps that the action took (a thead choice sets the rule and
+// the role: one entry). The history's memory is bounded: once its steps cost more than the bound,
+// the oldest entries are let go.
+class TEditHistory : public QObject, private TStepSink {
+    Q_OBJECT
+public:
+    static constexpr std::size_t kDefaultBound = 256u << 20;
+
+    explicit TEditHistory(TTableDocument& document, QObject* parent = nullptr,
+                          std::size_t bound = kDefaultBound);
+    ~TEditHistory() override;
+
+    // Steps taken between the two form one entry; actions may nest, the outermost counts.
+    void BeginAction();
+    void EndAction();
+    // Throw what the document threw while it took the step back or did it again.
+    void Undo();
+    void Redo();
+    // A new table: nothing to undo, and nothing unsaved.
+    void Clear();
+    // The table as it is now is the one on disk.
+    void MarkSaved();
+    // The table as it is now is on disk nowhere (a recovered table).
+    void MarkUnsaved();
+    bool Modified() const { return !FStack.isClean(); }
+    std::size_t Cost() const { return FCost; }
+    const QUndoStack& Stack() const { return FStack; }
+
+    // 元に戻す and やり直し, their captions naming the step and greyed while there is nothing.
+    QAction* UndoAction() const { return FUndoAction; }
+    QAction* RedoAction() const { return FRedoAction; }
+
+signals:
+    void ModifiedChanged(bool modified);
+
+private:
+    class TEntry;
+
+    void StepTaken(TTableStep step) override;
+    void Push(std::vector<TTableStep> steps);
+    // Lets go of the oldest entries until the rest fit the bound; only while nothing is undone.
+    void KeepWithinBound();
+    void Rethrow();
+
+    TTableDocument& FDocument;
+    QUndoStack FStack;
+    std::size_t FBound;
+    std::size_t FCost = 0;
+    int FDepth = 0;
+    std::vector<TTableStep> FOpen;
+    std::exception_ptr FFailure;
+    QAction* FUndoAction;
+    QAction* FRedoAction;
+};
