@@ -108,8 +108,23 @@ void TTableDocument::LoadTableText(const std::vector<std::string>& lines, TDelim
 }
 
 void TTableDocument::LoadContent(const TTableContent& content) {
+    CheckCapacity(static_cast<long long>(content.Rows.size()), content.ColCount);
+    Fill(content);
+    Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
+}
+
+std::vector<TCoveredText> TTableDocument::PourData(const TSplitTable& data) {
+    CheckCapacity(static_cast<long long>(data.Rows.size()), data.MaxFields);
+    TPouredTable poured = ::PourData(Content(), data);
+    Carry(TTableCommand::tcPourData, TChangeKind::ckEverything, [&](TTableParts) {
+        Fill(poured.Content);
+        return std::optional(WholeTable());
+    });
+    return std::move(poured.Covered);
+}
+
+void TTableDocument::Fill(const TTableContent& content) {
     const int dataCols = std::max(content.ColCount, 1);
-    CheckCapacity(static_cast<long long>(content.Rows.size()), dataCols);
     std::vector<std::vector<std::string>> texts;
     texts.reserve(content.Rows.size());
     for (const TTableRowContent& row : content.Rows) {
@@ -128,7 +143,6 @@ void TTableDocument::LoadContent(const TTableContent& content) {
         }
         FModel.ShowRowKind(static_cast<int>(r) + 1);
     }
-    Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
 }
 
 TTableContent TTableDocument::Content() const {
@@ -358,6 +372,8 @@ std::string_view TableCommandCaption(TTableCommand command) {
             return "thead";
         case TTableCommand::tcText:
             return "セル内テキストの編集";
+        case TTableCommand::tcPourData:
+            return "データだけを読み込む";
     }
     return {};
 }
