@@ -16,6 +16,7 @@
 #include "AccessibilityCheck.h"
 #include "CheckReport.h"
 #include "Convert.h"
+#include "DataPouring.h"
 #include "FileErrors.h"
 #include "Files.h"
 #include "MarkupOutput.h"
@@ -40,6 +41,7 @@ struct TConvertOptions {
     std::optional<TInputFormat> From;
     std::optional<std::string> Output;
     std::optional<std::string> Input;
+    std::optional<std::string> Layout;
     int TheadRows = 0;
     bool Check = false;
     TOutputPreferences Preferences;
@@ -88,6 +90,8 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
             }
         } else if (arg == "--output") {
             options.Output = value();
+        } else if (arg == "--layout") {
+            options.Layout = value();
         } else if (arg == "--indent") {
             const std::string& kind = value();
             if (kind == "tab") {
@@ -136,7 +140,7 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
 bool AsksForHelp(const std::vector<std::string>& args) {
     constexpr std::string_view kTakingValues[] = {"--delimiter", "--output",       "--indent",
                                                   "--from",      "--indent-width", "--empty-cells",
-                                                  "--thead"};
+                                                  "--thead",     "--layout"};
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help") {
             return true;
@@ -187,18 +191,37 @@ TInputFormat InputFormat(const TConvertOptions& options) {
     return HasMarkupExtension(*options.Input) ? TInputFormat::ifHtml : TInputFormat::ifCsv;
 }
 
-// A markup input is read whole into the table; what it held that the table cannot is told
-// on err, and the conversion goes on.
-void LoadMarkupInput(TTableDocument& table, const TConvertOptions& options, int inFd,
-                     std::ostream& err) {
-    const TMarkupReadResult read =
-        ReadMarkup(ReadInputBytes(options.Input, inFd), options.Preferences.EmptyCells);
-    table.LoadContent(read.Content);
+std::string InputName(const TConvertOptions& options) {
+    return FromStdin(options.Input) ? kStdinName : *options.Input;
+}
+
+// Markup is read whole; what it held that the table cannot is told on err, naming the file,
+// and the conversion goes on.
+TTableContent ReadMarkupInput(const std::string& bytes, const std::string& name,
+                              const TConvertOptions& options, std::ostream& err) {
+    TMarkupReadResult read = ReadMarkup(bytes, options.Preferences.EmptyCells);
     if (const std::string message = LeftOutMessage(read.LeftOut); !message.empty()) {
-        err << "quillet: " << (FromStdin(options.Input) ? kStdinName : *options.Input) << ": "
-            << message;
+        err << "quillet: " << name << ": " << message;
+    }
+    return std::move(read.Content);
+}
+
+// The table named by --layout, marked up, with the input's texts poured in; texts that fell on
+// covered cells are told on err.
+void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int inFd,
+                    std::ostream& err) {
+    table.LoadContent(
+        ReadMarkupInput(ReadRegularFileBytes(*options.Layout), *options.Layout, options, err));
+    const std::string bytes = ReadInputBytes(options.Input, inFd);
+    const std::string name = InputName(options);
+    const TSplitTable data = InputFormat(options) == TInputFormat::ifHtml
+                                 ? ContentTexts(ReadMarkupInput(bytes, name, options, err))
+                                 : SplitTableData(DecodeTableFile(bytes, name), options.Delimiter);
+    if (const std::string message = CoveredTextMessage(table.PourData(data)); !message.empty()) {
+        err << "quillet: " << name << ": " << message;
     }
 }
+
 // Markup written to a descriptor (standard output) as it comes.
 class TDescriptorStream final : public TStream {
 public:
@@ -251,12 +274,15 @@ bool StartsAsUtf16(const std::optional<std::string>& input) {
 int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::ostream& err,
                       TConverterMode mode) {
     TTableDocument table;
-    if (InputFormat(options) == TInputFormat::ifHtml) {
-        LoadMarkupInput(table, options, inFd, err);
+    if (options.Layout) {
+        PourIntoLayout(table, options, inFd, err);
+    } else if (InputFormat(options) == TInputFormat::ifHtml) {
+        table.LoadContent(
+            ReadMarkupInput(ReadInputBytes(options.Input, inFd), InputName(options), options, err));
     } else {
-        table.LoadTableText(DecodeTableFile(ReadInputBytes(options.Input, inFd),
-                                            FromStdin(options.Input) ? kStdinName : *options.Input),
-                            options.Delimiter);
+        table.LoadTableText(
+            DecodeTableFile(ReadInputBytes(options.Input, inFd), InputName(options)),
+            options.Delimiter);
     }
     const int theadRows = std::min(options.TheadRows, table.Grid().RowCount() - 1);
     if (theadRows > 0) {
@@ -315,6 +341,11 @@ std::string ConverterUsage() {
            "html、\n"
            "                               ほかは csv)。html は表のマークアップを読み直します\n"
            "  --delimiter comma|tab|space  区切り (既定: comma)\n"
+           "  --layout FILE                マークアップした表 FILE "
+           "にデータのテキストだけを入れる。\n"
+           "                               セルの th, em, リンク, 属性, "
+           "結合と行の種類はそのまま、\n"
+           "                               行と列の数はデータに合わせます\n"
            "  --output FILE                出力先 (既定: 標準出力)。失敗したときは何も書きません\n"
            "  --indent tab|space           インデントの文字\n"
            "  --indent-width N             1 段のインデントの字数 (0 以下でインデントなし)\n"
@@ -347,8 +378,9 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
         return 2;
     }
     try {
-        if (InputFormat(options) == TInputFormat::ifHtml || mode == TConverterMode::cmCheck ||
-            options.Check || options.Preferences.HeadersIds || StartsAsUtf16(options.Input)) {
+        if (options.Layout || InputFormat(options) == TInputFormat::ifHtml ||
+            mode == TConverterMode::cmCheck || options.Check || options.Preferences.HeadersIds ||
+            StartsAsUtf16(options.Input)) {
             return ConvertWholeTable(options, inFd, outFd, err, mode);
         }
         TTableInput input(options.Input, inFd, options.Delimiter);

@@ -1,6 +1,7 @@
 #include "CellMerging.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,21 @@ int TakeSpan(TAttributeLines& lines, std::string_view name) {
 }
 
 }  // namespace
+
+int SpanValue(const TTableCell& cell, std::string_view name) {
+    const std::string_view text = AttributeValue(cell.Attributes, name);
+    int value = 1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value > 1 ? value : 1;
+}
+
+void SetSpan(TTableCell& anchor, std::string_view name, int value) {
+    if (value > 1) {
+        SetAttribute(anchor.Attributes, name, std::to_string(value));
+    } else {
+        DeleteAttribute(anchor.Attributes, name);
+    }
+}
 
 void CoverCell(TTableParts table, int gridCol, int gridRow, TCellCover cover) {
     if (TTableCell* cell = FindCell(table, gridCol, gridRow)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "GridData.h"
 #include "TableModel.h"
 
@@ -11,6 +13,11 @@ struct TTableParts;
 // their text but keep their properties. A single cell does nothing. Earlier spans overlapping
 // the rectangle are left as they are. Returns whether it merged.
 bool MergeCells(TTableParts table, const TGridRect& rect);
+
+// The span entry's value; 1 when there is none or it is no plain number, which no merge wrote.
+int SpanValue(const TTableCell& cell, std::string_view name);
+// Writes the anchor's span entry (colspan or rowspan); a value of 1 removes it.
+void SetSpan(TTableCell& anchor, std::string_view name, int value);
 
 // Makes (gridCol, gridRow) a covered cell of a span, showing the cover's arrow as its text.
 void CoverCell(TTableParts table, int gridCol, int gridRow, TCellCover cover);

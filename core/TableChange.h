@@ -26,6 +26,7 @@ enum class TTableCommand : std::uint8_t {
     tcRowKind,
     tcTheadRule,
     tcText,
+    tcPourData,
 };
 
 // What a change touched, so that a listener refreshes only what it shows of it.

@@ -151,8 +151,23 @@ void TTableDocument::LoadTableText(const std::vector<std::string>& lines, TDelim
 }
 
 void TTableDocument::LoadContent(const TTableContent& content) {
+    CheckCapacity(static_cast<long long>(content.Rows.size()), content.ColCount);
+    Fill(content);
+    Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
+}
+
+std::vector<TCoveredText> TTableDocument::PourData(const TSplitTable& data) {
+    CheckCapacity(static_cast<long long>(data.Rows.size()), data.MaxFields);
+    TPouredTable poured = ::PourData(Content(), data);
+    Carry(TTableCommand::tcPourData, TChangeKind::ckEverything, std::nullopt, [&](TTableParts) {
+        Refill(poured.Content);
+        return std::optional(WholeTable());
+    });
+    return std::move(poured.Covered);
+}
+
+void TTableDocument::Fill(const TTableContent& content) {
     const int dataCols = std::max(content.ColCount, 1);
-    CheckCapacity(static_cast<long long>(content.Rows.size()), dataCols);
     std::vector<std::vector<std::string>> texts;
     texts.reserve(content.Rows.size());
     for (const TTableRowContent& row : content.Rows) {
@@ -171,7 +186,48 @@ void TTableDocument::LoadContent(const TTableContent& content) {
         }
         FModel.ShowRowKind(static_cast<int>(r) + 1);
     }
-    Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
+}
+
+void TTableDocument::Refill(const TTableContent& content) {
+    const int dataCols = std::max(content.ColCount, 1);
+    const std::size_t dataRows = std::max<std::size_t>(content.Rows.size(), 1);
+    // The records stay where they are and new ones come only for new rows and cells, so that
+    // the steps before this one can still be taken back.
+    std::vector<TTableRow*>& rows = FModel.RowList();
+    if (rows.size() > dataRows) {
+        rows.resize(dataRows);
+    }
+    while (rows.size() < dataRows) {
+        FModel.NewRow(static_cast<int>(rows.size()), dataCols);
+    }
+    std::vector<std::vector<std::string>> texts(dataRows);
+    for (std::size_t r = 0; r < dataRows; ++r) {
+        std::vector<TTableCell*>& cells = rows[r]->Cells;
+        if (cells.size() > static_cast<std::size_t>(dataCols)) {
+            cells.resize(dataCols);
+        }
+        while (cells.size() < static_cast<std::size_t>(dataCols)) {
+            FModel.NewCell(static_cast<int>(r), static_cast<int>(cells.size()));
+        }
+        texts[r].assign(dataCols + 1, std::string());
+        if (r < content.Rows.size()) {
+            const TTableRowContent& source = content.Rows[r];
+            std::copy_n(source.Texts.begin(), std::min<std::size_t>(source.Texts.size(), dataCols),
+                        texts[r].begin() + 1);
+        }
+    }
+    FGrid.ReplaceDataRows(std::move(texts), dataCols + 1);
+    for (std::size_t r = 0; r < dataRows; ++r) {
+        TTableRow& row = *rows[r];
+        const TTableRowContent source =
+            r < content.Rows.size() ? content.Rows[r] : TTableRowContent{};
+        row.Kind = source.Kind;
+        row.ElementName = source.ElementName;
+        for (std::size_t c = 0; c < static_cast<std::size_t>(dataCols); ++c) {
+            *row.Cells[c] = c < source.Cells.size() ? source.Cells[c] : TTableCell{};
+        }
+        FModel.ShowRowKind(static_cast<int>(r) + 1);
+    }
 }
 
 TTableContent TTableDocument::Content() const {
@@ -404,6 +460,8 @@ std::string_view TableCommandCaption(TTableCommand command) {
             return "thead";
         case TTableCommand::tcText:
             return "セル内テキストの編集";
+        case TTableCommand::tcPourData:
+            return "データだけを読み込む";
     }
     return {};
 }

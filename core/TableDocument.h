@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AttributeList.h"
+#include "DataPouring.h"
 #include "DelimitedReader.h"
 #include "GridData.h"
 #include "TableChange.h"
@@ -56,6 +57,10 @@ public:
     // Replaces the whole table with content: texts, records and roles. Refused like
     // LoadTableText when it does not fit.
     void LoadContent(const TTableContent& content);
+    // New texts in the table as it is marked up (see PourData in DataPouring.h): the table
+    // takes the data's size, each position keeping its markup. Refused like LoadContent when
+    // the result does not fit. Returns the texts that fell on covered cells and were left out.
+    std::vector<TCoveredText> PourData(const TSplitTable& data);
     // The whole table as values; LoadContent of it gives the same table again.
     TTableContent Content() const;
     // Throws ETableTooLarge when dataRows × dataCols cells cannot be held.
@@ -104,6 +109,10 @@ private:
     TGridRect WholeTable() const;
     TGridRect FromOn(int gridCol, int gridRow) const;
     void Replace(std::vector<std::vector<std::string>> rows, int colCount);
+    // Replaces the whole table with content, which fits.
+    void Fill(const TTableContent& content);
+    // Puts content into the records the table has, taking new ones only for what it adds.
+    void Refill(const TTableContent& content);
 
     TGridData FGrid;
     TTableModel FModel{FGrid};

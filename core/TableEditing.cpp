@@ -1,7 +1,6 @@
 #include "TableEditing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -43,14 +42,6 @@ struct TSpan {
     int Height() const { return Area.Bottom - Area.Top + 1; }
 };
 
-// The span entry's value; 1 when there is none or it is no plain number, which no merge wrote.
-int SpanValue(const TTableCell& cell, std::string_view name) {
-    const std::string_view text = AttributeValue(cell.Attributes, name);
-    int value = 1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value > 1 ? value : 1;
-}
-
 TCellCover CoverAt(TTableParts table, int gridCol, int gridRow) {
     const TTableCell* cell = FindCell(table, gridCol, gridRow);
     return cell ? cell->Cover : TCellCover::ccNone;
@@ -82,15 +73,8 @@ std::vector<TSpan> SpansIn(TTableParts table, int top, int bottom) {
 }
 
 void SetSpanSize(TTableCell& anchor, int width, int height) {
-    const auto set = [&](std::string_view name, int value) {
-        if (value > 1) {
-            SetAttribute(anchor.Attributes, name, std::to_string(value));
-        } else {
-            DeleteAttribute(anchor.Attributes, name);
-        }
-    };
-    set("colspan", width);
-    set("rowspan", height);
+    SetSpan(anchor, "colspan", width);
+    SetSpan(anchor, "rowspan", height);
 }
 
 void FreeArea(TTableParts table, const TGridRect& area) {

@@ -52,6 +52,17 @@ void LoadCsvFile(TTableDocument& document, const std::string& path) {
     document.LoadTableText(DecodeTableFile(bytes, path), TDelimiterKind::dkComma);
 }
 
+TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind kind) {
+    return SplitLines(lines, kind, TTableDocument::CheckCapacity);
+}
+
+std::string PourCsvFile(TTableDocument& document, const std::string& path) {
+    const std::string bytes = ReadRegularFileBytes(path);
+    const std::string covered = CoveredTextMessage(
+        document.PourData(SplitTableData(DecodeTableFile(bytes, path), TDelimiterKind::dkComma)));
+    return covered.empty() ? std::string() : "ファイル " + path + ": " + covered;
+}
+
 bool OpenTableFile(TTableDocument& document, const std::string& path) {
     if (!HasCsvExtension(path)) {
         return false;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DelimitedReader.h"
 #include "TextLines.h"
 
 class TTableDocument;
@@ -34,6 +35,15 @@ std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::stri
 // be read (EFOpenError), is not a regular file (ENotRegularFile: a FIFO or device is never
 // waited on or read), is not text (EUnknownEncoding) or is too large (ETableTooLarge).
 void LoadCsvFile(TTableDocument& document, const std::string& path);
+
+// The lines split by kind as the data of TTableDocument::PourData; a table too large for the
+// window stops the splitting at its first row too many (ETableTooLarge).
+TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind kind);
+
+// Reads the file as LoadCsvFile does and pours its texts into the table as it is marked up.
+// Returns the message naming the covered cells its texts could not go into, naming the file
+// ("" when there were none). The table stays as it was whenever LoadCsvFile's would.
+std::string PourCsvFile(TTableDocument& document, const std::string& path);
 
 // Loads path when it has the ".csv" extension; any other file is ignored silently.
 // Returns whether it loaded.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "AsciiText.h"
+#include "FuzzCheck.h"
 #include "IniText.h"
 
 namespace {
@@ -38,12 +39,6 @@ std::string_view Trim(std::string_view text) {
 
 bool SameName(std::string_view a, std::string_view b) {
     return AsciiSameText(Trim(a), Trim(b));
-}
-
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
 }
 
 }  // namespace

@@ -6,17 +6,8 @@
 #include <string_view>
 
 #include "Errors.h"
+#include "FuzzCheck.h"
 #include "MarkupParser.h"
-
-namespace {
-
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -358,7 +358,11 @@ std::string DecodeMarkupText(std::string_view bytes) {
 }
 
 TParsedMarkup ParseMarkup(std::string_view bytes) {
-    std::string text(SkipClipboardHeader(DecodeMarkupText(bytes)));
+    return ParseMarkupText(DecodeMarkupText(bytes));
+}
+
+TParsedMarkup ParseMarkupText(std::string_view decoded) {
+    std::string text(SkipClipboardHeader(decoded));
     const TControlStandIns standIns(text);
     TParsedMarkup parsed;
     if (std::optional<TMarkupNode> element = ParseXml(text)) {
@@ -372,4 +376,8 @@ TParsedMarkup ParseMarkup(std::string_view bytes) {
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells) {
     return ReadMarkupTree(ParseMarkup(bytes).DocumentElement, emptyCells);
+}
+
+TMarkupReadResult ReadMarkupText(std::string_view text, std::string_view emptyCells) {
+    return ReadMarkupTree(ParseMarkupText(text).DocumentElement, emptyCells);
 }

@@ -29,6 +29,12 @@ std::string DecodeMarkupText(std::string_view bytes);
 // header ("Version:…" before the markup) is skipped.
 TParsedMarkup ParseMarkup(std::string_view bytes);
 
+// ParseMarkup of text that is UTF-8 already, as the clipboard hands HTML over: a charset the
+// markup declares is not applied again.
+TParsedMarkup ParseMarkupText(std::string_view text);
+
 // ParseMarkup, then ReadMarkupTree: the table content of markup bytes and what was left out.
 // Throws ETableTooLarge for a table the model cannot hold.
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells);
+// The same for text that is UTF-8 already (ParseMarkupText).
+TMarkupReadResult ReadMarkupText(std::string_view text, std::string_view emptyCells);

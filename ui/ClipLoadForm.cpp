@@ -3,12 +3,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "DataPouring.h"
 #include "FirstField.h"
+#include "MarkupParser.h"
+#include "TableDocument.h"
+#include "TableFiles.h"
 #include "UiFonts.h"
 
 TClipLoadForm::TClipLoadForm(QWidget* parent)
@@ -17,11 +22,14 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
       rbTab(new QRadioButton(QStringLiteral("タブ区切り"), this)),
       rbComma(new QRadioButton(QStringLiteral("カンマ区切り(CSV)"), this)),
       rbSpace(new QRadioButton(QStringLiteral("スペース区切り"), this)),
+      rbHtml(new QRadioButton(QStringLiteral("HTML の表"), this)),
       btnReread(new QPushButton(QStringLiteral("読み直し"), this)),
       btnOk(new QPushButton(QStringLiteral("OK"), this)),
-      btnCancel(new QPushButton(QStringLiteral("キャンセル"), this)) {
+      btnCancel(new QPushButton(QStringLiteral("キャンセル"), this)),
+      FSplitChoice(rbTab) {
     setWindowTitle(QStringLiteral("クリップボードからの読み込み"));
-    setFixedSize(343, 224);
+    // Taller than the three split kinds need, for the HTML kind under them.
+    setFixedSize(343, 244);
 
     mmData->setAccessibleName(QStringLiteral("クリップボードのテキスト"));
     mmData->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -31,6 +39,7 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
     mmData->setFixedHeight(153);
     mmData->setTabChangesFocus(true);
     rbTab->setChecked(true);
+    rbHtml->setEnabled(false);
     btnOk->setDefault(true);
 
     auto* layout = new QGridLayout(this);
@@ -41,6 +50,7 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
     radios->addWidget(rbTab);
     radios->addWidget(rbComma);
     radios->addWidget(rbSpace);
+    radios->addWidget(rbHtml);
     layout->addLayout(radios, 1, 0, 2, 1);
     layout->addWidget(btnReread, 1, 1, Qt::AlignRight | Qt::AlignBottom);
     auto* buttons = new QHBoxLayout;
@@ -52,11 +62,71 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
     connect(btnReread, &QPushButton::clicked, this, &TClipLoadForm::Button3Click);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QRadioButton* split : {rbTab, rbComma, rbSpace}) {
+        connect(split, &QRadioButton::toggled, this, [this, split](bool checked) {
+            if (checked) {
+                FSplitChoice = split;
+            }
+        });
+    }
+    connect(rbHtml, &QRadioButton::toggled, this, &TClipLoadForm::ShowChosenText);
 }
 
 void TClipLoadForm::Button3Click() {
+    const QClipboard* clipboard = QApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    FPlainText = clipboard->text();
+    FHtml = data && data->hasHtml() ? data->html() : QString();
+    {
+        // The memo is filled below, from what was just read.
+        const QSignalBlocker blocker(rbHtml);
+        rbHtml->setEnabled(!FHtml.isEmpty());
+        if (FHtml.contains(QStringLiteral("<table"), Qt::CaseInsensitive)) {
+            rbHtml->setChecked(true);
+        } else if (FHtml.isEmpty() && rbHtml->isChecked()) {
+            FSplitChoice->setChecked(true);
+        }
+    }
+    FShowsHtml = rbHtml->isChecked();
     mmData->clear();
-    mmData->setPlainText(QApplication::clipboard()->text());
+    mmData->setPlainText(FShowsHtml ? FHtml : FPlainText);
+}
+
+void TClipLoadForm::ShowChosenText() {
+    if (rbHtml->isChecked() == FShowsHtml) {
+        return;
+    }
+    (FShowsHtml ? FHtml : FPlainText) = mmData->toPlainText();
+    FShowsHtml = rbHtml->isChecked();
+    mmData->setPlainText(FShowsHtml ? FHtml : FPlainText);
+}
+
+bool TClipLoadForm::HtmlChosen() const {
+    return rbHtml->isChecked();
+}
+
+std::string TClipLoadForm::LoadInto(TTableDocument& document, bool dataOnly,
+                                    std::string_view emptyCells) const {
+    if (HtmlChosen()) {
+        const TMarkupReadResult read =
+            ReadMarkupText(mmData->toPlainText().toStdString(), emptyCells);
+        std::string message = LeftOutMessage(read.LeftOut);
+        if (dataOnly) {
+            message += CoveredTextMessage(document.PourData(ContentTexts(read.Content)));
+        } else {
+            document.LoadContent(read.Content);
+        }
+        return message;
+    }
+    const std::optional<TDelimiterKind> kind = ChosenKind();
+    if (!kind) {
+        return {};
+    }
+    if (dataOnly) {
+        return CoveredTextMessage(document.PourData(SplitTableData(Lines(), *kind)));
+    }
+    document.LoadTableText(Lines(), *kind);
+    return {};
 }
 
 std::optional<TDelimiterKind> TClipLoadForm::ChosenKind() const {

@@ -3,16 +3,20 @@
 #include <QDialog>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DelimitedReader.h"
 
 class QPlainTextEdit;
+class TTableDocument;
 class QRadioButton;
 class QPushButton;
 
 // Shows the clipboard's text for review and lets the user choose how it is split.
-// Created once; the chosen kind stays chosen between openings.
+// Created once; the chosen kind stays chosen between openings. When the clipboard holds HTML
+// the dialog also offers it as "HTML の表", shows that markup while it is chosen, and chooses
+// it by itself when the markup has a table.
 class TClipLoadForm : public QDialog {
     Q_OBJECT
 public:
@@ -24,11 +28,19 @@ public:
     std::optional<TDelimiterKind> ChosenKind() const;
     // The memo's lines, whole, as UTF-8.
     std::vector<std::string> Lines() const;
+    bool HtmlChosen() const;
+
+    // Puts what the user chose into the document: the whole table, or with dataOnly the texts
+    // alone into the table as it is marked up. Returns the message naming what was left out
+    // ("" when nothing was); with no kind chosen nothing happens.
+    std::string LoadInto(TTableDocument& document, bool dataOnly,
+                         std::string_view emptyCells) const;
 
     QPlainTextEdit* mmData;
     QRadioButton* rbTab;
     QRadioButton* rbComma;
     QRadioButton* rbSpace;
+    QRadioButton* rbHtml;
     QPushButton* btnReread;
     QPushButton* btnOk;
     QPushButton* btnCancel;
@@ -36,4 +48,15 @@ public:
 protected:
     // Every opening starts in the first field with its text selected.
     void showEvent(QShowEvent* event) override;
+
+private:
+    // Swaps the memo between the plain text and the HTML as the HTML kind comes and goes,
+    // keeping what the user edited in each.
+    void ShowChosenText();
+
+    QString FPlainText;
+    QString FHtml;
+    bool FShowsHtml = false;
+    // The split kind the user chose last, chosen again when the clipboard has no HTML.
+    QRadioButton* FSplitChoice;
 };

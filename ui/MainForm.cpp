@@ -177,6 +177,10 @@ void TMainForm::CreateActions() {
     actConcat = MakeAction(QStringLiteral("左のセルに続ける"), edit, &TMainForm::actConcatExecute);
 
     C1 = MakeAction(QStringLiteral("クリップボードから(&C)"), file, &TMainForm::C1Click);
+    actPourFile =
+        MakeAction(QStringLiteral("ファイルから(&F)..."), file, &TMainForm::actPourFileExecute);
+    actPourClipboard = MakeAction(QStringLiteral("クリップボードから(&C)..."), file,
+                                  &TMainForm::actPourClipboardExecute);
     S2 = MakeAction(QStringLiteral("ファイルに保存(&A)"), file, &TMainForm::S1Click);
     Show1 = MakeAction(QStringLiteral("表示(&V)"), file, &TMainForm::Show1Click);
     N6 = MakeAction(QStringLiteral("クリップボードへ(&C)"), file, &TMainForm::N6Click);
@@ -195,6 +199,9 @@ void TMainForm::CreateMenus() {
     AddStandardShortcuts(openItem);
     QMenu* loadMenu = fileMenu->addMenu(QStringLiteral("読み込み(&L)"));
     loadMenu->addAction(C1);
+    QMenu* pourMenu = loadMenu->addMenu(QStringLiteral("データだけを読み込む(&D)"));
+    pourMenu->addAction(actPourFile);
+    pourMenu->addAction(actPourClipboard);
     fileMenu->addAction(actSave);
     fileMenu->addAction(S2);
     QMenu* outputMenu = fileMenu->addMenu(QStringLiteral("出力(&W)"));
@@ -369,16 +376,55 @@ void TMainForm::OpenTableFile(const QString& fileName) {
 }
 
 void TMainForm::C1Click() {
+    LoadFromClipboard(false);
+}
+
+void TMainForm::actPourClipboardExecute() {
+    LoadFromClipboard(true);
+}
+
+void TMainForm::LoadFromClipboard(bool dataOnly) {
+    ClipLoadForm->setWindowTitle(dataOnly ? QStringLiteral("クリップボードからデータだけを読み込む")
+                                          : QStringLiteral("クリップボードからの読み込み"));
     ClipLoadForm->Button3Click();
     if (RunDialog(*ClipLoadForm) != QDialog::Accepted) {
         return;
     }
-    if (const auto kind = ClipLoadForm->ChosenKind()) {
-        if (!MayDiscardChanges()) {
-            return;
-        }
-        FDocument.LoadTableText(ClipLoadForm->Lines(), *kind);
+    // Data poured in is a step of the history; a new table replaces the work, so it asks first.
+    const bool newTable = !dataOnly && (ClipLoadForm->HtmlChosen() || ClipLoadForm->ChosenKind());
+    if (newTable && !MayDiscardChanges()) {
+        return;
+    }
+    const std::string leftOut =
+        ClipLoadForm->LoadInto(FDocument, dataOnly, FPreferences.EmptyCells);
+    if (newTable) {
         TableLoaded(QString(), QString());
+    }
+    ShowLeftOut(leftOut);
+}
+
+void TMainForm::actPourFileExecute() {
+    const QString fileName =
+        OpenFileNameProvider
+            ? OpenFileNameProvider()
+            : QFileDialog::getOpenFileName(this, QStringLiteral("データだけを読み込む"), QString(),
+                                           QStringLiteral("CSV (*.csv);;any files (*)"));
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const std::string path = fileName.toStdString();
+    if (!HasCsvExtension(path)) {
+        statusBar()->showMessage(
+            QStringLiteral("%1 は CSV ファイル (.csv) ではないため読み込みませんでした")
+                .arg(QDir::toNativeSeparators(fileName)));
+        return;
+    }
+    ShowLeftOut(PourCsvFile(FDocument, path));
+}
+
+void TMainForm::ShowLeftOut(const std::string& message) {
+    if (!message.empty()) {
+        TErrorBox::Show(this, QString::fromStdString(message));
     }
 }
 

@@ -43,6 +43,9 @@ public:
     void actOpenExecute();
     void OpenTableFile(const QString& fileName);
     void C1Click();
+    // Only the texts of a CSV file or of the clipboard, into the table as it is marked up.
+    void actPourFileExecute();
+    void actPourClipboardExecute();
     // Output delivery.
     void Show1Click();
     void N6Click();
@@ -130,6 +133,8 @@ public:
     QAction* actInsertCell;
     QAction* actConcat;
     QAction* C1;
+    QAction* actPourFile;
+    QAction* actPourClipboard;
     QAction* S2;
     QAction* Show1;
     QAction* N6;
@@ -176,6 +181,10 @@ private:
     // failure stops the command and shows the error box.
     template <typename Command>
     void RunCommand(Command command);
+    // The clipboard dialog, then its text into the table: whole, or with dataOnly the texts.
+    void LoadFromClipboard(bool dataOnly);
+    // What a load left out, in the error box; nothing for an empty message.
+    void ShowLeftOut(const std::string& message);
     void CreateActions();
     void CreateMenus();
     // The standard shortcuts beside the accelerators; the menus show them.

@@ -310,6 +310,79 @@ TEST(Converter, ReadsMarkupByExtensionOrFrom) {
     EXPECT_EQ(wrong.code, 2);
 }
 
+// Last month's marked-up table takes this month's figures: only the texts change.
+TEST(Converter, LayoutTakesOnlyTheTextsOfTheInput) {
+    const std::string march =
+        WriteFile("march.xhtml",
+                  "<body>\n <table>\n  <caption>3 月</caption>\n  <thead>\n"
+                  "   <tr><th scope=\"col\">品目</th><th scope=\"col\">数</th></tr>\n"
+                  "  </thead>\n  <tbody>\n"
+                  "   <tr><td><a href=\"pen.html\">ペン</a></td><td class=\"n\">10</td></tr>\n"
+                  "   <tr><td colspan=\"2\">合計</td></tr>\n  </tbody>\n </table>\n</body>\n");
+    const TRun same = Convert({march});
+    ASSERT_EQ(same.code, 0) << same.err;
+    const auto edited = [&](const std::vector<std::pair<std::string, std::string>>& edits) {
+        std::string text = same.out;
+        for (const auto& [from, to] : edits) {
+            const std::size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        return text;
+    };
+    const std::string april = edited({{"3 月", "4 月"}, {">10<", ">12<"}});
+    const std::string noTotal = edited(
+        {{"3 月", "4 月"}, {">10<", ">12<"}, {"   <tr><td colspan=\"2\">合計</td></tr>\n", ""}});
+    const std::string missing = (TestRoot() / "none.xhtml").string();
+    struct LayoutCase {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int code;
+        std::string out;
+        std::string err;  // what standard error holds, when it is not empty
+    };
+    const LayoutCase cases[] = {
+        {"SameSize", {"--layout", march, "-"}, "4 月\n品目,数\nペン,12\n合計\n", 0, april, ""},
+        {"TextOnACoveredCellIsToldAndNotWritten",
+         {"--layout", march},
+         "4 月\n品目,数\nペン,12\n合計,99\n",
+         0,
+         april,
+         "(標準入力): 次のセルは結合で隠れているため"},
+        {"FewerRowsAreRemoved", {"--layout", march}, "4 月\n品目,数\nペン,12\n", 0, noTotal, ""},
+        {"TabSeparatedData",
+         {"--delimiter", "tab", "--layout", march},
+         "4 月\n品目\t数\nペン\t12\n合計\n",
+         0,
+         april,
+         ""},
+        {"HtmlData",
+         {"--layout", march, "--from", "html"},
+         "<table><caption>4 月</caption><tr><th>品目<th>数<tr><td>ペン<td>12<tr><td>合計</table>",
+         0,
+         april,
+         ""},
+        {"MissingLayout", {"--layout", missing}, "a\n", 1, "", "は開けません"},
+        {"LayoutWithoutItsFile", {"--layout"}, "", 2, "", "--layout には値が必要です"},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = Convert(c.args, c.input);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        if (c.code != 2) {
+            EXPECT_EQ(run.out, c.out);
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_THAT(run.err, HasSubstr(c.err));
+        }
+    }
+    EXPECT_THAT(Convert({"--layout", march}, "4 月\n品目,数\nペン,12\n合計,99\n").err,
+                HasSubstr("4 行、2 列: 「99」"));
+}
+
 namespace {
 
 TRun Check(std::vector<std::string> args, const std::string& input = {}) {

@@ -26,6 +26,15 @@ printf '<body>\n\t<table>\n\t\t<tbody>\n\t\t\t<tr><td>a</td><td>-</td><td>b</td>
 cmp -s "$work/stored.html" "$work/expected" || fail "stored preferences were not used"
 cmp -s "$XDG_CONFIG_HOME/Marlo/Quillet.conf" "$work/stored" || fail "the converter wrote the store"
 
+# New data into a marked-up table: the markup stays, the texts change, a hidden text is told.
+printf '<body>\n <table>\n  <tbody>\n   <tr><td colspan="2" class="k">a</td></tr>\n   <tr><td><em>b</em></td><td>c</td></tr>\n  </tbody>\n </table>\n</body>\n' > "$work/march.xhtml"
+printf 'A,hidden\nB,C\nD,E\n' > "$work/april.csv"
+"$quillet" --convert --layout "$work/march.xhtml" --output "$work/april.xhtml" "$work/april.csv" 2> "$work/err"
+grep -q '<tr><td colspan="2" class="k">A</td></tr>' "$work/april.xhtml" || fail "--layout lost the span"
+grep -q '<tr><td><em>B</em></td><td>C</td></tr>' "$work/april.xhtml" || fail "--layout lost the em"
+grep -q '<tr><td>D</td><td>E</td></tr>' "$work/april.xhtml" || fail "--layout left out a new row"
+grep -q '1 行、2 列: 「hidden」' "$work/err" || fail "--layout hid a text without a word"
+
 # Exit codes and nothing written on failure.
 set +e
 "$quillet" --convert --frobnicate > /dev/null 2> "$work/err"; code=$?

@@ -264,6 +264,13 @@ TEST(TableDocumentDoor, EveryCommandTellsEachListenerOnceWhatItChanged) {
          C::tcText,
          K::ckCells,
          {4, 3, 4, 3}},
+        {"PourData",
+         [](auto& d) {
+             d.PourData(SplitLines({"x,y", "z"}, TDelimiterKind::dkComma));
+         },
+         C::tcPourData,
+         K::ckEverything,
+         {1, 1, 2, 2}},
     };
     for (const DoorCase& c : cases) {
         SCOPED_TRACE(c.name);

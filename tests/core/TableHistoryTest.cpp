@@ -12,6 +12,7 @@
 #include "Errors.h"
 #include "MarkupOutput.h"
 #include "RandomEditor.h"
+#include "TableFiles.h"
 #include "TableTestSupport.h"
 
 namespace {
@@ -199,6 +200,13 @@ TEST(TableHistory, EveryCommandUndoesAndRedoesExactly) {
         {"row kind", [](TTableDocument& d) { d.ApplyRowKind(3, 5, TRowKind::rkBlock, "p"); }},
         {"thead rule", [](TTableDocument& d) { d.ApplyTheadRule(3, 4, false); }},
         {"typed text", [](TTableDocument& d) { d.SetCellText(2, 3, "新しい\tテキスト"); }},
+        {"more data poured in",
+         [](TTableDocument& d) {
+             d.PourData(
+                 SplitTableData({"1,2,3,4,5", "6", "7", "8", "9", "10"}, TDelimiterKind::dkComma));
+         }},
+        {"less data poured in",
+         [](TTableDocument& d) { d.PourData(SplitTableData({"x,y"}, TDelimiterKind::dkComma)); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
