@@ -1,6 +1,10 @@
 #include "CellDelegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include "StrColGrid.h"
 
@@ -19,6 +23,26 @@ QWidget* TSCGCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     QWidget* editor = nullptr;
     FGrid.Guarded([&] { editor = FGrid.CreateEditor(parent, option, index); });
     return editor;
+}
+
+bool TSCGCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    QString text;
+    FGrid.Guarded([&] {
+        text = FGrid.CutOffText(index.column() + TGridData::FixedCols,
+                                index.row() + TGridData::FixedRows);
+    });
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    // Plain text: a cell holding markup is shown as typed, not rendered.
+    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text), view->viewport(),
+                       option.rect);
+    return true;
 }
 
 void TSCGCellDelegate::PaintStandard(QPainter* painter, const QStyleOptionViewItem& option,

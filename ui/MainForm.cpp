@@ -41,6 +41,8 @@
 #include "PreferenceStore.h"
 #include "Preferences.h"
 #include "PreviewDock.h"
+#include "RecentFileList.h"
+#include "RecentFiles.h"
 #include "RowRoles.h"
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
@@ -145,6 +147,8 @@ void TMainForm::CreateActions() {
     actInsertCell =
         MakeAction(QStringLiteral("セルを挿入して右詰め"), edit, &TMainForm::actInsertCellExecute);
     actConcat = MakeAction(QStringLiteral("左のセルに続ける"), edit, &TMainForm::actConcatExecute);
+    actFitColumns =
+        MakeAction(QStringLiteral("列幅を合わせる"), edit, &TMainForm::actFitColumnsExecute);
 
     C1 = MakeAction(QStringLiteral("クリップボードから(&C)"), file, &TMainForm::C1Click);
     S2 = MakeAction(QStringLiteral("ファイルに保存(&A)"), file, &TMainForm::S1Click);
@@ -172,11 +176,22 @@ void TMainForm::CreateMenus() {
     outputMenu->addAction(actPreview);
     outputMenu->addAction(actCheck);
     fileMenu->addSeparator();
+    QMenu* recentMenu = fileMenu->addMenu(QStringLiteral("最近使ったファイル(&R)"));
+    ConfigureRecentFilesItem(*RegManager1);
+    RecentFiles = new TRecentFiles(*RegManager1, *recentMenu, *this);
+    connect(RecentFiles, &TRecentFiles::OpenRequested, this,
+            [this](const QString& path) { RunCommand([&] { OpenTableFile(path); }); });
+    connect(RecentFiles, &TRecentFiles::Removed, this, [this](const QString& path) {
+        statusBar()->showMessage(
+            QStringLiteral("%1 が見つからないため、最近使ったファイルの一覧から外しました")
+                .arg(QDir::toNativeSeparators(path)));
+    });
+    fileMenu->addSeparator();
     fileMenu->addAction(Exit1);
 
     const QList<QAction*> editing = {actDeleteCol, actDeleteRow,  actInsertCol,  actInsertRow,
                                      nullptr,      actInsertCell, actDeleteCell, actConcat,
-                                     nullptr,      actEditMode};
+                                     nullptr,      actEditMode,   nullptr,       actFitColumns};
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     PopupMenu1 = new QMenu(this);
     for (QAction* action : editing) {
@@ -292,7 +307,7 @@ void TMainForm::actOpenExecute() {
     const QString fileName =
         OpenFileNameProvider
             ? OpenFileNameProvider()
-            : QFileDialog::getOpenFileName(this, QString(), QString(),
+            : QFileDialog::getOpenFileName(this, QString(), RecentFiles->LastFolder(),
                                            QStringLiteral("CSV (*.csv);;マークアップ (*.html *.htm "
                                                           "*.xhtml);;any files (*)"));
     if (!fileName.isEmpty()) {
@@ -305,6 +320,7 @@ void TMainForm::OpenTableFile(const QString& fileName) {
     if (HasMarkupExtension(path)) {
         // Markup is the work file: a table saved from here comes back with all its markings.
         const std::string leftOut = LoadMarkupFile(FDocument, path, FPreferences.EmptyCells);
+        RecentFiles->Add(fileName);
         if (!leftOut.empty()) {
             TErrorBox::Show(this, QString::fromStdString(leftOut));
         }
@@ -315,7 +331,9 @@ void TMainForm::OpenTableFile(const QString& fileName) {
             QStringLiteral(
                 "%1 は表のファイル (.csv, .html, .htm, .xhtml) ではないため読み込みませんでした")
                 .arg(QDir::toNativeSeparators(fileName)));
+        return;
     }
+    RecentFiles->Add(fileName);
 }
 
 void TMainForm::C1Click() {
@@ -378,6 +396,10 @@ void TMainForm::S1Click() {
                                                         nullptr, QFileDialog::DontConfirmOverwrite);
     if (!fileName.isEmpty()) {
         FMarkupWriter.SaveMarkup(FDocument, FPreferences, fileName.toStdString());
+        // Only a name the open command takes is worth offering again.
+        if (HasMarkupExtension(fileName.toStdString())) {
+            RecentFiles->Add(fileName);
+        }
         statusBar()->showMessage(QStringLiteral("%1 に保存しました（%2 バイト）")
                                      .arg(QDir::toNativeSeparators(fileName))
                                      .arg(QFileInfo(fileName).size()));
@@ -392,6 +414,10 @@ void TMainForm::actEditModeExecute() {
     const TGridOptions options = FDocument.Grid().Options();
     gTable->SetOptions(actEditMode->isChecked() ? options.With(TGridOption::goEditing)
                                                 : options.Without(TGridOption::goEditing));
+}
+
+void TMainForm::actFitColumnsExecute() {
+    gTable->FitColumnsToContents();
 }
 
 void TMainForm::H1Click() {

@@ -18,6 +18,7 @@ class TClipLoadForm;
 class TDeleteAttributeForm;
 class TOutputForm;
 class TPreviewDock;
+class TRecentFiles;
 class TSelectedCellsPage;
 class TSelectedRowPage;
 class TStrColGrid;
@@ -38,6 +39,8 @@ public:
 
     // Loading.
     void actOpenExecute();
+    // Opens a table file by its extension; the one way a path is opened (dialog, drop, argument,
+    // recent files). A file it took is noted as the newest recent file.
     void OpenTableFile(const QString& fileName);
     void C1Click();
     // Output delivery.
@@ -47,6 +50,8 @@ public:
     // Window, help and preferences.
     void Exit1Click();
     void actEditModeExecute();
+    // 列幅を合わせる: every column as wide as its widest text.
+    void actFitColumnsExecute();
     void H1Click();
     void O2Click();
     void LoadSettings();
@@ -96,6 +101,9 @@ public:
     TCheckForm* CheckForm;
     QAction* actCheck;
     QAction* actPreview;  // the preview dock's own show/hide action
+    // ファイル ▸ 最近使ったファイル.
+    TRecentFiles* RecentFiles;
+    QAction* actFitColumns;
 
     QAction* actOpen;
     QAction* actDeleteRow;
