@@ -3,7 +3,8 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QTextDocument>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QToolTip>
 
 #include "StrColGrid.h"
@@ -39,9 +40,18 @@ bool TSCGCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         QToolTip::hideText();
         return true;
     }
-    // Plain text: a cell holding markup is shown as typed, not rendered.
-    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text), view->viewport(),
-                       option.rect);
+    // Shown as typed: markup in a cell is not rendered, and a line breaks only where the cell
+    // text does, unless it is too long to read in one piece.
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    bool longLine = false;
+    for (QString& line : lines) {
+        longLine = longLine || line.size() > 80;
+        line = line.toHtmlEscaped();
+    }
+    const QString html = QStringLiteral("<p style='white-space:%1'>%2</p>")
+                             .arg(longLine ? QStringLiteral("pre-wrap") : QStringLiteral("pre"),
+                                  lines.join(QStringLiteral("<br>")));
+    QToolTip::showText(event->globalPos(), html, view->viewport(), option.rect);
     return true;
 }
 

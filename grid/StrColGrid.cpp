@@ -698,6 +698,16 @@ QModelIndex TStrColGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     return target;
 }
 
+int TStrColGrid::sizeHintForColumn(int column) const {
+    const int col = column + TGridData::FixedCols;
+    for (int row = TGridData::FixedRows; row < FGrid.RowCount(); ++row) {
+        if (!FGrid.Cells(col, row).empty()) {
+            return QTableView::sizeHintForColumn(column);
+        }
+    }
+    return DefaultColWidth;
+}
+
 void TStrColGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (!FModel->HasGrid()) {

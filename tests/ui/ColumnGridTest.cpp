@@ -808,5 +808,13 @@ TEST_F(ColumnGridFixture, FittedColumnsCutNothingOff) {
             EXPECT_FALSE(grid->CutOffText(col, row).contains("長い"));
         }
     }
-    EXPECT_GT(grid->columnWidth(2), grid->columnWidth(1));  // each column to its own text
+    EXPECT_GT(grid->columnWidth(2), grid->columnWidth(1));          // each column to its own text
+    EXPECT_LT(grid->columnWidth(0), TStrColGrid::DefaultColWidth);  // a, d, g
+
+    // A column without text keeps the default width rather than shrinking to a sliver.
+    for (int row = 1; row <= 3; ++row) {
+        data.SetCells(1, row, "");
+    }
+    grid->FitColumnsToContents();
+    EXPECT_EQ(grid->columnWidth(0), TStrColGrid::DefaultColWidth);
 }
