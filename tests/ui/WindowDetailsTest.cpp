@@ -224,15 +224,28 @@ TEST(OutputWindow, ButtonTextsKeepTheirMargins) {
     }
 }
 
-// The filler's edit had its input method switched off, so a full-width filler could not be
-// composed; it is closed (direct input first) instead.
-TEST(PreferenceDialog, FillerEditTakesTheInputMethod) {
+// The filler's edit and the block element's name had their input method switched off, so a
+// full-width filler or a Japanese element name could not be composed; they are closed (direct
+// input first) instead, and stay enabled.
+TEST(InputMethod, EditsForFullWidthTextStartClosed) {
     TPreferenceForm dialog;
     dialog.Fill({});
     dialog.cbEmptyCellsFilled->setChecked(false);
-    EXPECT_TRUE(dialog.edtEmptyCells->isEnabled());
-    EXPECT_TRUE(dialog.edtEmptyCells->testAttribute(Qt::WA_InputMethodEnabled));
-    EXPECT_EQ(dialog.edtEmptyCells->inputMethodHints(), Qt::ImhPreferLatin);
+    TSelectedRowPage rows;
+    rows.rbSomeBlock->setChecked(true);
+    rows.UpdateElementNameEnabled();
+    struct Case {
+        const char* name;
+        QLineEdit* edit;
+    };
+    const Case cases[] = {{"空白セルの文字列", dialog.edtEmptyCells},
+                          {"ブロック要素の名前", rows.edtElementName}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.edit->isEnabled());
+        EXPECT_TRUE(c.edit->testAttribute(Qt::WA_InputMethodEnabled));
+        EXPECT_EQ(c.edit->inputMethodHints(), Qt::ImhPreferLatin);
+    }
 }
 
 namespace {
