@@ -31,9 +31,10 @@ public:
     static std::uint32_t ContrastColor(std::uint32_t pixel);
     // Lines end at CR, LF or CR LF; a final line break adds no empty line.
     static void SplitLines(const std::string& text, std::vector<std::string>& lines);
+    // The text a cell shows by its parameter's caption type, before the text hooks.
+    std::string CellText(int ACol, int ARow, const TSCGCellParam* P) const;
 
 private:
-    std::string CellText(int ACol, int ARow, const TSCGCellParam* P) const;
     void DrawBands(int ACol, int ARow, const TSCGRect& ARect, TGridDrawState AState,
                    TSCGCellParam* P, TGridOptions AOpts, std::string& AText, int AFontWidth,
                    TAlignment AAlignment, TTextLayout ALayout);

@@ -18,6 +18,6 @@ void TSCGFixedHeader::paintSection(QPainter* painter, const QRect& rect, int log
 }
 
 void TSCGFixedHeader::paintEvent(QPaintEvent* event) {
-    FGrid.CallBeforeDraw();
+    FGrid.CallBeforeDraw(*this);
     QHeaderView::paintEvent(event);
 }

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
-#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +16,7 @@
 #include "CellPainter.h"
 #include "FixedHeader.h"
 #include "GridTableModel.h"
+#include "ImeMode.h"
 
 TStrColGrid::TStrColGrid(TGridData& grid, QWidget* parent)
     : QTableView(parent),
@@ -107,6 +108,13 @@ void TStrColGrid::CommitEditor() {
 void TStrColGrid::SetOptions(TGridOptions options) {
     FGrid.SetOptions(options);
     ApplyOptionsInForce();
+    // With the editor always shown it opens as soon as editing is allowed, not only after the
+    // next move.
+    const TGridOptions inForce = FGrid.OptionsInForce();
+    if (FGrid.Editing() && inForce.Contains(TGridOption::goAlwaysShowEditor) &&
+        state() != QAbstractItemView::EditingState && currentIndex().isValid()) {
+        edit(currentIndex());
+    }
 }
 
 void TStrColGrid::ApplyOptionsInForce() {
@@ -259,34 +267,9 @@ void TStrColGrid::SetCtl3D(bool value) {
 
 void TStrColGrid::SetImeMode(TImeMode value) {
     FImeMode = value;
-    ApplyImeMode(*this, value);
+    ::SetImeMode(*this, value);
     if (FInplaceEditor) {
-        ApplyImeMode(*FInplaceEditor, value);
-    }
-}
-
-void TStrColGrid::ApplyImeMode(QWidget& widget, TImeMode mode) const {
-    // The desktop's input methods know no kana or full-width modes: those open the input
-    // method and leave the choice to it; the alphanumeric modes ask for Latin input.
-    Qt::InputMethodHints hints = Qt::ImhNone;
-    switch (mode) {
-        case TImeMode::imDontCare:
-            return;
-        case TImeMode::imDisable:
-            widget.setAttribute(Qt::WA_InputMethodEnabled, false);
-            return;
-        case TImeMode::imClose:
-        case TImeMode::imSAlpha:
-        case TImeMode::imAlpha:
-            hints = Qt::ImhPreferLatin;
-            break;
-        default:
-            break;
-    }
-    widget.setAttribute(Qt::WA_InputMethodEnabled, true);
-    widget.setInputMethodHints(hints);
-    if (widget.hasFocus()) {
-        QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+        ::SetImeMode(*FInplaceEditor, value);
     }
 }
 
@@ -462,7 +445,64 @@ void TStrColGrid::PaintFixedCell(QPainter& painter, int ACol, int ARow, const QR
     PaintCellGuarded(painter, ACol, ARow, cell);
 }
 
-void TStrColGrid::CallBeforeDraw() {
+QString TStrColGrid::CutOffText(int ACol, int ARow) {
+    if (TGridData::IsFixedCell(ACol, ARow) || ACol >= FGrid.ColCount() ||
+        ARow >= FGrid.RowCount()) {
+        return {};
+    }
+    const TSCGCellParam* param = FindCellParam(ACol, ARow, false);
+    const std::string text = FPainter->CellText(ACol, ARow, param);
+    if (text.empty()) {
+        return {};
+    }
+    const TSCGRect cell = CellRect(ACol, ARow);
+    const QFontMetrics metrics(CellFont(param));
+    const QString whole = QString::fromStdString(text);
+    // The text keeps 2 pixels from either side; emboldening draws it again one pixel further
+    // right for each extra stroke.
+    const int room = cell.Width() - 4 - std::max(0, param ? param->FontWidth() - 1 : 0);
+    if (!FCellDivide) {
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, room, 0x3FFFFF), Qt::TextWordWrap, whole);
+        return needed.width() > room || needed.height() > cell.Height() - 4 ? whole : QString();
+    }
+    std::vector<std::string> lines;
+    TSCGCellPainter::SplitLines(text, lines);
+    if (lines.size() > 1 && static_cast<int>(lines.size()) * metrics.height() > cell.Height()) {
+        return whole;
+    }
+    for (const std::string& line : lines) {
+        if (metrics.horizontalAdvance(QString::fromStdString(line)) > room) {
+            return whole;
+        }
+    }
+    return {};
+}
+
+void TStrColGrid::FitColumnsToContents() {
+    resizeColumnsToContents();
+}
+
+void TStrColGrid::CallBeforeDraw(const QWidget& part) {
+    // Qt paints the cells, each header and the corner as widgets of their own, each at most
+    // once in a pass of the window's painting: BeforeDraw belongs to the pass, before its first
+    // part. A pass is over once control is back in the event loop, or when a part it has
+    // already painted paints again (a grab or repaint straight after it).
+    if (!FPaintedParts.contains(&part)) {
+        FPaintedParts.push_back(&part);
+        if (FPaintedParts.size() > 1) {
+            return;
+        }
+    } else {
+        FPaintedParts = {&part};
+    }
+    if (!FPassEndQueued) {
+        FPassEndQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FPassEndQueued = false;
+            FPaintedParts.clear();
+        });
+    }
     if (BeforeDraw) {
         Guarded([this] { BeforeDraw(*this); });
     }
@@ -480,7 +520,7 @@ QWidget* TStrColGrid::CreateEditor(QWidget* parent, const QStyleOptionViewItem& 
     }
     FInplaceEditor = editor;
     editor->setFont(editorFont);
-    ApplyImeMode(*editor, param && param->ImeModeEnabled() ? param->ImeMode() : FImeMode);
+    ::SetImeMode(*editor, param && param->ImeModeEnabled() ? param->ImeMode() : FImeMode);
     return editor;
 }
 
@@ -493,7 +533,7 @@ bool TStrColGrid::SelectCell(int ACol, int ARow) {
     TSCGCellParam* previous = FindCellParam(FLastCol, FLastRow, false);
     if (FInplaceEditor) {
         FInplaceEditor->setFont(CellFont(next));
-        ApplyImeMode(*FInplaceEditor, next && next->ImeModeEnabled() ? next->ImeMode() : FImeMode);
+        ::SetImeMode(*FInplaceEditor, next && next->ImeModeEnabled() ? next->ImeMode() : FImeMode);
     }
     FGrid.SetOptionsInForce(next && next->OptionsEnabled() ? next->Options() : FGrid.Options());
     ApplyOptionsInForce();
@@ -658,6 +698,16 @@ QModelIndex TStrColGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     return target;
 }
 
+int TStrColGrid::sizeHintForColumn(int column) const {
+    const int col = column + TGridData::FixedCols;
+    for (int row = TGridData::FixedRows; row < FGrid.RowCount(); ++row) {
+        if (!FGrid.Cells(col, row).empty()) {
+            return QTableView::sizeHintForColumn(column);
+        }
+    }
+    return DefaultColWidth;
+}
+
 void TStrColGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (!FModel->HasGrid()) {
@@ -674,14 +724,14 @@ void TStrColGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 void TStrColGrid::paintEvent(QPaintEvent* event) {
-    CallBeforeDraw();
+    CallBeforeDraw(*viewport());
     QTableView::paintEvent(event);
 }
 
 bool TStrColGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FCorner && event->type() == QEvent::Paint) {
         QPainter painter(FCorner);
-        CallBeforeDraw();
+        CallBeforeDraw(*FCorner);
         PaintFixedCell(painter, 0, 0, FCorner->rect());
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QTableView>
 #include <memory>
@@ -127,8 +128,14 @@ public:
     // Makes and prepares the in-place editor for index.
     virtual QWidget* CreateEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                   const QModelIndex& index);
-    // Starts a paint of any part of the grid.
-    void CallBeforeDraw();
+    // The whole text of a data cell when the cell's rectangle cuts it off (too wide, or more
+    // lines than its height shows); empty when it fits. Throws what the font lookup throws.
+    QString CutOffText(int ACol, int ARow);
+    // Fits every column to the widest text in it, as double-clicking its border does.
+    void FitColumnsToContents();
+    // Each part of the grid calls this as it starts to paint; BeforeDraw runs once per paint,
+    // before the first part.
+    void CallBeforeDraw(const QWidget& part);
 
     TSCGCellChangedEvent OnCellChanged;
     TSCGColChangedEvent OnColChanged;
@@ -160,6 +167,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyboardSearch(const QString& search) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    // A column without any text keeps the default width when fitted, instead of shrinking to
+    // a sliver that is hard to hit.
+    int sizeHintForColumn(int column) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -194,7 +204,6 @@ private:
     void StandardDrawCell(int ACol, int ARow, const QRect& rect, TGridDrawState AState);
     QFont QtFont(const TSCGFont& font) const;
     QFont CellFont(const TSCGCellParam* param);
-    void ApplyImeMode(QWidget& widget, TImeMode mode) const;
     void Repaint();
 
     TGridData& FGrid;
@@ -236,4 +245,7 @@ private:
     int FDrawRow = -1;
     TSCGRect FDrawRect;
     bool FSyncing = false;
+    // The parts painted so far in the current pass of the window's painting.
+    QList<const QWidget*> FPaintedParts;
+    bool FPassEndQueued = false;
 };

@@ -1,5 +1,7 @@
 #include "RegFiler.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "AsciiText.h"
@@ -144,11 +146,15 @@ void TRegFiler::WriteFont(const TFont& font) {
 }
 
 void TRegFiler::ReadStrings(std::vector<std::string>& list) {
+    ReadStrings(list, INT32_MAX);
+}
+
+void TRegFiler::ReadStrings(std::vector<std::string>& list, std::int32_t maxCount) {
     if (!FItem) {
         return;
     }
     std::vector<std::string> lines;
-    const std::int32_t count = ReadSuffixInteger("_ItemCount", "0");
+    const std::int32_t count = std::min(ReadSuffixInteger("_ItemCount", "0"), maxCount);
     for (std::int32_t i = 0; i < count; ++i) {
         lines.push_back(ReadValue(FItem->Section, FItem->Ident + "_Item" + std::to_string(i), ""));
     }

@@ -54,6 +54,8 @@ public:
     virtual void WriteFont(const TFont& font);
     // Ident_ItemCount and Ident_Item0 …; the list is replaced.
     virtual void ReadStrings(std::vector<std::string>& list);
+    // The first lines only, at most maxCount, whatever count the store claims.
+    void ReadStrings(std::vector<std::string>& list, std::int32_t maxCount);
     // Removes the lines a longer earlier list left behind; an empty list leaves no values.
     virtual void WriteStrings(const std::vector<std::string>& list);
     // Writes the stored bytes into the stream at its position; nothing when nothing is stored.

@@ -45,6 +45,8 @@
 #include "PreviewDock.h"
 #include "RecoveryKeeper.h"
 #include "RecoveryMarkup.h"
+#include "RecentFileList.h"
+#include "RecentFiles.h"
 #include "RowRoles.h"
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
@@ -175,6 +177,8 @@ void TMainForm::CreateActions() {
     actInsertCell =
         MakeAction(QStringLiteral("セルを挿入して右詰め"), edit, &TMainForm::actInsertCellExecute);
     actConcat = MakeAction(QStringLiteral("左のセルに続ける"), edit, &TMainForm::actConcatExecute);
+    actFitColumns =
+        MakeAction(QStringLiteral("列幅を合わせる"), edit, &TMainForm::actFitColumnsExecute);
 
     C1 = MakeAction(QStringLiteral("クリップボードから(&C)"), file, &TMainForm::C1Click);
     actPourFile =
@@ -210,12 +214,23 @@ void TMainForm::CreateMenus() {
     outputMenu->addAction(actPreview);
     outputMenu->addAction(actCheck);
     fileMenu->addSeparator();
+    QMenu* recentMenu = fileMenu->addMenu(QStringLiteral("最近使ったファイル(&R)"));
+    ConfigureRecentFilesItem(*RegManager1);
+    RecentFiles = new TRecentFiles(*RegManager1, *recentMenu, *this);
+    connect(RecentFiles, &TRecentFiles::OpenRequested, this,
+            [this](const QString& path) { RunCommand([&] { OpenTableFile(path); }); });
+    connect(RecentFiles, &TRecentFiles::Removed, this, [this](const QString& path) {
+        statusBar()->showMessage(
+            QStringLiteral("%1 が見つからないため、最近使ったファイルの一覧から外しました")
+                .arg(QDir::toNativeSeparators(path)));
+    });
+    fileMenu->addSeparator();
     fileMenu->addAction(Exit1);
 
     const QList<QAction*> editing = {actUndo,       actRedo,       nullptr,      actDeleteCol,
                                      actDeleteRow,  actInsertCol,  actInsertRow, nullptr,
                                      actInsertCell, actDeleteCell, actConcat,    nullptr,
-                                     actEditMode};
+                                     actEditMode,   nullptr,       actFitColumns};
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     PopupMenu1 = new QMenu(this);
     for (QAction* action : editing) {
@@ -331,7 +346,7 @@ void TMainForm::actOpenExecute() {
     const QString fileName =
         OpenFileNameProvider
             ? OpenFileNameProvider()
-            : QFileDialog::getOpenFileName(this, QString(), QString(),
+            : QFileDialog::getOpenFileName(this, QString(), RecentFiles->LastFolder(),
                                            QStringLiteral("CSV (*.csv);;マークアップ (*.html *.htm "
                                                           "*.xhtml);;any files (*)"));
     if (!fileName.isEmpty()) {
@@ -355,6 +370,7 @@ void TMainForm::OpenTableFile(const QString& fileName) {
     if (markup) {
         // Markup is the work file: a table saved from here comes back with all its markings.
         const std::string leftOut = LoadMarkupFile(FDocument, path, FPreferences.EmptyCells);
+        RecentFiles->Add(fileName);
         // Saving over it is safe only when the file is exactly what saving writes: anything
         // else (a web page around the table, other preferences) would be lost.
         const bool own = leftOut.empty() && [&] {
@@ -372,6 +388,7 @@ void TMainForm::OpenTableFile(const QString& fileName) {
         return;
     }
     ::OpenTableFile(FDocument, path);
+    RecentFiles->Add(fileName);
     TableLoaded(fileName, QString());
 }
 
@@ -503,6 +520,10 @@ bool TMainForm::SaveTo(const QString& fileName) {
         return false;
     }
     FMarkupWriter.SaveMarkup(FDocument, FPreferences, fileName.toStdString());
+    // Only a name the open command takes is worth offering again.
+    if (HasMarkupExtension(fileName.toStdString())) {
+        RecentFiles->Add(fileName);
+    }
     statusBar()->showMessage(QStringLiteral("%1 に保存しました（%2 バイト）")
                                  .arg(QDir::toNativeSeparators(fileName))
                                  .arg(QFileInfo(fileName).size()));
@@ -612,6 +633,10 @@ void TMainForm::actEditModeExecute() {
     const TGridOptions options = FDocument.Grid().Options();
     gTable->SetOptions(actEditMode->isChecked() ? options.With(TGridOption::goEditing)
                                                 : options.Without(TGridOption::goEditing));
+}
+
+void TMainForm::actFitColumnsExecute() {
+    gTable->FitColumnsToContents();
 }
 
 void TMainForm::H1Click() {

@@ -21,6 +21,7 @@ class TEditHistory;
 class TRecoveryKeeper;
 class TOutputForm;
 class TPreviewDock;
+class TRecentFiles;
 class TSelectedCellsPage;
 class TSelectedRowPage;
 class TStrColGrid;
@@ -41,6 +42,8 @@ public:
 
     // Loading.
     void actOpenExecute();
+    // Opens a table file by its extension; the one way a path is opened (dialog, drop, argument,
+    // recent files). A file it took is noted as the newest recent file.
     void OpenTableFile(const QString& fileName);
     void C1Click();
     // Only the texts of a CSV file or of the clipboard, into the table as it is marked up.
@@ -70,6 +73,8 @@ public:
     // Window, help and preferences.
     void Exit1Click();
     void actEditModeExecute();
+    // 列幅を合わせる: every column as wide as its widest text.
+    void actFitColumnsExecute();
     void H1Click();
     void O2Click();
     void LoadSettings();
@@ -119,6 +124,9 @@ public:
     TCheckForm* CheckForm;
     QAction* actCheck;
     QAction* actPreview;  // the preview dock's own show/hide action
+    // ファイル ▸ 最近使ったファイル.
+    TRecentFiles* RecentFiles;
+    QAction* actFitColumns;
 
     QAction* actOpen;
     QAction* actSave;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,8 +25,16 @@ TOutputForm::TOutputForm(QWidget* parent)
     mmSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmSource->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmSource->setTabChangesFocus(true);
-    btnCopyAll->setFixedSize(75, 25);
-    btnClose->setFixedSize(75, 25);
+    // A tab indent of the toolkit's 80 pixels a level pushes a deep table out of view; four
+    // characters a level keeps it readable.
+    mmSource->setTabStopDistance(
+        4 * QFontMetricsF(mmSource->font()).horizontalAdvance(QLatin1Char(' ')));
+    // At least the usual button size, and wider or taller where the text and its margins need
+    // it.
+    for (QPushButton* button : {btnCopyAll, btnClose}) {
+        button->setMinimumSize(75, 25);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
 
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(0, 8, 8, 8);

@@ -12,6 +12,7 @@
 
 #include "Convert.h"
 #include "FirstField.h"
+#include "ImeMode.h"
 
 TPreferenceForm::TPreferenceForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -50,7 +51,9 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
 
     pageLayout->addWidget(cbEmptyCellsFilled);
     edtEmptyCells->setAccessibleName(QStringLiteral("空白セルに入れる文字列"));
-    edtEmptyCells->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Closed, not off: the filler may be a full-width character that only the input method
+    // composes.
+    SetImeMode(*edtEmptyCells, TImeMode::imClose);
     pageLayout->addWidget(edtEmptyCells);
     pageLayout->addWidget(cbBasicTable);
     pageLayout->addWidget(cbHeadersIds);

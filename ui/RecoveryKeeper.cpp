@@ -1,6 +1,5 @@
 #include "RecoveryKeeper.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -102,19 +101,14 @@ void TRecoveryKeeper::WriteNow() {
             throw std::runtime_error(QDir::toNativeSeparators(Folder()).toStdString());
         }
         QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // The replacing file takes the mode of the one it replaces: the first is the owner's
-        // alone from its creation on.
         const std::string path = FilePath().toStdString();
-        const int created =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (created >= 0) {
-            ::close(created);
-        }
         TAtomicFile file(path);
         if (!file.Write(RecoveryMarkup(FDocument))) {
             throw std::runtime_error(QDir::toNativeSeparators(FilePath()).toStdString());
         }
         file.Commit();
+        // The folder is closed to others already; the file is the owner's alone as well.
+        QFile::setPermissions(FilePath(), QFile::ReadOwner | QFile::WriteOwner);
         FPending = false;
     } catch (const std::exception& e) {
         // Tried again with the next change or the next half minute.

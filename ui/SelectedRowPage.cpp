@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ImeMode.h"
+
 TSelectedRowPage::TSelectedRowPage(QWidget* parent)
     : QWidget(parent),
       rbSummary(new QRadioButton(QStringLiteral("@summary"))),
@@ -19,7 +21,8 @@ TSelectedRowPage::TSelectedRowPage(QWidget* parent)
       cbScopeColInTHead(new QCheckBox(QStringLiteral("scope=\"col\""))),
       FKinds(new QButtonGroup(this)) {
     edtElementName->setAccessibleName(QStringLiteral("ブロック要素の名前"));
-    edtElementName->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Closed, not off: an element name may be Japanese.
+    SetImeMode(*edtElementName, TImeMode::imClose);
     edtElementName->setEnabled(false);
     cbThInTHead->setChecked(true);
     cbScopeColInTHead->setChecked(true);

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <functional>
 
 #include "GridData.h"
@@ -716,4 +718,103 @@ TEST(ColumnGrid, OutlivingItsDataLeavesTheGridEmpty) {
     grid.grab();
     QTest::keyClick(&grid, Qt::Key_Down);
     grid.hide();
+}
+
+// The cells, each header and the corner are painted as widgets of their own; BeforeDraw was
+// called for every one of them instead of once per paint.
+TEST_F(ColumnGridFixture, BeforeDrawRunsOncePerPaint) {
+    int beforeDraw = 0;
+    grid->BeforeDraw = [&](TStrColGrid&) { ++beforeDraw; };
+    // One after the other, with and without the event loop turning in between.
+    for (int paint = 1; paint <= 4; ++paint) {
+        SCOPED_TRACE(paint);
+        beforeDraw = 0;
+        grid->grab();
+        EXPECT_EQ(beforeDraw, 1);
+        if (paint % 2 == 0) {
+            QCoreApplication::processEvents();
+        }
+    }
+    // A paint of a header alone is a paint too.
+    QCoreApplication::processEvents();
+    beforeDraw = 0;
+    grid->horizontalHeader()->viewport()->repaint();
+    EXPECT_EQ(beforeDraw, 1);
+}
+
+// Ticking the edit switch showed no editor until the current cell moved, although the grid
+// always shows its editor while editing is allowed.
+TEST_F(ColumnGridFixture, EditingAllowedOpensTheEditorOnTheCurrentCell) {
+    data.SetCurrent(2, 3);
+    const QModelIndex current = grid->model()->index(2, 1);
+    const TGridOptions base = grid->Options().With(TGridOption::goAlwaysShowEditor);
+    grid->SetOptions(base);
+    EXPECT_EQ(grid->indexWidget(current), nullptr);
+    grid->SetOptions(base.With(TGridOption::goEditing));
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(current));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "h");
+    grid->SetOptions(base);
+    EXPECT_EQ(grid->indexWidget(current), nullptr);
+
+    // Without the always-shown editor, allowing edits opens nothing by itself.
+    grid->SetOptions(base.Without(TGridOption::goAlwaysShowEditor).With(TGridOption::goEditing));
+    EXPECT_EQ(grid->indexWidget(current), nullptr);
+}
+
+TEST_F(ColumnGridFixture, CutOffTextsAreTheTooltip) {
+    const std::string wide = "とても長いセルの文字列 with more words";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool cutOff;
+    };
+    const Case cases[] = {
+        {"Fits", "a", false},
+        {"Empty", "", false},
+        {"TooWide", wide, true},
+        {"SecondLineBelowTheRow", "a\r\nb", true},
+        {"WideSecondLine", "a\n" + wide, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.SetCells(2, 2, c.text);
+        EXPECT_EQ(grid->CutOffText(2, 2), c.cutOff ? QString::fromStdString(c.text) : QString());
+    }
+    EXPECT_EQ(grid->CutOffText(0, 2), QString());  // fixed cells are not asked
+
+    // Hovering shows the text as typed, markup included, not rendered.
+    data.SetCells(2, 2, "<b>" + wide + "</b>");
+    QHelpEvent hover(QEvent::ToolTip, CellCentre(2, 2),
+                     grid->viewport()->mapToGlobal(CellCentre(2, 2)));
+    QApplication::sendEvent(grid->viewport(), &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains("&lt;b&gt;"));
+    QHelpEvent fits(QEvent::ToolTip, CellCentre(1, 1),
+                    grid->viewport()->mapToGlobal(CellCentre(1, 1)));
+    QApplication::sendEvent(grid->viewport(), &fits);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+}
+
+TEST_F(ColumnGridFixture, FittedColumnsCutNothingOff) {
+    const std::string wide = "とても長いセルの文字列 with more words";
+    data.SetCells(2, 3, wide);
+    data.SetCells(3, 1, wide + wide);
+    ASSERT_FALSE(grid->CutOffText(2, 3).isEmpty());
+    grid->FitColumnsToContents();
+    for (int col = 1; col <= 3; ++col) {
+        for (int row = 1; row <= 3; ++row) {
+            SCOPED_TRACE(testing::Message() << col << "," << row);
+            EXPECT_FALSE(grid->CutOffText(col, row).contains("長い"));
+        }
+    }
+    EXPECT_GT(grid->columnWidth(2), grid->columnWidth(1));          // each column to its own text
+    EXPECT_LT(grid->columnWidth(0), TStrColGrid::DefaultColWidth);  // a, d, g
+
+    // A column without text keeps the default width rather than shrinking to a sliver.
+    for (int row = 1; row <= 3; ++row) {
+        data.SetCells(1, row, "");
+    }
+    grid->FitColumnsToContents();
+    EXPECT_EQ(grid->columnWidth(0), TStrColGrid::DefaultColWidth);
 }

@@ -99,7 +99,8 @@ TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
     EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル(&F)"));
     EXPECT_EQ(MenuTexts(menus[0]->menu()),
               (QStringList{"ファイルを開く(&O)", "読み込み(&L)", "上書き保存(&S)",
-                           "ファイルに保存(&A)", "出力(&W)", "-", "終了(&X)"}));
+                           "ファイルに保存(&A)", "出力(&W)", "-", "最近使ったファイル(&R)", "-",
+                           "終了(&X)"}));
     const QStringList editing = {"元に戻す",
                                  "やり直し",
                                  "-",
@@ -112,7 +113,9 @@ TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
                                  "セルを削除して左詰め",
                                  "左のセルに続ける",
                                  "-",
-                                 "セル内テキストの編集"};
+                                 "セル内テキストの編集",
+                                 "-",
+                                 "列幅を合わせる"};
     EXPECT_EQ(menus[1]->text(), QStringLiteral("編集(&E)"));
     EXPECT_EQ(MenuTexts(menus[1]->menu()), editing);
     EXPECT_EQ(MenuTexts(form.PopupMenu1), editing);
@@ -340,11 +343,11 @@ TEST_F(MainFormFixture, EditModeTogglesTypingAndTheCheckMark) {
     form.actEditMode->trigger();
     EXPECT_TRUE(form.actEditMode->isChecked());
     EXPECT_TRUE(form.Document().Grid().Editing());
-    // The first key opens the in-place editor with that key; the rest goes to the editor.
-    QTest::keyClick(form.gTable, Qt::Key_H);
-    auto* editor = form.gTable->findChild<QLineEdit*>();
+    // The in-place editor opens on the current cell at once; typing goes into it.
+    auto* editor =
+        qobject_cast<QLineEdit*>(form.gTable->indexWidget(form.gTable->model()->index(0, 0)));
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, QStringLiteral("i"));
+    QTest::keyClicks(editor, QStringLiteral("hi"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();  // the editor commits through a queued call
     EXPECT_EQ(form.Document().Grid().Cells(1, 1), "hi");

@@ -176,12 +176,13 @@ TEST_F(THistoryFixture, TenChangesFiveBackTwoForward) {
 TEST_F(THistoryFixture, CtrlZInTheInPlaceEditorUndoesTyping) {
     Load({"abc"});
     form.show();
-    form.actEditMode->trigger();
     form.gTable->setFocus();
-    QTest::keyClick(form.gTable, Qt::Key_X);
+    // Edit mode opens the editor on the current cell at once.
+    form.actEditMode->trigger();
     auto* editor = form.gTable->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, QStringLiteral("yz"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("xyz"));
     ASSERT_EQ(editor->text(), QStringLiteral("xyz"));
     QTest::keySequence(editor, QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_NE(editor->text(), QStringLiteral("xyz"));
