@@ -1,5 +1,6 @@
 // Time of one preview refresh on the largest table the model holds (300 rows × 3,333
-// columns): the window around the current cell built, written as markup and laid out.
+// columns): the window around the current cell built, written as markup and laid out; and of
+// following the current cell inside the window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -63,6 +64,19 @@ void BM_PreviewRefreshInTheMiddle(benchmark::State& state) {
     Refresh(state, 1666, 150);
 }
 
+// The grid's current cell moved inside the rows shown: only the highlight follows.
+void BM_PreviewFollowInsideTheWindow(benchmark::State& state) {
+    TPreviewSetup& setup = Setup();
+    setup.document.ViewState().SetCurrent(1666, 150);
+    setup.dock->Refresh();
+    int step = 0;
+    for (auto _ : state) {
+        setup.document.ViewState().SetCurrent(1666 + step % 2, 150);
+        setup.dock->FollowCurrent();
+        ++step;
+    }
+}
+
 double Min(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
@@ -80,6 +94,7 @@ BENCHMARK(BM_PreviewRefreshAtStart)
     ->ComputeStatistics("min", Min)
     ->ComputeStatistics("max", Max)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PreviewFollowInsideTheWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewRefreshInTheMiddle)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
