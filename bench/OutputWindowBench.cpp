@@ -13,6 +13,7 @@
 
 #include "MainForm.h"
 #include "OutputForm.h"
+#include "RunStatistics.h"
 #include "TableDocument.h"
 
 namespace {
@@ -56,32 +57,16 @@ void BM_QuitWithTheOutputOfOneHugeCellShown(benchmark::State& state) {
     }
 }
 
-double Min(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
-}
-
-double Max(const std::vector<double>& v) {
-    return *std::max_element(v.begin(), v.end());
+// Each run starts a window of its own: five of them, timed by hand around the step measured.
+void FiveRuns(benchmark::internal::Benchmark* bench) {
+    bench->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+    ReportMinMedianMax(bench);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ShowOneHugeCell)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_QuitWithTheOutputOfOneHugeCellShown)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowOneHugeCell)->Apply(FiveRuns);
+BENCHMARK(BM_QuitWithTheOutputOfOneHugeCellShown)->Apply(FiveRuns);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PreviewDock.h"
+#include "RunStatistics.h"
 #include "TableDocument.h"
 #include "TableGenerator.h"
 
@@ -77,30 +78,18 @@ void BM_PreviewFollowInsideTheWindow(benchmark::State& state) {
     }
 }
 
-double Min(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
-}
-
-double Max(const std::vector<double>& v) {
-    return *std::max_element(v.begin(), v.end());
-}
-
 }  // namespace
 
 BENCHMARK(BM_PreviewMarkupInTheMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewRefreshAtStart)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true);
+    ->Apply(ReportMinMedianMax);
 BENCHMARK(BM_PreviewFollowInsideTheWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewRefreshInTheMiddle)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true);
+    ->Apply(ReportMinMedianMax);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

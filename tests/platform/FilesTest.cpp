@@ -15,6 +15,7 @@
 #include "CodePage.h"
 #include "FileErrors.h"
 #include "Files.h"
+#include "RepeatText.h"
 #include "TempFiles.h"
 #include "TestEnv.h"
 #include "Utf.h"
@@ -52,14 +53,6 @@ struct FolderFixture : ::testing::Test {
 }  // namespace
 
 namespace {
-
-std::string Repeat(std::string_view piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
-}
 
 // What a reader of a stream that gets the bytes one at a time makes of them.
 std::optional<std::string> DecodeByteByByte(std::string_view bytes) {

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <string>
 
+#include "RepeatText.h"
+
 namespace {
 
 // The cell of 200 × 20 pixels at (10, 10) with text drawn from x.
@@ -17,14 +19,6 @@ QImage CellWithText(int x, const std::string& text) {
     canvas.TextRect({10, 10, 210, 30}, x, 12, text);
     canvas.End();
     return image;
-}
-
-std::string Repeat(const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
 }
 
 }  // namespace
