@@ -1,5 +1,6 @@
 // Time of one preview refresh on the largest table the model holds (300 rows × 3,333
-// columns): the window around the current cell built, written as markup and laid out.
+// columns): the window around the current cell built, written as markup and laid out; and of
+// following the current cell inside the window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "PreviewDock.h"
+#include "RunStatistics.h"
 #include "TableDocument.h"
 #include "TableGenerator.h"
 
@@ -63,12 +65,17 @@ void BM_PreviewRefreshInTheMiddle(benchmark::State& state) {
     Refresh(state, 1666, 150);
 }
 
-double Min(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
-}
-
-double Max(const std::vector<double>& v) {
-    return *std::max_element(v.begin(), v.end());
+// The grid's current cell moved inside the rows shown: only the highlight follows.
+void BM_PreviewFollowInsideTheWindow(benchmark::State& state) {
+    TPreviewSetup& setup = Setup();
+    setup.document.ViewState().SetCurrent(1666, 150);
+    setup.dock->Refresh();
+    int step = 0;
+    for (auto _ : state) {
+        setup.document.ViewState().SetCurrent(1666 + step % 2, 150);
+        setup.dock->FollowCurrent();
+        ++step;
+    }
 }
 
 }  // namespace
@@ -77,15 +84,12 @@ BENCHMARK(BM_PreviewMarkupInTheMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewRefreshAtStart)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true);
+    ->Apply(ReportMinMedianMax);
+BENCHMARK(BM_PreviewFollowInsideTheWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewRefreshInTheMiddle)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true);
+    ->Apply(ReportMinMedianMax);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

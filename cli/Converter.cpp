@@ -1,6 +1,5 @@
 #include "Converter.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,22 +252,6 @@ private:
 // The reader of the output stopped reading: the run ends without a word, as a filter does.
 class EBrokenPipe : public std::exception {};
 
-// Whether a named input file starts with a UTF-16 byte-order mark. Such text is read whole, as
-// the window reads it; the streaming reader takes UTF-8 and Shift_JIS.
-bool StartsAsUtf16(const std::optional<std::string>& input) {
-    if (FromStdin(input)) {
-        return false;
-    }
-    const int fd = ::open(input->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    unsigned char mark[2] = {};
-    const ssize_t n = ::read(fd, mark, sizeof mark);
-    ::close(fd);
-    return n == 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
-}
-
 // Markup input, the accessibility check and headers/id need the whole table at once: it is
 // loaded into a document, within the window's capacities, and written from there.
 int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::ostream& err,
@@ -379,8 +362,7 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
     }
     try {
         if (options.Layout || InputFormat(options) == TInputFormat::ifHtml ||
-            mode == TConverterMode::cmCheck || options.Check || options.Preferences.HeadersIds ||
-            StartsAsUtf16(options.Input)) {
+            mode == TConverterMode::cmCheck || options.Check || options.Preferences.HeadersIds) {
             return ConvertWholeTable(options, inFd, outFd, err, mode);
         }
         TTableInput input(options.Input, inFd, options.Delimiter);

@@ -20,28 +20,11 @@
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kReadSize = 256 * 1024;
 
 std::string ErrnoText(int error) {
     return std::strerror(error);
 }
-
-// Removes a UTF-8 byte-order mark from the first line: it is no part of the text.
-class TFirstLine {
-public:
-    void Strip(std::string& line) {
-        if (FFirst) {
-            FFirst = false;
-            if (std::string_view(line).starts_with(kByteOrderMark)) {
-                line.erase(0, kByteOrderMark.size());
-            }
-        }
-    }
-
-private:
-    bool FFirst = true;
-};
 
 }  // namespace
 
@@ -131,8 +114,24 @@ void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) 
         ::unlink(pattern.c_str());
         spool = true;
     }
-    std::vector<char> buffer(kReadSize);
+    // The spool keeps the text as the reader gives it (a UTF-16 input decoded, nothing past the
+    // end of the text), and is read again as it is.
+    const bool decode = fd != FSpoolFd;
+    TTextReader reader;
     TLineCutter cutter;
+    std::string text;
+    const auto pass = [&](TTextReader::TState state) {
+        if (state == TTextReader::TState::tsRefused) {
+            throw EUnknownEncoding(FName);
+        }
+        cutter.Feed(text, line);
+        if (spool && !WriteAllBytes(FSpoolFd, text)) {
+            throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) + ")");
+        }
+        text.clear();
+        return state;
+    };
+    std::vector<char> buffer(kReadSize);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n == 0) {
@@ -145,17 +144,16 @@ void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) 
             ReadFailed();
         }
         const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-        const bool more = cutter.Feed(bytes, line);
-        if (spool) {
-            const std::size_t zero = bytes.find('\0');
-            if (!WriteAllBytes(FSpoolFd, bytes.substr(0, zero))) {
-                throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) +
-                                  ")");
-            }
+        if (!decode) {
+            text.assign(bytes);
         }
-        if (!more) {
+        if (pass(decode ? reader.Feed(bytes, text) : TTextReader::TState::tsMore) ==
+            TTextReader::TState::tsEnded) {
             break;  // a zero byte ends the text: nothing after it is read
         }
+    }
+    if (decode) {
+        pass(reader.Finish(text));
     }
     cutter.Finish(line);
 }
@@ -163,9 +161,7 @@ void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) 
 TInputShape TTableInput::Analyse() {
     TInputShape shape;
     bool utf8 = true;
-    TFirstLine first;
     ReadLines([&](std::string& line) {
-        first.Strip(line);
         utf8 = utf8 && IsValidUtf8(line);
         // Separators, quotes and the trimmed bytes are never a trail byte of Shift_JIS, so
         // the shape of the undecoded line is the shape of the decoded one.
@@ -181,11 +177,7 @@ TInputShape TTableInput::Analyse() {
     });
     if (!utf8) {
         shape.Encoding = TInputEncoding::ieShiftJis;
-        TFirstLine again;
-        ReadLines([&](std::string& line) {
-            again.Strip(line);
-            DecodeInputLine(shape.Encoding, line, FName);
-        });
+        ReadLines([&](std::string& line) { DecodeInputLine(shape.Encoding, line, FName); });
     }
     return shape;
 }
@@ -194,9 +186,7 @@ void TTableInput::VisitRows(const TInputShape& shape,
                             const std::function<void(std::span<const std::string_view>)>& row) {
     std::vector<std::string_view> fields;
     fields.reserve(static_cast<std::size_t>(shape.MaxFields));
-    TFirstLine first;
     ReadLines([&](std::string& line) {
-        first.Strip(line);
         DecodeInputLine(shape.Encoding, line, FName);
         const std::string_view trimmed = TrimLine(line);
         if (trimmed.empty()) {

@@ -46,8 +46,9 @@ public:
     TTableInput& operator=(const TTableInput&) = delete;
     ~TTableInput();
 
-    // The first pass. Throws EUnknownEncoding when the text is neither UTF-8 nor Shift_JIS,
-    // EInputError or EFOpenError when reading fails.
+    // The first pass. Throws EUnknownEncoding when the text is neither UTF-8, Shift_JIS nor
+    // UTF-16 with a byte-order mark (decoded as it is read), EInputError or EFOpenError when
+    // reading fails.
     TInputShape Analyse();
 
     // The second pass: calls row with the fields of each row, decoded to UTF-8, in order.

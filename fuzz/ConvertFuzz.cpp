@@ -19,6 +19,7 @@
 #include "Stream.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
+#include "TableInput.h"
 #include "Utf.h"
 #include "XmlName.h"
 
@@ -77,16 +78,13 @@ bool IsWellFormed(std::string_view markup) {
 }
 
 // What saving from the window writes for the same input, or nothing when it does not fit.
+// Throws EUnknownEncoding when the window refuses the input as text.
 std::optional<std::string> WindowSave(std::string_view input, TDelimiterKind kind, int theadRows,
                                       const TOutputPreferences& preferences) {
     static TTableDocument table;
     try {
         table.LoadTableText(DecodeTableFile(input, "in"), kind);
     } catch (const ETableTooLarge&) {
-        return std::nullopt;
-    } catch (const EUnknownEncoding&) {
-        // UTF-16 without a byte-order mark: the window refuses it, while the streaming converter
-        // reads standard input up to its first zero byte.
         return std::nullopt;
     }
     const int rows = std::min(theadRows, table.Grid().RowCount() - 1);
@@ -124,8 +122,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string markup = Contents(out);
     ::close(in);
     ::close(out);
+    const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+    const bool refusedAsText =
+        err.str().find(EUnknownEncoding(kStdinName).what()) != std::string::npos;
+    std::optional<std::string> saved;
+    try {
+        saved = WindowSave(input, static_cast<TDelimiterKind>(kindIndex), theadRows, preferences);
+    } catch (const EUnknownEncoding&) {
+        // Text the window refuses is refused alike, with the same words, and only such text.
+        if (code != 1 || !refusedAsText || !markup.empty()) {
+            std::abort();
+        }
+        return 0;
+    }
     if (code == 1) {
-        if (err.str().empty() || !markup.empty()) {
+        if (err.str().empty() || !markup.empty() || refusedAsText) {
             std::abort();
         }
         return 0;
@@ -133,9 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code != 0 || !IsWellFormed(markup)) {
         std::abort();
     }
-    const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-    const auto saved =
-        WindowSave(input, static_cast<TDelimiterKind>(kindIndex), theadRows, preferences);
     if (saved && *saved != markup) {
         std::abort();
     }

@@ -57,6 +57,34 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+bool HasRightToLeft(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction direction = c.direction();
+        return direction == QChar::DirR || direction == QChar::DirAL ||
+               direction == QChar::DirRLE || direction == QChar::DirRLO ||
+               direction == QChar::DirRLI;
+    });
+}
+
+// Of a long left-to-right text, the start that already reaches past room pixels: the rest
+// cannot be seen, and laying out megabytes of it for every paint froze the window. Text with
+// right-to-left characters, which bidi ordering may show from its end, is kept whole.
+QString VisibleStart(QString text, int room, const QFontMetrics& metrics) {
+    constexpr qsizetype kShortText = 1024;
+    if (text.size() <= kShortText || room <= 0) {
+        return text;
+    }
+    const qsizetype count = std::max<qsizetype>(kShortText, qsizetype{8} * room);
+    if (count >= text.size() || HasRightToLeft(text)) {
+        return text;
+    }
+    QString start = text.left(count);
+    if (metrics.horizontalAdvance(start) <= room + metrics.maxWidth()) {
+        return text;
+    }
+    return start;
+}
+
 }  // namespace
 
 QColor TSCGCanvas::Resolve(TSCGColor color, const QPalette& palette) {
@@ -181,7 +209,8 @@ void TSCGCanvas::TextRect(const TSCGRect& clip, int x, int y, const std::string&
     FPainter.save();
     FPainter.setClipRect(area);
     FPainter.setPen(Resolve(FState.FontColor));
-    FPainter.drawText(QPoint(x, y + FMetrics->ascent()), FromUtf8(text));
+    FPainter.drawText(QPoint(x, y + FMetrics->ascent()),
+                      VisibleStart(FromUtf8(text), clip.Right - x, *FMetrics));
     FPainter.restore();
 }
 

@@ -56,63 +56,167 @@ std::optional<std::string> Cp932ToUtf8(std::string_view bytes) {
     return out;
 }
 
-namespace {
+TUtf16Decoder::TUtf16Decoder(bool bigEndian) : FBigEndian(bigEndian) {}
 
-// UTF-16 of the given byte order, with unpaired surrogates as U+FFFD; nullopt for an odd count
-// of bytes. The text ends at the first U+0000, as a zero byte ends text of the other encodings.
-std::optional<std::string> Utf16ToText(std::string_view bytes, bool bigEndian) {
-    if (bytes.size() % 2 != 0) {
-        return std::nullopt;
+bool TUtf16Decoder::Feed(std::string_view bytes, std::string& out) {
+    FOdd = FOdd != (bytes.size() % 2 != 0);
+    if (FEnded) {
+        return false;
     }
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
-        const auto first = static_cast<std::uint8_t>(bytes[i]);
-        const auto second = static_cast<std::uint8_t>(bytes[i + 1]);
-        const auto unit =
-            static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-        if (unit == 0) {
-            break;
-        }
-        units.push_back(unit);
+    // A byte held from the last piece pairs with the first byte of this one.
+    std::size_t i = 0;
+    const auto byteAt = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
+    const auto unitOf = [&](std::uint8_t first, std::uint8_t second) {
+        return static_cast<char16_t>(FBigEndian ? (first << 8) | second : (second << 8) | first);
+    };
+    FUnits.clear();
+    if (FHigh != 0) {
+        FUnits.push_back(FHigh);
+        FHigh = 0;
     }
-    return Utf16ToUtf8(units);
+    if (FHeldByte >= 0 && !bytes.empty()) {
+        FUnits.push_back(unitOf(static_cast<std::uint8_t>(FHeldByte), byteAt(0)));
+        FHeldByte = -1;
+        i = 1;
+    }
+    for (; i + 1 < bytes.size(); i += 2) {
+        FUnits.push_back(unitOf(byteAt(i), byteAt(i + 1)));
+    }
+    if (i < bytes.size()) {
+        FHeldByte = byteAt(i);
+    }
+    if (const std::size_t zero = FUnits.find(u'\0'); zero != std::u16string::npos) {
+        FUnits.resize(zero);
+        FEnded = true;
+        FHeldByte = -1;
+    } else if (!FUnits.empty() && FUnits.back() >= 0xD800 && FUnits.back() <= 0xDBFF) {
+        // A high surrogate at the end of a piece may pair with the first unit of the next.
+        FHigh = FUnits.back();
+        FUnits.pop_back();
+    }
+    AppendUtf8(FUnits, out);
+    return !FEnded;
 }
 
-// Text saved as UTF-16 without a byte-order mark: zero bytes at one parity of position in at
-// least half of the first units (each ASCII or Latin character has one), hardly any at the
-// other. A zero byte that ends ordinary text, or a tail of zero bytes, does not look like this.
-bool LooksLikeUtf16(std::string_view bytes) {
-    const std::size_t units = std::min<std::size_t>(bytes.size(), 512) / 2;
+bool TUtf16Decoder::Finish(std::string& out) {
+    if (FHigh != 0) {
+        AppendUtf8(std::u16string_view(&FHigh, 1), out);
+        FHigh = 0;
+    }
+    FEnded = true;
+    return !FOdd;
+}
+
+TTextStart ClassifyTextStart(std::string_view head, bool whole) {
+    if (head.starts_with("\xFF\xFE")) {
+        return TTextStart::tsUtf16Le;
+    }
+    if (head.starts_with("\xFE\xFF")) {
+        return TTextStart::tsUtf16Be;
+    }
+    whole = whole || head.size() >= kTextStartBytes;
+    // UTF-16 without a mark has zero bytes at one parity of position in at least half of the
+    // first units (each ASCII or Latin character has one) and hardly any at the other. A zero
+    // byte that ends ordinary text, or a tail of zero bytes, does not look like this.
+    const std::size_t units = std::min(head.size(), kTextStartBytes) / 2;
     std::size_t zeros[2] = {0, 0};
     for (std::size_t i = 0; i < units * 2; ++i) {
-        zeros[i % 2] += bytes[i] == '\0' ? 1 : 0;
+        zeros[i % 2] += head[i] == '\0' ? 1 : 0;
+    }
+    if (!whole) {
+        // More bytes only add zeros; once both parities hold a quarter of the most units
+        // looked at, none is "hardly any" whatever follows.
+        constexpr std::size_t kMostUnits = kTextStartBytes / 2;
+        return std::min(zeros[0], zeros[1]) * 4 >= kMostUnits ? TTextStart::tsBytes
+                                                              : TTextStart::tsUnknown;
     }
     const auto oneSided = [&](std::size_t many, std::size_t few) {
         return many >= 2 && many * 2 >= units && few * 4 < units;
     };
-    return units > 0 && (oneSided(zeros[0], zeros[1]) || oneSided(zeros[1], zeros[0]));
+    if (units > 0 && (oneSided(zeros[0], zeros[1]) || oneSided(zeros[1], zeros[0]))) {
+        return TTextStart::tsUtf16WithoutMark;
+    }
+    return TTextStart::tsBytes;
 }
 
-}  // namespace
+TTextReader::TState TTextReader::Feed(std::string_view bytes, std::string& out) {
+    if (FStart != TTextStart::tsUnknown) {
+        return Pass(bytes, out);
+    }
+    if (FHead.empty()) {
+        FStart = ClassifyTextStart(bytes, false);
+        if (FStart != TTextStart::tsUnknown) {
+            return Begin(bytes, out);
+        }
+    }
+    FHead.append(bytes);
+    FStart = ClassifyTextStart(FHead, false);
+    if (FStart == TTextStart::tsUnknown) {
+        return TState::tsMore;
+    }
+    const std::string head = std::move(FHead);
+    FHead.clear();
+    return Begin(head, out);
+}
+
+TTextReader::TState TTextReader::Finish(std::string& out) {
+    if (FStart == TTextStart::tsUnknown) {
+        FStart = ClassifyTextStart(FHead, true);
+        const std::string head = std::move(FHead);
+        FHead.clear();
+        if (Begin(head, out) == TState::tsRefused) {
+            return TState::tsRefused;
+        }
+    }
+    if (FStart == TTextStart::tsUtf16WithoutMark || (FUtf16 && !FUtf16->Finish(out))) {
+        return TState::tsRefused;
+    }
+    return TState::tsEnded;
+}
+
+TTextReader::TState TTextReader::Begin(std::string_view head, std::string& out) {
+    switch (FStart) {
+        case TTextStart::tsUtf16Le:
+        case TTextStart::tsUtf16Be:
+            FUtf16.emplace(FStart == TTextStart::tsUtf16Be);
+            return Pass(head.substr(2), out);
+        case TTextStart::tsBytes:
+            // Whole, or long enough to hold a mark: a cut mark is never taken for one.
+            if (constexpr std::string_view kBom = "\xEF\xBB\xBF"; head.starts_with(kBom)) {
+                head.remove_prefix(kBom.size());
+            }
+            return Pass(head, out);
+        default:
+            return TState::tsRefused;
+    }
+}
+
+TTextReader::TState TTextReader::Pass(std::string_view bytes, std::string& out) {
+    if (FUtf16) {
+        FUtf16->Feed(bytes, out);
+        return TState::tsMore;  // the count of bytes decides, to the last
+    }
+    if (FStart != TTextStart::tsBytes) {
+        return TState::tsRefused;
+    }
+    if (FEnded) {
+        return TState::tsEnded;
+    }
+    const std::size_t zero = bytes.find('\0');
+    out.append(bytes.substr(0, zero));
+    FEnded = zero != std::string_view::npos;
+    return FEnded ? TState::tsEnded : TState::tsMore;
+}
 
 std::optional<std::string> DecodeFileText(std::string_view bytes) {
-    if (bytes.starts_with("\xFF\xFE")) {
-        return Utf16ToText(bytes.substr(2), false);
-    }
-    if (bytes.starts_with("\xFE\xFF")) {
-        return Utf16ToText(bytes.substr(2), true);
-    }
-    if (LooksLikeUtf16(bytes)) {
+    TTextReader reader;
+    std::string text;
+    if (reader.Feed(bytes, text) == TTextReader::TState::tsRefused ||
+        reader.Finish(text) == TTextReader::TState::tsRefused) {
         return std::nullopt;
     }
-    bytes = bytes.substr(0, bytes.find('\0'));
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (bytes.starts_with(kBom)) {
-        bytes.remove_prefix(kBom.size());
+    if (IsValidUtf8(text)) {
+        return text;
     }
-    if (IsValidUtf8(bytes)) {
-        return std::string(bytes);
-    }
-    return Cp932ToUtf8(bytes);
+    return Cp932ToUtf8(text);
 }

@@ -1,5 +1,6 @@
 #include "PreviewDock.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -26,6 +27,14 @@ constexpr const char* kPreviewStyle =
     "p.left-out { color: #707070; font-style: italic; }";
 
 const QColor kCurrentCellColor(255, 224, 120);
+
+// While keys are being pressed or the wheel turned, a refresh waits until they pause this long,
+// so that typing, moving and scrolling through the grid never wait for a render.
+constexpr int kInputPauseMs = 400;
+
+bool IsUserInput(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::Wheel;
+}
 
 QString LeftOutLine(const TPreviewMarkup& markup) {
     QStringList parts;
@@ -54,16 +63,27 @@ TPreviewDock::TPreviewDock(TTableDocument& document,
     : QDockWidget(QStringLiteral("プレビュー"), parent),
       FDocument(document),
       FPreferences(std::move(preferences)),
-      FBrowser(new QTextBrowser(this)) {
+      FBrowser(new QTextBrowser(this)),
+      FInputPauseMs(kInputPauseMs) {
     setObjectName(QStringLiteral("PreviewDock"));
     FBrowser->setOpenLinks(false);
-    FBrowser->viewport()->installEventFilter(this);
+    // A scroll bar that comes and goes with the picture's height changes the width the picture
+    // is laid out for, and the layout is done twice.
+    FBrowser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Every event passes here once: the key and button presses anywhere in the program, and
+    // the clicks in the picture.
+    QCoreApplication::instance()->installEventFilter(this);
     setWidget(FBrowser);
     // A burst of changes (a load, a command of several steps, fast typing) renders once.
     FRefreshTimer.setSingleShot(true);
     FRefreshTimer.setInterval(0);
     connect(&FRefreshTimer, &QTimer::timeout, this, &TPreviewDock::Render);
     FDocument.AddListener(*this);
+}
+
+void TPreviewDock::ScheduleRefresh() {
+    const bool typing = FLastInput.isValid() && FLastInput.elapsed() < FInputPauseMs;
+    FRefreshTimer.start(typing ? FInputPauseMs : 0);
 }
 
 TPreviewDock::~TPreviewDock() {
@@ -73,13 +93,13 @@ TPreviewDock::~TPreviewDock() {
 void TPreviewDock::TableChanged(const TTableChange&) {
     // A hidden preview costs nothing; it renders when it is shown again.
     if (isVisible()) {
-        FRefreshTimer.start();
+        ScheduleRefresh();
     }
 }
 
 void TPreviewDock::showEvent(QShowEvent* event) {
     QDockWidget::showEvent(event);
-    FRefreshTimer.start();
+    FRefreshTimer.start(0);
 }
 
 void TPreviewDock::Refresh() {
@@ -167,7 +187,7 @@ void TPreviewDock::FollowCurrent() {
         return;
     }
     if (!FWindow.Contains(grid.Col(), grid.Row()) && FError.isEmpty()) {
-        FRefreshTimer.start();
+        ScheduleRefresh();
         return;
     }
     Highlight(grid.Col(), grid.Row());
@@ -177,25 +197,31 @@ void TPreviewDock::Highlight(int col, int row) {
     if (FHighlighted == std::pair(col, row)) {
         return;
     }
-    if (const TCellPlace old = PlaceOf(FHighlighted.first, FHighlighted.second); old.Table) {
-        old.Table->cellAt(old.Row, old.Column).setFormat(FHighlightedFormat);
-    }
+    // Painted over the picture: a format of the cell itself would lay the table out again.
+    QList<QTextEdit::ExtraSelection> selections;
     FHighlighted = {0, 0};
-    const TCellPlace place = PlaceOf(col, row);
-    if (!place.Table) {
-        return;
+    if (const TCellPlace place = PlaceOf(col, row); place.Table) {
+        const QTextTableCell cell = place.Table->cellAt(place.Row, place.Column);
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = cell.firstCursorPosition();
+        selection.cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        selection.format.setBackground(kCurrentCellColor);
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections.append(selection);
+        FHighlighted = {col, row};
+        FBrowser->setTextCursor(cell.firstCursorPosition());
+        FBrowser->ensureCursorVisible();
     }
-    QTextTableCell cell = place.Table->cellAt(place.Row, place.Column);
-    FHighlightedFormat = cell.format();
-    QTextCharFormat format = FHighlightedFormat;
-    format.setBackground(kCurrentCellColor);
-    cell.setFormat(format);
-    FHighlighted = {col, row};
-    FBrowser->setTextCursor(cell.firstCursorPosition());
-    FBrowser->ensureCursorVisible();
+    FBrowser->setExtraSelections(selections);
 }
 
 bool TPreviewDock::eventFilter(QObject* watched, QEvent* event) {
+    if (IsUserInput(event->type())) {
+        FLastInput.start();
+        if (FRefreshTimer.isActive()) {
+            FRefreshTimer.start(FInputPauseMs);
+        }
+    }
     if (watched == FBrowser->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {

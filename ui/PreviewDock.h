@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPoint>
-#include <QTextCharFormat>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -34,6 +34,10 @@ public:
     void Refresh();
     // Shows the grid's current cell; renders anew when it lies outside the rows shown.
     void FollowCurrent();
+    // How long a refresh waits for a pause in the user's typing and scrolling.
+    void SetInputPause(int milliseconds) { FInputPauseMs = milliseconds; }
+    // Whether a refresh is waiting to render.
+    bool RefreshPending() const { return FRefreshTimer.isActive(); }
     // The number of renders so far.
     int RenderCount() const { return FRenderCount; }
     // The message of the failed build on show, empty while the picture is shown.
@@ -58,6 +62,7 @@ protected:
 
 private:
     void TableChanged(const TTableChange& change) override;
+    void ScheduleRefresh();
     void Render();
     void MapCells(const TPreviewMarkup& markup);
     void Highlight(int col, int row);
@@ -72,7 +77,8 @@ private:
     QHash<QTextTable*, int> FTableIndex;
     std::map<std::tuple<int, int, int>, std::pair<int, int>> FCells;  // (table, row, column)
     std::pair<int, int> FHighlighted{0, 0};
-    QTextCharFormat FHighlightedFormat;
+    QElapsedTimer FLastInput;
+    int FInputPauseMs;
     QString FError;
     int FRenderCount = 0;
 };

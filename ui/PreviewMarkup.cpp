@@ -117,6 +117,31 @@ void RemoveIds(std::string& bytes) {
     bytes = std::move(kept);
 }
 
+// Browsers draw a table's tfoot below its tbody, wherever the markup has it; Qt draws rows in
+// markup order. The picture's markup gets each tfoot group moved to the end of its table.
+void MoveFootsLast(std::string& bytes) {
+    constexpr std::string_view kStart = "<tfoot";
+    constexpr std::string_view kEnd = "</tfoot>";
+    constexpr std::string_view kTableEnd = "</table>";
+    std::size_t from = 0;
+    for (std::size_t at; (at = bytes.find(kStart, from)) != std::string::npos;) {
+        from = at + kStart.size();
+        const char next = from < bytes.size() ? bytes[from] : '\0';
+        const std::size_t close = bytes.find(kEnd, at);
+        const std::size_t tableEnd = bytes.find(kTableEnd, at);
+        if ((next != '>' && next != ' ') || close == std::string::npos ||
+            tableEnd == std::string::npos || close > tableEnd) {
+            continue;  // a block element of another name
+        }
+        const std::size_t end = close + kEnd.size();
+        const std::string group = bytes.substr(at, end - at);
+        bytes.erase(at, group.size());
+        const std::size_t to = bytes.find(kTableEnd, at);
+        bytes.insert(to, group);
+        from = to + group.size() + kTableEnd.size();
+    }
+}
+
 int WindowStart(int count, int max, int current) {
     if (count <= max) {
         return 1;
@@ -145,6 +170,7 @@ TPreviewMarkup BuildPreviewMarkup(const TTableDocument& table,
     TTableDocument copy;
     copy.LoadContent(WindowContent(table, window));
     markup.Bytes = writer.MarkupBytes(copy, preferences);
+    MoveFootsLast(markup.Bytes);
     markup.Rows = CellRows(markup.Bytes, table.Model());
     RemoveIds(markup.Bytes);
     return markup;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -234,7 +235,8 @@ TEST(Converter, AZeroByteEndsTheInput) {
     // waiting for the end (the writing end of the pipe stays open).
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    ASSERT_TRUE(WriteAllBytes(fds[1], std::string("x\n\0\0\0", 5)));
+    // Zero bytes on both sides of a unit: this cannot be UTF-16 without a mark, whatever follows.
+    ASSERT_TRUE(WriteAllBytes(fds[1], "x\n" + std::string(256, '\0')));
     const TRun endless = Convert({"--indent-width", "0"}, {}, {}, fds[0]);
     ::close(fds[0]);
     ::close(fds[1]);
@@ -482,4 +484,76 @@ TEST(Converter, ReadsUtf16WithAByteOrderMarkAsTheWindowDoes) {
     const TRun run = Convert({path});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("<td>名</td><td>b</td>"));
+}
+
+namespace {
+
+// text as UTF-16 of the byte order, after its mark when mark is set.
+std::string Utf16Bytes(std::u16string_view text, bool bigEndian, bool mark = true) {
+    std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const char16_t unit : text) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// Text from spreadsheets' "Unicode text" on standard input (a pipe, read once and kept) and in
+// a named file (read twice) converts as its UTF-8 does, or is refused as the window refuses it.
+TEST(Converter, ReadsUtf16FromStandardInputAndFilesAsItsUtf8) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::optional<std::string> utf8;  // nullopt: refused
+        std::vector<std::string> args = {};
+    };
+    const std::u16string table = u"名,b\r\nc,\U0001F600\r\n";
+    const std::string tableUtf8 = "名,b\r\nc,\U0001F600\r\n";
+    const Case cases[] = {
+        {"LittleEndian", Utf16Bytes(table, false), tableUtf8},
+        {"BigEndian", Utf16Bytes(table, true), tableUtf8},
+        {"TabSeparated",
+         Utf16Bytes(u"品名\t価格\n本\t1,000\n", false),
+         "品名\t価格\n本\t1,000\n",
+         {"--delimiter", "tab"}},
+        {"LoneSurrogates",
+         Utf16Bytes(u"a\xD800,\xDC00"
+                    u"b\n\xD83D",
+                    true),
+         "a\uFFFD,\uFFFDb\n\uFFFD"},
+        {"OnlyTheMark", "\xFF\xFE", ""},
+        {"SecondMarkIsText", Utf16Bytes(u"\uFEFFa", false),
+         "\xEF\xBB\xBF"
+         "a"},
+        {"ZeroUnitEndsText", Utf16Bytes(std::u16string(u"a\nb\0c,d,e,f", 11), false), "a\nb"},
+        {"OddByteCount", Utf16Bytes(u"a,b\n", false) + "c", std::nullopt},
+        {"OddByteCountAfterZeroUnit", Utf16Bytes(std::u16string(u"a\0b", 3), false) + "c",
+         std::nullopt},
+        {"WithoutMarkLittleEndian", Utf16Bytes(u"a,b\nc,d\n", false, false), std::nullopt},
+        {"WithoutMarkBigEndian", Utf16Bytes(u"a,b\nc,d\n", true, false), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--indent-width", "0"});
+        std::vector<std::string> named = args;
+        named.push_back(WriteFile("unicode.txt", c.input));
+        for (const TRun& run : {Convert(args, c.input), Convert(named)}) {
+            if (!c.utf8) {
+                EXPECT_EQ(run.code, 1);
+                EXPECT_THAT(run.err,
+                            HasSubstr("は UTF-8 でも Shift_JIS でもないため読み込めません"));
+                EXPECT_TRUE(run.out.empty());
+                continue;
+            }
+            // The converter drops one UTF-8 mark; a second one is text, as after a UTF-16 mark.
+            const TRun expected = Convert(args, "\xEF\xBB\xBF" + *c.utf8);
+            ASSERT_EQ(expected.code, 0) << expected.err;
+            EXPECT_EQ(run.code, 0) << run.err;
+            EXPECT_EQ(run.out, expected.out);
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include "CodePage.h"
 #include "FileErrors.h"
 #include "Files.h"
+#include "RepeatText.h"
 #include "TempFiles.h"
 #include "TestEnv.h"
 #include "Utf.h"
@@ -48,6 +49,25 @@ struct FolderFixture : ::testing::Test {
         fs::create_directories(dir);
     }
 };
+
+}  // namespace
+
+namespace {
+
+// What a reader of a stream that gets the bytes one at a time makes of them.
+std::optional<std::string> DecodeByteByByte(std::string_view bytes) {
+    TTextReader reader;
+    std::string text;
+    for (const char& byte : bytes) {
+        if (reader.Feed(std::string_view(&byte, 1), text) == TTextReader::TState::tsRefused) {
+            return std::nullopt;
+        }
+    }
+    if (reader.Finish(text) == TTextReader::TState::tsRefused) {
+        return std::nullopt;
+    }
+    return IsValidUtf8(text) ? std::optional(text) : Cp932ToUtf8(text);
+}
 
 }  // namespace
 
@@ -86,10 +106,28 @@ TEST(CodePage, DecodesFileText) {
         {"Utf16WithoutBomLittleEndian", std::string("a\0,\0b\0\n\0", 8), std::nullopt},
         {"Utf16WithoutBomBigEndian", std::string("\0a\0,\0b", 6), std::nullopt},
         {"ZeroBytesOnBothSidesEndText", std::string("a\n\0\0\0\0\0\0", 8), "a\n"},
+        {"Utf16OnlyMark", "\xFF\xFE", ""},
+        {"Utf16MarkKeepsASecondMark", "\xFE\xFF\xFE\xFF", "\xEF\xBB\xBF"},
+        {"Utf16HighSurrogateLast",
+         std::string("\xFF\xFE"
+                     "a\0\x3D\xD8",
+                     6),
+         "a\uFFFD"},
+        {"Utf16HighSurrogateBeforeZero", std::string("\xFE\xFF\xD8\x3D\0\0\0a", 8), "\uFFFD"},
+        {"Utf16OddAfterZero",
+         std::string("\xFF\xFE"
+                     "a\0\0\0b",
+                     7),
+         std::nullopt},
+        // Told from the zero bytes of the first 512 only: the last of those decides.
+        {"Utf16WithoutBomAfterPlainBytes", std::string(200, 'a') + Repeat({"x\0", 2}, 156),
+         std::nullopt},
+        {"ManyZerosOnBothSides", "a" + std::string(600, '\0'), "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DecodeFileText(c.bytes), c.text);
+        EXPECT_EQ(DecodeByteByByte(c.bytes), c.text);
     }
 }
 

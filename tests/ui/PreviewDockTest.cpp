@@ -142,7 +142,17 @@ TEST_F(PreviewFixture, PictureHasTheTableStructureOfTheMarkup) {
              d.ApplyRowKind(2, 3, TRowKind::rkThead);
              d.ApplyRowKind(5, 5, TRowKind::rkTfoot);
          },
-         {"H:h,h / H:h,h / F:d,d / B:d,d"}},
+         {"H:h,h / H:h,h / B:d,d / F:d,d"}},
+        {"each foot below its own table's body",
+         {"h1,h2", "f1,f2", "b1,b2", "b3,b4", "between,", "g1,g2", "c1,c2"},
+         [](TTableDocument& d, TOutputPreferences&) {
+             d.ApplyRowKind(1, 1, TRowKind::rkThead);
+             d.ApplyRowKind(2, 2, TRowKind::rkTfoot);
+             d.ApplyRowKind(5, 5, TRowKind::rkBlock, "p");
+             d.ApplyRowKind(6, 6, TRowKind::rkTfoot);
+             d.MergeCells({1, 6, 2, 6});
+         },
+         {"H:d,d / B:d,d / B:d,d / F:d,d", "B:d,d / F:dc2"}},
         {"block between tables",
          {"a,b", "text,", "c,d"},
          [](TTableDocument& d, TOutputPreferences&) {
@@ -176,6 +186,30 @@ TEST_F(PreviewFixture, PictureHasTheTableStructureOfTheMarkup) {
         dock->Refresh();
         EXPECT_EQ(dock->ErrorText(), QString());
         EXPECT_EQ(DescribeAll(Picture()), c.tables);
+    }
+}
+
+TEST_F(PreviewFixture, FootDrawnLastStillStandsForItsGridCells) {
+    Load({"f1,f2", "b1,b2", "b3,b4"});
+    document.ApplyRowKind(1, 1, TRowKind::rkTfoot);
+    dock->Refresh();
+    const auto tables = Tables(Picture());
+    ASSERT_EQ(tables.size(), 1u);
+    struct Case {
+        int col, row;
+        int pictureRow;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{1, 1, 2, "f1"}, Case{2, 1, 2, "f2"}, Case{1, 2, 0, "b1"}, Case{2, 3, 1, "b4"}}) {
+        SCOPED_TRACE(c.text);
+        const TPreviewDock::TCellPlace place = dock->PlaceOf(c.col, c.row);
+        ASSERT_EQ(place.Table, tables[0]);
+        EXPECT_EQ(place.Row, c.pictureRow);
+        const QTextTableCell cell = place.Table->cellAt(place.Row, place.Column);
+        EXPECT_EQ(cell.firstCursorPosition().block().text(), QString::fromUtf8(c.text));
+        const QRect at = dock->Browser()->cursorRect(cell.firstCursorPosition());
+        EXPECT_EQ(dock->GridCellAt(at.center() + QPoint(2, 0)), QPoint(c.col, c.row));
     }
 }
 
@@ -295,6 +329,31 @@ TEST_F(PreviewFixture, LargeTableShowsAWindowAroundTheCurrentCell) {
 
 namespace {
 
+bool SamePlace(const TPreviewDock::TCellPlace& a, const TPreviewDock::TCellPlace& b) {
+    return a.Table == b.Table && a.Row == b.Row && a.Column == b.Column;
+}
+
+// The one cell painted as the current one, or no place when there is none or more than one.
+TPreviewDock::TCellPlace Highlighted(const TPreviewDock& dock) {
+    const auto selections = dock.Browser()->extraSelections();
+    if (selections.size() != 1 ||
+        selections[0].format.background().color() != QColor(255, 224, 120)) {
+        return {};
+    }
+    const QTextCursor& cursor = selections[0].cursor;
+    QTextTable* table = cursor.currentTable();
+    if (!table) {
+        return {};
+    }
+    const QTextTableCell cell = table->cellAt(cursor);
+    // The selection covers the whole cell and no more.
+    if (cursor.selectionStart() != cell.firstCursorPosition().position() ||
+        cursor.selectionEnd() != cell.lastCursorPosition().position()) {
+        return {};
+    }
+    return {table, cell.row(), cell.column()};
+}
+
 struct FormFixture : ::testing::Test {
     ErrorRecorder errors;
     std::unique_ptr<TMainForm> form = std::make_unique<TMainForm>();
@@ -351,13 +410,8 @@ TEST_F(FormFixture, GridAndPreviewSelectEachOthersCells) {
     ASSERT_EQ(Doc().Grid().Row(), 2);
     const TPreviewDock::TCellPlace place = dock.PlaceOf(3, 2);
     ASSERT_NE(place.Table, nullptr);
-    const QTextTableCell cell = place.Table->cellAt(place.Row, place.Column);
-    EXPECT_EQ(cell.format().background().color(), QColor(255, 224, 120));
+    EXPECT_TRUE(SamePlace(Highlighted(dock), place));
     EXPECT_EQ(place.Table->cellAt(dock.Browser()->textCursor()).column(), place.Column);
-    // Only one cell at a time.
-    const TPreviewDock::TCellPlace other = dock.PlaceOf(1, 1);
-    EXPECT_NE(other.Table->cellAt(other.Row, other.Column).format().background().color(),
-              QColor(255, 224, 120));
 
     // A click in the preview moves the grid's current cell.
     const TPreviewDock::TCellPlace target = dock.PlaceOf(2, 3);
@@ -370,9 +424,7 @@ TEST_F(FormFixture, GridAndPreviewSelectEachOthersCells) {
     EXPECT_EQ(Doc().Grid().Row(), 3);
     EXPECT_EQ(form->gTable->currentIndex().row(), 2);
     EXPECT_EQ(form->gTable->currentIndex().column(), 1);
-    const TPreviewDock::TCellPlace now = dock.PlaceOf(2, 3);
-    EXPECT_EQ(now.Table->cellAt(now.Row, now.Column).format().background().color(),
-              QColor(255, 224, 120));
+    EXPECT_TRUE(SamePlace(Highlighted(dock), dock.PlaceOf(2, 3)));
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
 }
 
@@ -389,6 +441,32 @@ TEST_F(FormFixture, DockVisibilityAndPlaceSurviveARestart) {
     Restart();
     EXPECT_FALSE(form->PreviewDock->isVisible());
     EXPECT_EQ(form->dockWidgetArea(form->PreviewDock), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
+}
+
+TEST_F(FormFixture, RefreshWaitsForAPauseInTyping) {
+    Doc().LoadTableText({"a,b", "c,d"}, TDelimiterKind::dkComma);
+    form->actPreview->trigger();
+    Settle();
+    TPreviewDock& dock = *form->PreviewDock;
+    dock.SetInputPause(3000);
+    QSignalSpy rendered(&dock, &TPreviewDock::Rendered);
+    // Keys, and a change as the editor's commit makes it between them.
+    QTest::keyClick(form->gTable, Qt::Key_Shift);
+    Doc().SetCellText(1, 1, "typed");
+    Settle();
+    QTest::keyClick(form->gTable, Qt::Key_Shift);
+    Doc().SetCellText(2, 1, "again");
+    Settle();
+    EXPECT_EQ(rendered.count(), 0);
+    EXPECT_TRUE(dock.RefreshPending());
+    // Once the keys pause, the burst renders once.
+    ASSERT_TRUE(rendered.wait(20000));
+    Settle();
+    EXPECT_EQ(rendered.count(), 1);
+    const QString text = dock.Browser()->document()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("typed")) && text.contains(QStringLiteral("again")))
+        << text.toStdString();
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
 }
 
@@ -433,4 +511,14 @@ TEST_F(FormFixture, Screenshots) {
     form->PreviewDock->FollowCurrent();
     Settle();
     form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/preview-largest.png"));
+    // Scrolled on, past the rows and columns shown.
+    form->gTable->setFocus();
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(form->gTable, Qt::Key_Down);
+        QTest::keyClick(form->gTable, Qt::Key_Right);
+    }
+    Settle();
+    form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/preview-largest-scrolling.png"));
+    QTest::qWait(600);
+    form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/preview-largest-scrolled.png"));
 }
