@@ -1,6 +1,7 @@
-// What the undo history costs on the largest table: a command watched whole (a column in and
-// out again), one watched within its cells (a typed text), taking each back, and the recovery
-// file's markup that the window writes a moment after changes.
+// What the undo history costs on a table of 900,000 cells (a column taken back keeps its slots,
+// so the largest table would run out of them after one): a command watched whole (a column in
+// and out again), one watched within its cells (a typed text), taking each back, and the
+// recovery file's markup that the window writes a moment after changes.
 #include <benchmark/benchmark.h>
 
 #include "RecoveryMarkup.h"
@@ -18,7 +19,7 @@ public:
 TTableDocument& Largest() {
     static TTableDocument doc;
     static const bool loaded = [] {
-        doc.LoadTableText(GenerateCsvLines(300, 3332), TDelimiterKind::dkComma);
+        doc.LoadTableText(GenerateCsvLines(300, 3000), TDelimiterKind::dkComma);
         return true;
     }();
     (void)loaded;
