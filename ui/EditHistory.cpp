@@ -79,6 +79,8 @@ TEditHistory::TEditHistory(TTableDocument& document, QObject* parent, std::size_
 }
 
 TEditHistory::~TEditHistory() {
+    // The stack clears itself as it goes and would tell of it: nobody may hear that any more.
+    FStack.disconnect();
     FDocument.SetStepSink(nullptr);
 }
 

@@ -43,10 +43,10 @@
 #include "PreferenceStore.h"
 #include "Preferences.h"
 #include "PreviewDock.h"
-#include "RecoveryKeeper.h"
-#include "RecoveryMarkup.h"
 #include "RecentFileList.h"
 #include "RecentFiles.h"
+#include "RecoveryKeeper.h"
+#include "RecoveryMarkup.h"
 #include "RowRoles.h"
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
@@ -122,6 +122,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 
 TMainForm::~TMainForm() {
     FDocument.RemoveListener(*this);
+    // The history and the recovery file go before the window's own parts do.
+    FHistory->disconnect(this);
     // The grid, the side panel and the preview read the document: they go before it does.
     delete takeCentralWidget();
     delete PreviewDock;

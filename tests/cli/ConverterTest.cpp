@@ -32,12 +32,6 @@ std::string Slurp(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string WriteFile(const std::string& name, const std::string& bytes) {
-    const fs::path path = TestRoot() / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-}
-
 struct TRun {
     int code;
     std::string out;
@@ -71,7 +65,7 @@ TRun Convert(std::vector<std::string> args, const std::string& input = {},
 }  // namespace
 
 TEST(Converter, WritesTheBytesTheProgramSaves) {
-    const std::string csv = WriteFile("prices.csv", "Item,Yen\nPen,100\nInk,\n");
+    const std::string csv = WriteTestFile("prices.csv", "Item,Yen\nPen,100\nInk,\n");
     TTableDocument table;
     ASSERT_TRUE(OpenTableFile(table, csv));
     table.ApplyTheadRule(1, 1, true);
@@ -214,7 +208,7 @@ TEST(Converter, TablesLargerThanTheWindowConvert) {
     for (int i = 0; i < 525; ++i) {
         csv += "2024-01-" + std::to_string(i) + ",100,101\n";
     }
-    const std::string path = WriteFile("prices.csv", csv);
+    const std::string path = WriteTestFile("prices.csv", csv);
     const TRun run = Convert({"--thead", "1", "--indent-width", "0", path});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_THAT(run.out, StartsWith("<body>\n<table>\n<thead>\n<tr><th scope=\"col\">Date</th>"));
@@ -260,7 +254,7 @@ TEST(Converter, AReaderThatGoesAwayEndsTheRunQuietly) {
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
-    const std::string path = WriteFile("long.csv", std::string(1 << 20, 'x') + "\n");
+    const std::string path = WriteTestFile("long.csv", std::string(1 << 20, 'x') + "\n");
     std::ostringstream err;
     const int code = RunConverter({path}, -1, fds[1], err, {});
     std::signal(SIGPIPE, previous);
@@ -284,7 +278,7 @@ TEST(Converter, ReadsMarkupByExtensionOrFrom) {
         "<body>\n <table summary=\"s\">\n  <thead>\n   <tr><th colspan=\"2\">H</th></tr>\n"
         "  </thead>\n  <tbody>\n   <tr><td><em>a</em></td><td title=\"x&#x9;y\"> </td></tr>\n"
         "  </tbody>\n </table>\n <p class=\"n\">note</p>\n</body>\n";
-    const std::string page = WriteFile("page.XHTML", saved);
+    const std::string page = WriteTestFile("page.XHTML", saved);
     const TRun same = Convert({page});
     EXPECT_EQ(same.code, 0) << same.err;
     EXPECT_EQ(same.out, saved);
@@ -315,12 +309,12 @@ TEST(Converter, ReadsMarkupByExtensionOrFrom) {
 // Last month's marked-up table takes this month's figures: only the texts change.
 TEST(Converter, LayoutTakesOnlyTheTextsOfTheInput) {
     const std::string march =
-        WriteFile("march.xhtml",
-                  "<body>\n <table>\n  <caption>3 月</caption>\n  <thead>\n"
-                  "   <tr><th scope=\"col\">品目</th><th scope=\"col\">数</th></tr>\n"
-                  "  </thead>\n  <tbody>\n"
-                  "   <tr><td><a href=\"pen.html\">ペン</a></td><td class=\"n\">10</td></tr>\n"
-                  "   <tr><td colspan=\"2\">合計</td></tr>\n  </tbody>\n </table>\n</body>\n");
+        WriteTestFile("march.xhtml",
+                      "<body>\n <table>\n  <caption>3 月</caption>\n  <thead>\n"
+                      "   <tr><th scope=\"col\">品目</th><th scope=\"col\">数</th></tr>\n"
+                      "  </thead>\n  <tbody>\n"
+                      "   <tr><td><a href=\"pen.html\">ペン</a></td><td class=\"n\">10</td></tr>\n"
+                      "   <tr><td colspan=\"2\">合計</td></tr>\n  </tbody>\n </table>\n</body>\n");
     const TRun same = Convert({march});
     ASSERT_EQ(same.code, 0) << same.err;
     const auto edited = [&](const std::vector<std::pair<std::string, std::string>>& edits) {
@@ -402,7 +396,7 @@ TEST(ConverterCheck, ExitCodesAndLineFormat) {
     EXPECT_EQ(bare.err, "");
 
     // One header row: only the missing caption, which is no error.
-    const std::string csv = WriteFile("checked.csv", "Item,Yen\nPen,100\n");
+    const std::string csv = WriteTestFile("checked.csv", "Item,Yen\nPen,100\n");
     const TRun headed = Check({"--thead", "1", csv});
     EXPECT_EQ(headed.code, 0);
     EXPECT_EQ(headed.out, csv +
@@ -480,7 +474,7 @@ TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
 TEST(Converter, ReadsUtf16WithAByteOrderMarkAsTheWindowDoes) {
     // "名,b\n" as spreadsheets save "Unicode text": UTF-16 LE with its mark.
     const std::string utf16("\xFF\xFE\x0D\x54,\0b\0\n\0", 10);
-    const std::string path = WriteFile("unicode.csv", utf16);
+    const std::string path = WriteTestFile("unicode.csv", utf16);
     const TRun run = Convert({path});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("<td>名</td><td>b</td>"));
@@ -540,7 +534,7 @@ TEST(Converter, ReadsUtf16FromStandardInputAndFilesAsItsUtf8) {
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), {"--indent-width", "0"});
         std::vector<std::string> named = args;
-        named.push_back(WriteFile("unicode.txt", c.input));
+        named.push_back(WriteTestFile("unicode.txt", c.input));
         for (const TRun& run : {Convert(args, c.input), Convert(named)}) {
             if (!c.utf8) {
                 EXPECT_EQ(run.code, 1);

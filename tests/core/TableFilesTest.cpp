@@ -19,12 +19,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string WriteFile(const std::string& name, const std::string& bytes) {
-    const fs::path path = TestRoot() / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-}
-
 // A literal's bytes, zero bytes included.
 template <std::size_t N>
 std::string Bytes(const char (&literal)[N]) {
@@ -72,19 +66,19 @@ TEST(TableFiles, SplitsLinesAtEveryKindOfLineEnd) {
 
 TEST(TableFiles, LoadsTheSameTableWhateverTheLineEndsAndEncoding) {
     const std::string files[] = {
-        WriteFile("lf.csv", "名前,値\n東京,1\n"),
-        WriteFile("crlf.csv", "名前,値\r\n東京,1\r\n"),
-        WriteFile("cr.csv", "名前,値\r東京,1"),
-        WriteFile("bom.csv", "\xEF\xBB\xBF名前,値\n東京,1"),
-        WriteFile("sjis.csv", "\x96\xBC\x91\x4F,\x92\x6C\r\n\x93\x8C\x8B\x9E,1\r\n"),
-        WriteFile("zero.csv", std::string("名前,値\n東京,1\n\0garbage,\xFF\n", 27)),
+        WriteTestFile("lf.csv", "名前,値\n東京,1\n"),
+        WriteTestFile("crlf.csv", "名前,値\r\n東京,1\r\n"),
+        WriteTestFile("cr.csv", "名前,値\r東京,1"),
+        WriteTestFile("bom.csv", "\xEF\xBB\xBF名前,値\n東京,1"),
+        WriteTestFile("sjis.csv", "\x96\xBC\x91\x4F,\x92\x6C\r\n\x93\x8C\x8B\x9E,1\r\n"),
+        WriteTestFile("zero.csv", std::string("名前,値\n東京,1\n\0garbage,\xFF\n", 27)),
         // "Unicode text" of spreadsheets: UTF-16 with a byte-order mark, either byte order.
-        WriteFile("utf16le.csv", Bytes("\xFF\xFE\x0D\x54\x4D\x52,\0\x24\x50\n\0"
-                                       "\x71\x67\xAC\x4E,\0"
-                                       "1\0\r\0\n\0")),
-        WriteFile("utf16be.csv", Bytes("\xFE\xFF\x54\x0D\x52\x4D\0,\x50\x24\0\n"
-                                       "\x67\x71\x4E\xAC\0,\0"
-                                       "1")),
+        WriteTestFile("utf16le.csv", Bytes("\xFF\xFE\x0D\x54\x4D\x52,\0\x24\x50\n\0"
+                                           "\x71\x67\xAC\x4E,\0"
+                                           "1\0\r\0\n\0")),
+        WriteTestFile("utf16be.csv", Bytes("\xFE\xFF\x54\x0D\x52\x4D\0,\x50\x24\0\n"
+                                           "\x67\x71\x4E\xAC\0,\0"
+                                           "1")),
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
@@ -101,7 +95,7 @@ TEST(TableFiles, LoadsTheSameTableWhateverTheLineEndsAndEncoding) {
 
 TEST(TableFiles, CsvFileIsAlwaysSplitOnCommas) {
     TTableDocument doc;
-    ASSERT_TRUE(OpenTableFile(doc, WriteFile("tabs.CSV", "a\tb\nc\td\n")));
+    ASSERT_TRUE(OpenTableFile(doc, WriteTestFile("tabs.CSV", "a\tb\nc\td\n")));
     EXPECT_EQ(doc.Grid().ColCount(), 2);
     EXPECT_EQ(doc.Grid().Cells(1, 1), "a\tb");
 }
@@ -110,7 +104,7 @@ TEST(TableFiles, OtherExtensionsAreIgnoredSilently) {
     TTableDocument doc;
     doc.LoadTableText({"keep"}, TDelimiterKind::dkComma);
     for (const char* name : {"a.txt", "a.csv.bak", "noext"}) {
-        EXPECT_FALSE(OpenTableFile(doc, WriteFile(name, "x,y")));
+        EXPECT_FALSE(OpenTableFile(doc, WriteTestFile(name, "x,y")));
     }
     EXPECT_FALSE(OpenTableFile(doc, "/no/such/file.txt"));
     EXPECT_EQ(doc.Grid().Cells(1, 1), "keep");
@@ -123,7 +117,7 @@ TEST(TableFiles, FailedLoadsLeaveTheTableAsItWas) {
         std::string message;
     };
     const std::string missing = (TestRoot() / "missing.csv").string();
-    const std::string binary = WriteFile("binary.csv", "\x81\xFF\xFE\x80\x01\x02");
+    const std::string binary = WriteTestFile("binary.csv", "\x81\xFF\xFE\x80\x01\x02");
     std::string tooManyRows;
     for (int i = 0; i < 301; ++i) {
         tooManyRows += "row\n";
@@ -131,8 +125,8 @@ TEST(TableFiles, FailedLoadsLeaveTheTableAsItWas) {
     const Case cases[] = {
         {"Missing", missing, "ファイル " + missing + " は開けません"},
         {"NotText", binary, "ファイル " + binary + " は UTF-8 でも Shift_JIS でもないため"},
-        {"TooLarge", WriteFile("large.csv", tooManyRows), "300 行まで"},
-        {"Utf16WithoutBom", WriteFile("utf16.csv", std::string("a\0,\0b\0\n\0c\0", 10)),
+        {"TooLarge", WriteTestFile("large.csv", tooManyRows), "300 行まで"},
+        {"Utf16WithoutBom", WriteTestFile("utf16.csv", std::string("a\0,\0b\0\n\0c\0", 10)),
          "は UTF-8 でも Shift_JIS でもないため"},
     };
     for (const Case& c : cases) {
@@ -152,7 +146,7 @@ TEST(TableFiles, FailedLoadsLeaveTheTableAsItWas) {
 TEST(TableFiles, EmptyFileLoadsTheEmptyTable) {
     TTableDocument doc;
     doc.LoadTableText({"a,b"}, TDelimiterKind::dkComma);
-    ASSERT_TRUE(OpenTableFile(doc, WriteFile("empty.csv", "")));
+    ASSERT_TRUE(OpenTableFile(doc, WriteTestFile("empty.csv", "")));
     EXPECT_EQ(doc.Grid().ColCount(), 2);
     EXPECT_EQ(doc.Grid().RowCount(), 2);
     EXPECT_EQ(doc.Grid().Cells(1, 1), "");
@@ -161,7 +155,7 @@ TEST(TableFiles, EmptyFileLoadsTheEmptyTable) {
 TEST(TableFiles, LineOfMegabytesLoadsWhole) {
     const std::string big(4 << 20, 'x');
     TTableDocument doc;
-    ASSERT_TRUE(OpenTableFile(doc, WriteFile("big.csv", big + ",y\n")));
+    ASSERT_TRUE(OpenTableFile(doc, WriteTestFile("big.csv", big + ",y\n")));
     EXPECT_EQ(doc.Grid().Cells(1, 1), big);
     EXPECT_EQ(doc.Grid().Cells(2, 1), "y");
 }

@@ -35,9 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 QString WriteFile(const std::string& name, const std::string& bytes) {
-    const fs::path path = TestRoot() / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return QString::fromStdString(path.string());
+    return QString::fromStdString(WriteTestFile(name, bytes));
 }
 
 std::string Slurp(const fs::path& path) {
@@ -97,10 +95,10 @@ TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
     const QList<QAction*> menus = form.menuBar()->actions();
     ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル(&F)"));
-    EXPECT_EQ(MenuTexts(menus[0]->menu()),
-              (QStringList{"ファイルを開く(&O)", "読み込み(&L)", "上書き保存(&S)",
-                           "ファイルに保存(&A)", "出力(&W)", "-", "最近使ったファイル(&R)", "-",
-                           "終了(&X)"}));
+    EXPECT_EQ(
+        MenuTexts(menus[0]->menu()),
+        (QStringList{"ファイルを開く(&O)", "読み込み(&L)", "上書き保存(&S)", "ファイルに保存(&A)",
+                     "出力(&W)", "-", "最近使ったファイル(&R)", "-", "終了(&X)"}));
     const QStringList editing = {"元に戻す",
                                  "やり直し",
                                  "-",

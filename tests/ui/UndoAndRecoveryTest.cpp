@@ -42,9 +42,7 @@ namespace fs = std::filesystem;
 namespace {
 
 QString WriteFile(const std::string& name, const std::string& bytes) {
-    const fs::path path = TestRoot() / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return QString::fromStdString(path.string());
+    return QString::fromStdString(WriteTestFile(name, bytes));
 }
 
 std::string Markup(TMainForm& form) {
