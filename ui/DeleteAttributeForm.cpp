@@ -1,18 +1,19 @@
 #include "DeleteAttributeForm.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CheckList.h"
 #include "FirstField.h"
 
 TDeleteAttributeForm::TDeleteAttributeForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       Label1(new QLabel(QStringLiteral("削除する属性をチェックしてください。"))),
-      clbAttributes(new QListWidget),
+      clbAttributes(new TCheckList),
       btnOK(new QPushButton(QStringLiteral("OK"))),
       btnCancel(new QPushButton(QStringLiteral("キャンセル"))) {
     setWindowTitle(QStringLiteral("属性の削除"));
@@ -35,29 +36,15 @@ TDeleteAttributeForm::TDeleteAttributeForm(QWidget* parent)
 }
 
 void TDeleteAttributeForm::SetNames(const std::vector<std::string>& names) {
-    clbAttributes->clear();
-    for (const std::string& name : names) {
-        auto* entry = new QListWidgetItem(QString::fromStdString(name), clbAttributes);
-        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        entry->setCheckState(Qt::Unchecked);
-    }
-    if (clbAttributes->count() > 0) {
-        clbAttributes->setCurrentRow(0);
-    }
+    clbAttributes->SetNames(names);
 }
 
 std::vector<std::string> TDeleteAttributeForm::CheckedNames() const {
-    std::vector<std::string> names;
-    for (int i = 0; i < clbAttributes->count(); ++i) {
-        const QListWidgetItem* entry = clbAttributes->item(i);
-        if (entry->checkState() == Qt::Checked) {
-            names.push_back(entry->text().toStdString());
-        }
-    }
-    return names;
+    return clbAttributes->CheckedNames();
 }
 
 void TDeleteAttributeForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FocusFirstField(clbAttributes);
+    FocusFirstField(clbAttributes->Count() > 0 ? static_cast<QWidget*>(clbAttributes->Entry(0))
+                                               : btnCancel);
 }

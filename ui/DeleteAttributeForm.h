@@ -5,8 +5,8 @@
 #include <vector>
 
 class QLabel;
-class QListWidget;
 class QPushButton;
+class TCheckList;
 
 // "属性の削除": lets the user check which of the selected cells' attribute names to delete.
 // Created once and refilled for every use.
@@ -21,11 +21,11 @@ public:
     std::vector<std::string> CheckedNames() const;
 
     QLabel* Label1;
-    QListWidget* clbAttributes;
+    TCheckList* clbAttributes;
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
 protected:
-    // Every opening starts in the first field with its text selected.
+    // Every opening starts in the first entry, or on キャンセル when there is nothing to delete.
     void showEvent(QShowEvent* event) override;
 };

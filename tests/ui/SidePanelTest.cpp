@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -22,6 +21,7 @@
 #include "AttributeListEditor.h"
 #include "CellMerging.h"
 #include "CellProperties.h"
+#include "CheckList.h"
 #include "DeleteAttributeForm.h"
 #include "ErrorBox.h"
 #include "ErrorRecorder.h"
@@ -410,15 +410,15 @@ TEST_F(PanelFixture, DeleteAttributeDialog) {
         SCOPED_TRACE(result);
         form.RunDialog = [&](QDialog& dialog) {
             EXPECT_EQ(&dialog, form.DeleteAttributeForm);
-            QListWidget& list = *form.DeleteAttributeForm->clbAttributes;
-            EXPECT_EQ(list.count(), 3);
+            TCheckList& list = *form.DeleteAttributeForm->clbAttributes;
+            EXPECT_EQ(list.Count(), 3);
             const QStringList expected = {"class", "id", "title"};
-            for (int i = 0; i < list.count() && i < 3; ++i) {
-                EXPECT_EQ(list.item(i)->text(), expected[i]);
-                EXPECT_EQ(list.item(i)->checkState(), Qt::Unchecked);
+            for (int i = 0; i < list.Count() && i < 3; ++i) {
+                EXPECT_EQ(list.Entry(i)->text(), expected[i]);
+                EXPECT_FALSE(list.Entry(i)->isChecked());
             }
-            list.item(0)->setCheckState(Qt::Checked);
-            list.item(2)->setCheckState(Qt::Checked);
+            list.Entry(0)->setChecked(true);
+            list.Entry(2)->setChecked(true);
             return result;
         };
         cells.btnDeleteAttribute->click();

@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -23,6 +22,7 @@
 #include "AttributeForm.h"
 #include "CellProperties.h"
 #include "ClipLoadForm.h"
+#include "CheckList.h"
 #include "DeleteAttributeForm.h"
 #include "ErrorBox.h"
 #include "MainForm.h"
@@ -91,7 +91,10 @@ TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
         {"SetAttribute", [&] { form.tbsSelectedCells->btnSetAttribute->click(); },
          [](QDialog& d) { return static_cast<TAttributeForm&>(d).leName; }, QStringLiteral("id")},
         {"DeleteAttribute", [&] { form.tbsSelectedCells->btnDeleteAttribute->click(); },
-         [](QDialog& d) { return static_cast<TDeleteAttributeForm&>(d).clbAttributes; }, QString()},
+         [](QDialog& d) -> QWidget* {
+             return static_cast<TDeleteAttributeForm&>(d).clbAttributes->Entry(0);
+         },
+         QString()},
         {"Clipboard", [&] { form.C1->trigger(); },
          [](QDialog& d) { return static_cast<TClipLoadForm&>(d).mmData; }, QStringLiteral("a\tb")},
         {"Preferences", [&] { form.O2->trigger(); },

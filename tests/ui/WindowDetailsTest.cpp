@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -26,6 +25,7 @@
 #include "AttributeForm.h"
 #include "CheckForm.h"
 #include "ClipLoadForm.h"
+#include "CheckList.h"
 #include "DeleteAttributeForm.h"
 #include "ErrorRecorder.h"
 #include "MainForm.h"
@@ -82,9 +82,18 @@ struct RecentFixture : TWindowFixture {
         ASSERT_NE(recent, nullptr);
     }
     QString Path(const QString& name) const { return folder.filePath(name); }
+    // A file's entry as its number and whole path: the caption itself shortens a path as long
+    // as the test's temporary folder may be.
     QStringList Shown() {
         emit recent->aboutToShow();
-        return Captions(*recent);
+        QStringList shown = Captions(*recent);
+        for (int i = 0; i < shown.size(); ++i) {
+            const QString path = recent->actions().at(i)->statusTip();
+            if (!path.isEmpty()) {
+                shown[i] = shown[i].section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + path;
+            }
+        }
+        return shown;
     }
 };
 
@@ -149,6 +158,22 @@ TEST_F(RecentFixture, AMissingFileIsTakenOffWithAMessage) {
         form.statusBar()->currentMessage().contains(QDir::toNativeSeparators(Path("gone.csv"))));
     EXPECT_EQ(Doc().Grid().Cells(1, 1), "1");  // the table stays as it was
     EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// A deep path keeps its start and its file name in the menu, and "&" in a name stays a
+// character instead of becoming the entry's accelerator.
+TEST_F(RecentFixture, ALongPathIsShortenedInTheMiddle) {
+    const QString deep = Path(QString(80, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString path = deep + QStringLiteral("/R&D.csv");
+    WriteFile(path, "1\n");
+    form.OpenTableFile(path);
+    emit recent->aboutToShow();
+    const QString caption = recent->actions().front()->text();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("&1 ") + QDir::rootPath())) << caption.toStdString();
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("R&&D.csv"))) << caption.toStdString();
+    EXPECT_TRUE(caption.contains(QChar(0x2026))) << caption.toStdString();
+    EXPECT_EQ(recent->actions().front()->statusTip(), QDir::toNativeSeparators(path));
 }
 
 TEST_F(RecentFixture, TheTenNewestAreKept) {
@@ -402,6 +427,14 @@ void FillClipLoad(TClipLoadForm& dialog) {
     QApplication::clipboard()->setText("x y");
 }
 
+QString CheckedAttributes(TDeleteAttributeForm& dialog) {
+    QString names;
+    for (const std::string& name : dialog.CheckedNames()) {
+        names += QString::fromStdString(name) + '/';
+    }
+    return "checked:" + names + '|' + DialogResult(dialog);
+}
+
 QString ClipLoadChoice(TClipLoadForm& dialog) {
     const auto kind = dialog.ChosenKind();
     QString lines;
@@ -477,6 +510,13 @@ std::vector<ControlCase> EveryControl() {
             [](TAttributeForm& d) -> QWidget* { return d.btnCancel; },
             DialogResult<TAttributeForm>),
         OnWindow<TDeleteAttributeForm>(
+            "属性を削除: 一覧の項目", true,
+            [](TDeleteAttributeForm& d) {
+                d.SetNames({"class", "id"});
+            },
+            [](TDeleteAttributeForm& d) -> QWidget* { return d.clbAttributes->Entry(1); },
+            CheckedAttributes),
+        OnWindow<TDeleteAttributeForm>(
             "属性を削除: OK", false,
             [](TDeleteAttributeForm& d) {
                 d.SetNames({"class", "id"});
@@ -547,30 +587,38 @@ TEST(EveryControl, AccessibleActionsDoWhatTheMouseDoes) {
     }
 }
 
-// The check list of 属性を削除: an entry's box, ticked by mouse or from the keyboard. (Qt's
-// item views give a row's accessible Toggle to the selection, not to the box.)
-TEST(EveryControl, AttributeChecklistEntriesTickAlike) {
-    for (const TWay way : {TWay::Mouse, TWay::Nothing}) {
-        SCOPED_TRACE(way == TWay::Mouse ? "mouse" : "keyboard");
-        TDeleteAttributeForm dialog;
-        dialog.SetNames({"class", "id"});
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        QListWidget& list = *dialog.clbAttributes;
-        QListWidgetItem* entry = list.item(1);
-        if (way == TWay::Mouse) {
-            QStyleOptionViewItem option;
-            option.initFrom(&list);
-            option.rect = list.visualItemRect(entry);
-            option.features = QStyleOptionViewItem::HasCheckIndicator;
-            const QRect box =
-                list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
-            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
-        } else {
-            list.setFocus();
-            list.setCurrentItem(entry);
-            QTest::keyClick(&list, Qt::Key_Space);
-        }
-        EXPECT_THAT(dialog.CheckedNames(), ::testing::ElementsAre("id"));
-    }
+// The check list of 属性を削除 from the keyboard: Space ticks the entry in focus, Up and Down
+// stay inside the list, and a name is shown and deleted as it stands.
+TEST(EveryControl, AttributeChecklistWorksFromTheKeyboard) {
+    TDeleteAttributeForm dialog;
+    dialog.SetNames({"class", "a&b", "id"});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    TCheckList& list = *dialog.clbAttributes;
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(dialog.focusWidget(), list.Entry(0));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(list.Entry(1))->text(QAccessible::Name),
+              QStringLiteral("a&b"));
+
+    const auto press = [&dialog](Qt::Key key) { QTest::keyClick(dialog.focusWidget(), key); };
+    press(Qt::Key_Up);
+    EXPECT_EQ(dialog.focusWidget(), list.Entry(0)) << "Up leaves the list at its top";
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(dialog.focusWidget(), list.Entry(2)) << "Down leaves the list at its end";
+    press(Qt::Key_Space);
+    press(Qt::Key_Space);
+    press(Qt::Key_Home);
+    press(Qt::Key_Space);
+    EXPECT_THAT(dialog.CheckedNames(), ::testing::ElementsAre("class", "a&b"));
+
+    // A reopening starts from fresh entries; with none, on キャンセル.
+    dialog.hide();
+    dialog.SetNames({});
+    dialog.show();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(dialog.focusWidget(), dialog.btnCancel);
+    EXPECT_TRUE(dialog.CheckedNames().empty());
 }
