@@ -51,12 +51,20 @@ grep -qx 'StartupWMClass=quillet' "$desktop" || fail "StartupWMClass line"
 appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" > "$work/as.log" 2>&1 ||
     { cat "$work/as.log"; fail "appstreamcli validate"; }
 
+# Every option the program's own usage names is described in both pages: options added to the
+# converter once went unmentioned there.
+options=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/quillet" --help |
+    grep -oE -- '(^|[ [])--[a-z][a-z-]*' | sed 's/^[ []*//' | sort -u)
+[ -n "$options" ] || fail "--help names no option"
 # Japanese breaks only at the marked places, so the width is fixed at a terminal's usual 80.
 for page in man/man1 man/ja/man1; do
     MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/$page/quillet.1" \
         > "$work/man.txt" 2> "$work/man.log" || fail "man failed on $page"
     [ ! -s "$work/man.log" ] || { cat "$work/man.log"; fail "$page/quillet.1 renders with warnings"; }
-    grep -q -- '--convert' "$work/man.txt" || fail "$page/quillet.1 does not describe --convert"
+    for option in $options; do
+        grep -qE -- "$option([^a-z-]|\$)" "$work/man.txt" ||
+            fail "$page/quillet.1 does not describe $option"
+    done
 done
 
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/quillet" --version)
