@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <filesystem>
@@ -76,6 +79,10 @@ TEST(QtJapanese, StandardDialogTextsAreJapanese) {
         << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
               QStringLiteral("キャンセル"));
+    // The file dialog's kind of a folder, which Qt's catalog leaves in English.
+    const QTemporaryDir folder;
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(folder.path())),
+              QStringLiteral("フォルダー"));
     // The other tests see Qt as they expect it.
     QCoreApplication::removeTranslator(translator);
     delete translator;

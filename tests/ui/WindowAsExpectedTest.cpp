@@ -21,8 +21,8 @@
 
 #include "AttributeForm.h"
 #include "CellProperties.h"
-#include "ClipLoadForm.h"
 #include "CheckList.h"
+#include "ClipLoadForm.h"
 #include "DeleteAttributeForm.h"
 #include "ErrorBox.h"
 #include "MainForm.h"

@@ -24,8 +24,8 @@
 
 #include "AttributeForm.h"
 #include "CheckForm.h"
-#include "ClipLoadForm.h"
 #include "CheckList.h"
+#include "ClipLoadForm.h"
 #include "DeleteAttributeForm.h"
 #include "ErrorRecorder.h"
 #include "MainForm.h"
@@ -170,7 +170,8 @@ TEST_F(RecentFixture, ALongPathIsShortenedInTheMiddle) {
     form.OpenTableFile(path);
     emit recent->aboutToShow();
     const QString caption = recent->actions().front()->text();
-    EXPECT_TRUE(caption.startsWith(QStringLiteral("&1 ") + QDir::rootPath())) << caption.toStdString();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("&1 ") + QDir::rootPath()))
+        << caption.toStdString();
     EXPECT_TRUE(caption.endsWith(QStringLiteral("R&&D.csv"))) << caption.toStdString();
     EXPECT_TRUE(caption.contains(QChar(0x2026))) << caption.toStdString();
     EXPECT_EQ(recent->actions().front()->statusTip(), QDir::toNativeSeparators(path));
