@@ -22,6 +22,12 @@ public:
     ERangeError() : std::range_error("範囲チェックエラー") {}
 };
 
+// A command was refused before anything changed because a cell it needs lies under a merge.
+class ECellCovered : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A table was refused before anything changed because the model cannot hold it.
 class ETableTooLarge : public std::runtime_error {
 public:

@@ -306,9 +306,16 @@ bool ConcatCell(TTableParts table, int gridCol, int gridRow) {
     if (gridCol < 2 || !IsDataCell(grid, gridCol, gridRow)) {
         return false;
     }
+    // A covered cell's text is only its arrow, and text joined onto a covered cell is never
+    // written: either way the user's text would be garbled or lost from the markup.
+    if (CoverAt(table, gridCol, gridRow) != TCellCover::ccNone ||
+        CoverAt(table, gridCol - 1, gridRow) != TCellCover::ccNone) {
+        throw ECellCovered(
+            "結合で隠れたセルには「左のセルに続ける」を使えません。先に「結合を解除」してください"
+            "。");
+    }
     CheckPools(table.Model, {0, 1});
-    // The cell comes back fresh: a covered one stays covered, an anchor's span is unmerged.
-    const TCellCover cover = CoverAt(table, gridCol, gridRow);
+    // The cell comes back fresh: an anchor's span is unmerged.
     for (const TSpan& span : SpansOfRow(table, gridCol, gridRow)) {
         if (span.Area.Left == gridCol) {
             SetSpanSize(*span.Anchor, 1, 1);
@@ -321,8 +328,5 @@ bool ConcatCell(TTableParts table, int gridCol, int gridRow) {
     auto& cells = RowCells(table, gridRow);
     cells.erase(cells.begin() + (gridCol - 1));
     table.Model.NewCell(gridRow - 1, gridCol - 1);
-    if (cover != TCellCover::ccNone) {
-        CoverCell(table, gridCol, gridRow, cover);
-    }
     return true;
 }

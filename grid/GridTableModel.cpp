@@ -49,7 +49,8 @@ QVariant TGridTableModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags TGridTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
-    if (FGridAlive && FGrid.Editing()) {
+    if (FGridAlive && FGrid.Editing() &&
+        (!EditGuard || EditGuard(index.column() + 1, index.row() + 1))) {
         result |= Qt::ItemIsEditable;
     }
     return result;

@@ -23,6 +23,8 @@ public:
     // Where a text typed into the view goes; unset, it is written into the grid data. An owner
     // that keeps the texts together with other records routes it through its own command.
     std::function<void(int col, int row, std::string text)> TextEdited;
+    // Asked whether a cell takes typing while editing is on; unset, every cell does.
+    std::function<bool(int col, int row)> EditGuard;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -80,6 +80,7 @@ TStrColGrid::TStrColGrid(TGridData& grid, QWidget* parent)
 TStrColGrid::~TStrColGrid() {
     FModel->MoveGuard = nullptr;
     FModel->TextEdited = nullptr;
+    FModel->EditGuard = nullptr;
     disconnect(selectionModel(), nullptr, this, nullptr);
     disconnect(FModel, nullptr, this, nullptr);
     // A font's release clears the FontName of the parameters naming it, so the parameters
@@ -97,6 +98,10 @@ void TStrColGrid::SetTextEditedHandler(std::function<void(int, int, std::string)
         // Called from the editor's commit inside Qt: a failure is told, never thrown through.
         Guarded([&] { handler(col, row, std::move(text)); });
     };
+}
+
+void TStrColGrid::SetEditGuard(std::function<bool(int, int)> guard) {
+    FModel->EditGuard = std::move(guard);
 }
 
 void TStrColGrid::CommitEditor() {

@@ -48,6 +48,8 @@ public:
     // Where texts typed into the in-place editor go; unset, into the grid data. A failure of
     // the handler is told through Failure.
     void SetTextEditedHandler(std::function<void(int col, int row, std::string text)> handler);
+    // Which cells take typing while editing is on; unset, every data cell does.
+    void SetEditGuard(std::function<bool(int col, int row)> guard);
     // Hands the open in-place editor's text over now (through the handler above), keeping the
     // editor open; does nothing when no editor is open.
     void CommitEditor();

@@ -28,8 +28,6 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
       btnCancel(new QPushButton(QStringLiteral("キャンセル"), this)),
       FSplitChoice(rbTab) {
     setWindowTitle(QStringLiteral("クリップボードからの読み込み"));
-    // Taller than the three split kinds need, for the HTML kind under them.
-    setFixedSize(343, 244);
 
     mmData->setAccessibleName(QStringLiteral("クリップボードのテキスト"));
     mmData->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -58,6 +56,9 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons, 2, 1);
+    // Its size, or taller where the fonts need it: the HTML kind under the three split kinds
+    // would otherwise lie under the text box.
+    setFixedSize(QSize(343, 244).expandedTo(layout->minimumSize()));
 
     connect(btnReread, &QPushButton::clicked, this, &TClipLoadForm::Button3Click);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);

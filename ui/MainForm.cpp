@@ -273,6 +273,11 @@ void TMainForm::CreateLayout() {
     gTable->SetTextEditedHandler([this](int col, int row, std::string text) {
         FDocument.SetCellText(col, row, std::move(text));
     });
+    // A cell under a merge shows an arrow and is never written: typed text would vanish.
+    gTable->SetEditGuard([this](int col, int row) {
+        const TTableCell* cell = FindCell(FDocument, col, row);
+        return !cell || cell->Cover == TCellCover::ccNone;
+    });
     gTable->SetOptions({TGridOption::goFixedVertLine, TGridOption::goFixedHorzLine,
                         TGridOption::goVertLine, TGridOption::goHorzLine,
                         TGridOption::goRangeSelect, TGridOption::goColSizing,

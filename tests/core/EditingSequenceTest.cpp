@@ -32,6 +32,8 @@ TEST(EditingSequence, GridAndModelStayInStepAndTheMarkupBuilds) {
                     return std::string("unmerge of a span that is not an integer");
                 } catch (const ERangeError&) {
                     return std::string("pool exhausted");
+                } catch (const ECellCovered&) {
+                    return std::string("concat refused beside a merge");
                 } catch (const std::exception& e) {
                     ADD_FAILURE() << e.what() << " after " << history;
                     return std::string("failed");

@@ -379,7 +379,6 @@ TEST(SpansUnderStructuralCommands, MergedAreasStayWhole) {
          {{3, 1, "2", ""}}},
         {"DeleteCellInsideOneRow", strip, [](auto& d) { d.DeleteCell(3, 1); }, {{1, 1, "2", ""}}},
         {"DeleteCellOfTheAnchor", strip, [](auto& d) { d.DeleteCell(1, 1); }, {}},
-        {"ConcatCoveredCell", strip, [](auto& d) { d.ConcatCell(2, 1); }, {{1, 1, "3", ""}}},
         {"ConcatTheAnchor", {2, 1, 3, 1}, [](auto& d) { d.ConcatCell(2, 1); }, {}},
         {"UnrelatedRowBelow", block, [](auto& d) { d.DeleteRow(4); }, {{2, 2, "3", "2"}}},
     };
@@ -403,5 +402,37 @@ TEST(SpansUnderStructuralCommands, MergedAreasStayWhole) {
                     << col << "," << r << " " << text;
             }
         }
+    }
+}
+
+// Joining a covered cell appended its arrow to the text on its left, and joining onto a covered
+// cell hid the joined text from the markup. Both are refused; nothing changes.
+TEST(SpansUnderStructuralCommands, ConcatOnOrOntoACoveredCellIsRefused) {
+    struct ConcatCase {
+        const char* name;
+        TGridRect merged;
+        int col, row;
+    };
+    const ConcatCase cases[] = {
+        {"TheCurrentCellIsCovered", {1, 1, 3, 1}, 2, 1},
+        {"TheLeftCellIsCoveredFromTheLeft", {1, 1, 3, 1}, 4, 1},
+        {"TheLeftCellIsCoveredFromAbove", {1, 1, 1, 2}, 2, 2},
+    };
+    for (const ConcatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTableDocument doc;
+        doc.LoadTableText({"a1,b1,c1,d1", "a2,b2,c2,d2"}, TDelimiterKind::dkComma);
+        doc.MergeCells(c.merged);
+        const std::vector<TAnchor> anchors = Anchors(doc);
+        const std::string row1 = RowTexts(doc, 1), row2 = RowTexts(doc, 2);
+        try {
+            doc.ConcatCell(c.col, c.row);
+            ADD_FAILURE() << "not refused";
+        } catch (const ECellCovered& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("「左のセルに続ける」を使えません"));
+        }
+        EXPECT_EQ(RowTexts(doc, 1), row1);
+        EXPECT_EQ(RowTexts(doc, 2), row2);
+        EXPECT_EQ(Anchors(doc), anchors);
     }
 }

@@ -170,7 +170,7 @@ TEST(TableHistory, EveryCommandUndoesAndRedoesExactly) {
         {"delete the last column", [](TTableDocument& d) { d.DeleteCol(4); }},
         {"insert cell", [](TTableDocument& d) { d.InsertCell(1, 3); }},
         {"delete cell", [](TTableDocument& d) { d.DeleteCell(4, 3); }},
-        {"concat", [](TTableDocument& d) { d.ConcatCell(4, 4); }},
+        {"concat an anchor", [](TTableDocument& d) { d.ConcatCell(2, 3); }},
         {"merge over a merge",
          [](TTableDocument& d) {
              d.MergeCells({1, 3, 4, 5});
@@ -308,6 +308,8 @@ TEST(TableHistory, RandomSequencesUndoAndRedoToTheMatchingPoint) {
                 command = "unmerge of a span that is not an integer";
             } catch (const ERangeError&) {
                 command = "pool exhausted";
+            } catch (const ECellCovered&) {
+                command = "concat refused beside a merge";
             }
             trail += command + "; ";
             if (command == "load") {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -289,4 +290,20 @@ TEST_F(ExpectFixture, AccessibilityActionsDoWhatTheMouseDoes) {
     caption->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(FindRow(Doc(), 1)->Kind, TRowKind::rkCaption);
     EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// The clipboard dialog kept the size it had for three split kinds after a fourth came: the text
+// box's scroll bar lay over the first radio button. A fixed-size dialog smaller than what its
+// layout needs draws its controls over each other.
+TEST_F(ExpectFixture, FixedSizeDialogsHoldTheirControls) {
+    TPreferenceForm preferences;
+    const QList<QDialog*> dialogs = {form.ClipLoadForm, &preferences, form.AttributeForm,
+                                     form.DeleteAttributeForm};
+    for (QDialog* dialog : dialogs) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        ASSERT_NE(dialog->layout(), nullptr);
+        const QSize needed = dialog->layout()->minimumSize();
+        EXPECT_GE(dialog->width(), needed.width());
+        EXPECT_GE(dialog->height(), needed.height());
+    }
 }

@@ -222,6 +222,26 @@ TEST_F(DetailsFixture, EditModeOpensTheEditorAtOnce) {
     EXPECT_EQ(form.gTable->indexWidget(current), nullptr);
 }
 
+// Text typed into a cell under a merge replaced its arrow and never reached the markup, and was
+// gone after unmerging: such a cell takes no typing, in edit mode or not.
+TEST_F(DetailsFixture, ACoveredCellTakesNoTyping) {
+    Load({"a,b,c", "d,e,f"});
+    Doc().MergeCells({1, 2, 2, 2});
+    form.show();
+    form.actEditMode->trigger();
+    const QAbstractItemModel& view = *form.gTable->model();
+    EXPECT_FALSE(view.flags(view.index(1, 1)) & Qt::ItemIsEditable) << "the covered cell";
+    EXPECT_TRUE(view.flags(view.index(1, 0)) & Qt::ItemIsEditable) << "its anchor";
+    EXPECT_TRUE(view.flags(view.index(1, 2)) & Qt::ItemIsEditable) << "the cell beside";
+    Doc().ViewState().SetCurrent(2, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(form.gTable->indexWidget(view.index(1, 1)), nullptr);
+    QTest::keyClicks(form.gTable, "zz");
+    QTest::keyClick(form.gTable, Qt::Key_Return);
+    EXPECT_EQ(Doc().Grid().Cells(2, 2), "→");
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
 // A tab a level of the toolkit's 80 pixels pushed a deep table's cells out of the window.
 TEST(OutputWindow, DeepIndentStaysInView) {
     TOutputForm output;
