@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -32,6 +31,7 @@
 #include "CheckForm.h"
 #include "ClipLoadForm.h"
 #include "DeleteAttributeForm.h"
+#include "DesktopOpener.h"
 #include "EditHistory.h"
 #include "ErrorBox.h"
 #include "Files.h"
@@ -95,7 +95,10 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
         }
     });
     UpdateTitle();
-    UrlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    auto* opener = new TDesktopOpener(this);
+    UrlOpener = [opener](const QUrl& url) { return opener->Open(url); };
+    connect(opener, &TDesktopOpener::Failed, this,
+            [this](const QUrl& url) { TErrorBox::Show(this, ManualNotShown(url.toLocalFile())); });
 
     CreateActions();
     CreateLayout();
@@ -646,16 +649,19 @@ void TMainForm::actFitColumnsExecute() {
     gTable->FitColumnsToContents();
 }
 
+QString TMainForm::ManualNotShown(const QString& path) {
+    return QStringLiteral(
+               "マニュアルを表示するプログラムを起動できませんでした。\n"
+               "マニュアルはここにあります: %1")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 void TMainForm::H1Click() {
     const QString path = ManualPath(QCoreApplication::applicationDirPath());
-    // Whatever the desktop does with a missing manual is its own business; but when no
-    // program could be started at all, the user is told where to open it by hand.
+    // When nothing can show it (no opener, no browser), the user is told where to open it by
+    // hand: at once when no opener starts, or when the opener reports its failure.
     if (!UrlOpener(QUrl::fromLocalFile(path))) {
-        throw std::runtime_error(
-            QStringLiteral("マニュアルを表示するプログラムを起動できませんでした。\n"
-                           "マニュアルはここにあります: %1")
-                .arg(QDir::toNativeSeparators(path))
-                .toStdString());
+        throw std::runtime_error(ManualNotShown(path).toStdString());
     }
 }
 

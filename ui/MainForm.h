@@ -76,6 +76,8 @@ public:
     // 列幅を合わせる: every column as wide as its widest text.
     void actFitColumnsExecute();
     void H1Click();
+    // Why the manual is not on the screen, and where the user finds it.
+    static QString ManualNotShown(const QString& path);
     void O2Click();
     void LoadSettings();
     void SaveSettings();

@@ -1,37 +1,23 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
 
 #include "MainForm.h"
 
-namespace {
-
-// Stands in for the desktop's handler of file addresses.
-class TUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-public slots:
-    void Open(const QUrl& url) { Opened.push_back(url); }
-};
-
-}  // namespace
-
 TEST(Help, ManualOpensBesideTheProgramWhateverTheCurrentFolder) {
-    TUrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
+    QList<QUrl> opened;
     const QString saved = QDir::currentPath();
     QDir::setCurrent(QDir::rootPath());
     TMainForm form;
+    form.UrlOpener = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
     form.H1->trigger();
     QDir::setCurrent(saved);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(recorder.Opened.size(), 1);
-    EXPECT_EQ(recorder.Opened.front().toLocalFile(),
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front().toLocalFile(),
               QCoreApplication::applicationDirPath() + QStringLiteral("/manual/index.html"));
 }
-
-#include "HelpTest.moc"

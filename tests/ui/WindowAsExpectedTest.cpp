@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -305,5 +306,41 @@ TEST_F(ExpectFixture, FixedSizeDialogsHoldTheirControls) {
         const QSize needed = dialog->layout()->minimumSize();
         EXPECT_GE(dialog->width(), needed.width());
         EXPECT_GE(dialog->height(), needed.height());
+    }
+}
+
+// With an opener but no browser, マニュアル showed nothing at all: the opener started and then
+// failed, and only its start was looked at. Its exit status is watched now.
+TEST_F(ExpectFixture, AManualNoViewerCouldShowIsReportedWithItsPlace) {
+    const QByteArray path = qgetenv("PATH");
+    struct OpenerCase {
+        const char* name;
+        const char* script;
+        int messages;
+    };
+    const OpenerCase cases[] = {
+        {"NoBrowser", "#!/bin/sh\nexit 3\n", 1},
+        {"Shown", "#!/bin/sh\nexit 0\n", 0},
+    };
+    for (const OpenerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path bin = TestRoot() / "opener" / c.name;
+        std::filesystem::create_directories(bin);
+        const std::string opener =
+            WriteTestFile("opener/" + std::string(c.name) + "/xdg-open", c.script);
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(bin.string()) + ':' + path);
+        TMainForm window;
+        window.H1->trigger();
+        QTest::qWait(1500);
+        qputenv("PATH", path);
+        ASSERT_EQ(errors.messages.size(), c.messages);
+        if (c.messages > 0) {
+            EXPECT_TRUE(
+                errors.messages.front().contains(QStringLiteral("マニュアルはここにあります")));
+            EXPECT_TRUE(errors.messages.front().endsWith(QStringLiteral("index.html")))
+                << errors.messages.front().toStdString();
+        }
+        errors.messages.clear();
     }
 }
