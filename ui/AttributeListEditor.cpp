@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace {
 
@@ -138,4 +139,16 @@ void TAttributeListEditor::ItemChanged(QTableWidgetItem* changed) {
         FNames[row] = changed->text();
     }
     emit StringsChange();
+}
+
+bool TAttributeListEditor::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier &&
+            currentItem() != nullptr) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableWidget::event(event);
 }

@@ -31,6 +31,10 @@ public:
     QAction* actAddEntry;
     QAction* actDeleteEntry;
 
+protected:
+    // F2 edits the current entry here, as in any list, rather than the window's edit mode.
+    bool event(QEvent* event) override;
+
 signals:
     // The user changed the lines.
     void StringsChange();

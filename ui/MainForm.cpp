@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -120,7 +121,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
         TErrorBox::Run(this, [&] { OpenTableFile(arguments.front()); });
     }
     // The empty window starts with no role chosen; only the status bar shows where it is.
-    statusBar()->showMessage(PositionText());
+    ShowPosition();
 }
 
 TMainForm::~TMainForm() {
@@ -298,6 +299,8 @@ void TMainForm::CreateLayout() {
 
     setCentralWidget(central);
     setStatusBar(new QStatusBar(this));
+    lblPosition = new QLabel;
+    statusBar()->addWidget(lblPosition, 1);
 }
 
 void TMainForm::CreatePreview() {
@@ -674,6 +677,7 @@ void TMainForm::O2Click() {
     FPreferences = dialog.Apply(FPreferences);
     ScheduleOutputRefresh();
     ScheduleCheckRefresh();
+    PreviewDock->PreferencesChanged();
 }
 
 void TMainForm::actCheckExecute() {
@@ -794,7 +798,7 @@ void TMainForm::TableChanged(const TTableChange& change) {
     ScheduleCheckRefresh();
     if (change.Command == TTableCommand::tcText) {
         // A typed text shows nowhere in the panel.
-        statusBar()->showMessage(PositionText());
+        ShowPosition();
     } else if (FCommandDepth > 0) {
         FFollowPending = true;
     } else {
@@ -804,7 +808,13 @@ void TMainForm::TableChanged(const TTableChange& change) {
 
 void TMainForm::FollowCurrent() {
     gTableClick();
-    statusBar()->showMessage(PositionText());
+    ShowPosition();
+}
+
+void TMainForm::ShowPosition() {
+    // A move replaces whatever message was shown.
+    statusBar()->clearMessage();
+    lblPosition->setText(PositionText());
 }
 
 QString TMainForm::PositionText() const {

@@ -10,6 +10,7 @@
 #include "TableDocument.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTabWidget;
 class QUrl;
@@ -111,8 +112,12 @@ public:
     QString OutputText();
     // The status bar's text: the current position and the table's size.
     QString PositionText() const;
+    void ShowPosition();
 
     TStrColGrid* gTable;
+    // Where the current cell is, in the status bar. A message (a saved file, a menu item's
+    // hint) covers it for a while; it comes back when the message goes.
+    QLabel* lblPosition;
     QTabWidget* PageControl1;
     TSelectedCellsPage* tbsSelectedCells;
     TSelectedRowPage* TabSheet3;

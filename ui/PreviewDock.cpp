@@ -102,6 +102,12 @@ void TPreviewDock::showEvent(QShowEvent* event) {
     FRefreshTimer.start(0);
 }
 
+void TPreviewDock::PreferencesChanged() {
+    if (isVisible()) {
+        ScheduleRefresh();
+    }
+}
+
 void TPreviewDock::Refresh() {
     FRefreshTimer.stop();
     Render();

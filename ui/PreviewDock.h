@@ -32,6 +32,8 @@ public:
     QTextBrowser* Browser() const { return FBrowser; }
     // Renders now what a pending refresh would render.
     void Refresh();
+    // The output preferences changed: a shown preview renders anew.
+    void PreferencesChanged();
     // Shows the grid's current cell; renders anew when it lies outside the rows shown.
     void FollowCurrent();
     // How long a refresh waits for a pause in the user's typing and scrolling.

@@ -16,12 +16,14 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "AttributeForm.h"
+#include "AttributeListEditor.h"
 #include "CellProperties.h"
 #include "CheckList.h"
 #include "ClipLoadForm.h"
@@ -30,6 +32,7 @@
 #include "MainForm.h"
 #include "OutputForm.h"
 #include "PreferenceForm.h"
+#include "PreviewDock.h"
 #include "RowRoles.h"
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
@@ -245,6 +248,28 @@ TEST_F(ExpectFixture, StandardShortcutsRunTheirCommandsAndShowInTheMenus) {
     EXPECT_TRUE(errors.messages.isEmpty());
 }
 
+// F2 in the cell page's attribute list turned on the grid's edit mode and opened the grid's
+// editor; in a list F2 edits the current entry. Elsewhere it stays the edit mode's key.
+TEST_F(ExpectFixture, F2EditsTheAttributeEntryInTheList) {
+    Load({"a,b"});
+    Doc().StoreCellAttributes({1, 1, 1, 1}, 1, 1, {"class=x"});
+    emit form.gTable->Click();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TAttributeListEditor& list = *form.tbsSelectedCells->lAttributes;
+    list.setFocus();
+    list.setCurrentCell(0, 1);
+    QTest::keyClick(&list, Qt::Key_F2);
+    EXPECT_NE(list.indexWidget(list.currentIndex()), nullptr) << "no editor on the entry";
+    EXPECT_FALSE(form.actEditMode->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    form.gTable->setFocus();
+    QTest::keyClick(form.gTable, Qt::Key_F2);
+    EXPECT_TRUE(form.actEditMode->isChecked());
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
 // The accessibility interface's Toggle (screen readers, voice control, switch access) changed
 // the th and em boxes without a click, so the cells kept their old properties.
 TEST_F(ExpectFixture, AccessibilityActionsDoWhatTheMouseDoes) {
@@ -343,4 +368,26 @@ TEST_F(ExpectFixture, AManualNoViewerCouldShowIsReportedWithItsPlace) {
         }
         errors.messages.clear();
     }
+}
+
+// The preview kept the old preferences after 設定 until the table next changed, while 結果 and
+// the check followed at once.
+TEST_F(ExpectFixture, ThePreviewFollowsThePreferences) {
+    Load({"a,,c"});
+    form.show();
+    form.actPreview->trigger();
+    const auto shown = [&] {
+        QTest::qWait(50);
+        return form.PreviewDock->Browser()->toPlainText();
+    };
+    ASSERT_FALSE(shown().contains(QStringLiteral("－")));
+    form.RunDialog = [](QDialog& dialog) {
+        auto& preferences = dynamic_cast<TPreferenceForm&>(dialog);
+        preferences.cbEmptyCellsFilled->setChecked(true);
+        preferences.edtEmptyCells->setText(QStringLiteral("－"));
+        return int(QDialog::Accepted);
+    };
+    form.O2->trigger();
+    EXPECT_TRUE(shown().contains(QStringLiteral("－"))) << shown().toStdString();
+    EXPECT_TRUE(errors.messages.isEmpty());
 }

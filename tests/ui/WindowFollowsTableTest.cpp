@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QLabel>
 
 #include <QAction>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -170,11 +172,32 @@ TEST_F(FollowFixture, RightClickMovesThePanelWithTheCurrentCell) {
 
 TEST_F(FollowFixture, StatusBarShowsPositionAndSize) {
     Load({"a,b,c", "d,e,f"});
-    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("行 1, 列 1（2 行 × 3 列）"));
+    EXPECT_EQ(form.lblPosition->text(), QStringLiteral("行 1, 列 1（2 行 × 3 列）"));
     ClickWith(Qt::LeftButton, 3, 2);
-    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("行 2, 列 3（2 行 × 3 列）"));
+    EXPECT_EQ(form.lblPosition->text(), QStringLiteral("行 2, 列 3（2 行 × 3 列）"));
     form.actInsertRow->trigger();
-    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("行 2, 列 3（3 行 × 3 列）"));
+    EXPECT_EQ(form.lblPosition->text(), QStringLiteral("行 2, 列 3（3 行 × 3 列）"));
+}
+
+// A menu item's hint cleared the status bar on leaving it, and the position was gone until the
+// next move. A message covers the position only while it is shown; a move clears it.
+TEST_F(FollowFixture, ThePositionComesBackAfterAMessage) {
+    Load({"a,b,c", "d,e,f"});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QString position = QStringLiteral("行 1, 列 1（2 行 × 3 列）");
+    for (const QString& hint : {QStringLiteral("メニューの説明"), QString()}) {
+        QStatusTipEvent tip(hint);
+        QApplication::sendEvent(&form, &tip);
+    }
+    EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(form.lblPosition->isVisible());
+    EXPECT_EQ(form.lblPosition->text(), position);
+    form.statusBar()->showMessage(QStringLiteral("保存しました"));
+    EXPECT_FALSE(form.lblPosition->isVisible());
+    ClickWith(Qt::LeftButton, 3, 2);
+    EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(form.lblPosition->isVisible());
 }
 
 TEST_F(FollowFixture, GridFailuresReachTheErrorBox) {
