@@ -19,6 +19,14 @@ void TErrorBox::Show(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QStringLiteral("エラー"), message);
 }
 
+void TErrorBox::ShowNote(QWidget* parent, const QString& message) {
+    if (const Presenter& presenter = CurrentPresenter()) {
+        presenter(parent, message);
+        return;
+    }
+    QMessageBox::information(parent, QStringLiteral("情報"), message);
+}
+
 void TErrorBox::SetPresenter(Presenter presenter) {
     CurrentPresenter() = std::move(presenter);
 }

@@ -13,6 +13,9 @@ public:
     using Presenter = std::function<void(QWidget* parent, const QString& message)>;
 
     static void Show(QWidget* parent, const QString& message);
+    // A note on a command that succeeded (what a load left out): an information box, not an
+    // error. Tests' presenters hear it as they hear an error.
+    static void ShowNote(QWidget* parent, const QString& message);
     // Replaces the message box, e.g. by a recorder in tests; an empty presenter restores it.
     static void SetPresenter(Presenter presenter);
     // The exception's message; a second line says where the fault is when the exception knows.

@@ -395,9 +395,7 @@ void TMainForm::OpenTableFile(const QString& fileName) {
             }
         }();
         TableLoaded(fileName, own ? fileName : QString());
-        if (!leftOut.empty()) {
-            TErrorBox::Show(this, QString::fromStdString(leftOut));
-        }
+        ShowLeftOut(leftOut);
         return;
     }
     ::OpenTableFile(FDocument, path);
@@ -454,7 +452,7 @@ void TMainForm::actPourFileExecute() {
 
 void TMainForm::ShowLeftOut(const std::string& message) {
     if (!message.empty()) {
-        TErrorBox::Show(this, QString::fromStdString(message));
+        TErrorBox::ShowNote(this, QString::fromStdString(message));
     }
 }
 

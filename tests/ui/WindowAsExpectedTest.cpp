@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -390,4 +392,24 @@ TEST_F(ExpectFixture, ThePreviewFollowsThePreferences) {
     form.O2->trigger();
     EXPECT_TRUE(shown().contains(QStringLiteral("－"))) << shown().toStdString();
     EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// What a load left out was told in a box titled エラー although the table had been loaded.
+TEST_F(ExpectFixture, WhatALoadLeftOutIsANoteNotAnError) {
+    const std::string file =
+        WriteTestFile("note.html", "<table><tr><td><span>a</span></td></tr></table>");
+    TErrorBox::SetPresenter({});
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            icon = box->icon();
+            box->accept();
+        }
+    });
+    form.OpenTableFile(QString::fromStdString(file));
+    EXPECT_EQ(title, QStringLiteral("情報"));
+    EXPECT_EQ(icon, QMessageBox::Information);
+    EXPECT_EQ(Doc().Grid().Cells(1, 1), "a");
 }
