@@ -128,10 +128,12 @@ void TTableDocument::CheckCapacity(long long dataRows, long long dataCols) {
         dataRows * dataCols <= TTableModel::kCellCapacity) {
         return;
     }
-    throw ETableTooLarge("表が大きすぎるため読み込めません（" + std::to_string(dataRows) +
-                         " 行 × " + std::to_string(dataCols) + " 列）。読み込めるのは " +
-                         std::to_string(TTableModel::kRowCapacity) + " 行まで、セルは合わせて " +
-                         Grouped(TTableModel::kCellCapacity) + " 個までです。");
+    // Reading stops at the first row or cell too many, so the counts are what was reached then.
+    throw ETableTooLarge("表が大きすぎるため読み込めません（少なくとも " +
+                         std::to_string(dataRows) + " 行 × " + std::to_string(dataCols) +
+                         " 列）。読み込めるのは " + std::to_string(TTableModel::kRowCapacity) +
+                         " 行まで、セルは合わせて " + Grouped(TTableModel::kCellCapacity) +
+                         " 個までです。");
 }
 
 void TTableDocument::Replace(std::vector<std::vector<std::string>> rows, int colCount) {

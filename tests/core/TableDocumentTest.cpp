@@ -110,13 +110,16 @@ TEST(TableDocument, TableAtTheLimitsLoads) {
 }
 
 TEST(TableDocument, TooLargeTableIsRefusedWithTheOldTableIntact) {
+    // Reading stops at the first row too many: a 1,000-row file was once said to have 301.
     struct Case {
         const char* name;
         std::vector<std::string> lines;
+        const char* reached;
     };
     const Case cases[] = {
-        {"TooManyRows", std::vector<std::string>(301, "a")},
-        {"TooManyCells", std::vector<std::string>(2, std::string(500'001, ','))},
+        {"TooManyRows", std::vector<std::string>(301, "a"), "少なくとも 301 行 × 1 列"},
+        {"FarTooManyRows", std::vector<std::string>(1000, "a,b"), "少なくとも 301 行 × 2 列"},
+        {"TooManyCells", std::vector<std::string>(2, std::string(500'001, ',')), "少なくとも 2 行"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +130,7 @@ TEST(TableDocument, TooLargeTableIsRefusedWithTheOldTableIntact) {
             doc.LoadTableText(c.lines, TDelimiterKind::dkComma);
             FAIL() << "no exception";
         } catch (const ETableTooLarge& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.reached));
             EXPECT_THAT(e.what(), HasSubstr("300 行"));
             EXPECT_THAT(e.what(), HasSubstr("1,000,000"));
         }
