@@ -116,12 +116,22 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 
     FDocument.AddListener(*this);
     TErrorBox::Run(this, [&] { LoadSettings(); });
-    OfferRecovery();
-    if (!arguments.isEmpty() && QFileInfo(arguments.front()).exists()) {
+    const bool restored = OfferRecovery();
+    const bool fileGiven = !arguments.isEmpty() && QFileInfo(arguments.front()).exists();
+    if (fileGiven && !restored) {
         TErrorBox::Run(this, [&] { OpenTableFile(arguments.front()); });
     }
     // The empty window starts with no role chosen; only the status bar shows where it is.
     ShowPosition();
+    if (fileGiven && restored) {
+        // Opening it now would ask at once whether to throw the restored work away; it waits
+        // one choice away instead.
+        RecentFiles->Add(QFileInfo(arguments.front()).absoluteFilePath());
+        statusBar()->showMessage(
+            QStringLiteral(
+                "復元した表を表示しています。%1 は開いていません（最近使ったファイルから開けます）")
+                .arg(QDir::toNativeSeparators(arguments.front())));
+    }
 }
 
 TMainForm::~TMainForm() {
@@ -602,21 +612,21 @@ bool TMainForm::ShowRecoveryQuestion(const QString& path) {
     return RunDialog(box) == QMessageBox::Yes;
 }
 
-void TMainForm::OfferRecovery() {
+bool TMainForm::OfferRecovery() {
     const QStringList orphans = TRecoveryKeeper::Orphans();
     if (orphans.isEmpty()) {
-        return;
+        return false;
     }
     // The newest is offered; older ones were offered before and kept only by a crash in turn.
     const QString path = orphans.front();
+    bool restored = false;
     if (AskToRecover(path)) {
-        bool restored = false;
         TErrorBox::Run(this, [&] {
             FDocument.LoadContent(ReadRecoveryMarkup(ReadRegularFileBytes(path.toStdString())));
             restored = true;
         });
         if (!restored) {
-            return;  // kept for another try
+            return false;  // kept for another try
         }
         TableLoaded(QString(), QString());
         // Unsaved work again: it has its own recovery file from now on.
@@ -626,6 +636,7 @@ void TMainForm::OfferRecovery() {
     for (const QString& orphan : orphans) {
         QFile::remove(orphan);
     }
+    return restored;
 }
 
 void TMainForm::actUndoExecute() {

@@ -62,7 +62,8 @@ public:
     // discarded), false stops (cancelled, or the save failed or was not given a name).
     bool MayDiscardChanges();
     // At start: offers the table of a window that ended without saving it.
-    void OfferRecovery();
+    // True when the user restored a table.
+    bool OfferRecovery();
     // Taking steps back and doing them again.
     void actUndoExecute();
     void actRedoExecute();

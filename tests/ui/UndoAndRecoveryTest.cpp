@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QUrl>
 #include <chrono>
@@ -28,6 +29,7 @@
 #include "ClipLoadForm.h"
 #include "EditHistory.h"
 #include "MarkupOutput.h"
+#include "RecentFiles.h"
 #include "RecoveryKeeper.h"
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
@@ -435,6 +437,28 @@ TEST_F(THistoryFixture, RecoveryFoundAtStartRestoresTheTableExactly) {
         EXPECT_TRUE(QFile::exists(restored.Recovery().FilePath()));
         restored.Recovery().Remove();
     }
+}
+
+// Started with a file while a recovery file waited, 復元 restored the table and then asked at
+// once whether to throw it away for the file. The restored table stays; the file waits in the
+// recent files, and the status bar says so.
+TEST_F(THistoryFixture, RestoringAtStartLeavesTheGivenFileForLater) {
+    MarkUp(Doc());
+    const TTableContent expected = Doc().Content();
+    form.Recovery().WriteNow();
+    const QString orphan = OrphanOf(form.Recovery().FilePath());
+    const QString csv = QString::fromStdString(WriteTestFile("given.csv", "x,y\n"));
+    TMainForm::DefaultRecoveryAnswer = [](const QString&) { return true; };
+    TMainForm restored({csv});
+    TMainForm::DefaultRecoveryAnswer = {};
+    EXPECT_EQ(restored.Document().Content().Rows.size(), expected.Rows.size());
+    EXPECT_EQ(restored.Document().Content().Rows.front().Texts, expected.Rows.front().Texts);
+    EXPECT_TRUE(restored.isWindowModified());
+    EXPECT_TRUE(restored.statusBar()->currentMessage().contains(QDir::toNativeSeparators(csv)));
+    EXPECT_EQ(restored.RecentFiles->Files().value(0), csv);
+    EXPECT_FALSE(QFile::exists(orphan));
+    restored.Recovery().Remove();
+    EXPECT_TRUE(errors.messages.isEmpty());
 }
 
 // Runs only as the child of the test below: marks a table up and waits to be killed.
