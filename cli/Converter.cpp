@@ -194,11 +194,12 @@ std::string InputName(const TConvertOptions& options) {
     return FromStdin(options.Input) ? kStdinName : *options.Input;
 }
 
-// Markup is read whole; what it held that the table cannot is told on err, naming the file,
-// and the conversion goes on.
+// Markup is read whole; markup without a table fails the run, what it held that the table
+// cannot is told on err, naming the file, and the conversion goes on.
 TTableContent ReadMarkupInput(const std::string& bytes, const std::string& name,
                               const TConvertOptions& options, std::ostream& err) {
     TMarkupReadResult read = ReadMarkup(bytes, options.Preferences.EmptyCells);
+    RequireTable(read, name == kStdinName ? name : "ファイル " + name);
     if (const std::string message = LeftOutMessage(read.LeftOut); !message.empty()) {
         err << "quillet: " << name << ": " << message;
     }
