@@ -21,6 +21,7 @@
 #include "TableFiles.h"
 #include "TableInput.h"
 #include "TestEnv.h"
+#include "Version.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -139,6 +140,34 @@ TEST(Converter, UsageErrorsExitWithTwo) {
     const TRun helpAfterAnError = Convert({"--frobnicate", "--help"});
     EXPECT_EQ(helpAfterAnError.code, 0);
     EXPECT_THAT(helpAfterAnError.out, HasSubstr("--convert"));
+}
+
+// The usage lists --version among the options of --convert and --check; it answers there as
+// --help does, wherever it stands, and --help wins over it.
+TEST(Converter, VersionAmongTheOptionsPrintsTheVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        TConverterMode mode;
+        std::string out;  // what the output starts with
+    };
+    const std::string version = QuilletVersionText();
+    const Case cases[] = {
+        {{"--version"}, TConverterMode::cmConvert, version},
+        {{"--version"}, TConverterMode::cmCheck, version},
+        {{"--thead", "1", "--version", "missing.csv"}, TConverterMode::cmConvert, version},
+        {{"--frobnicate", "--version"}, TConverterMode::cmCheck, version},
+        {{"--version", "--help"}, TConverterMode::cmConvert, ConverterUsage()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const TRun run = Convert(c.args, {}, {}, -2, c.mode);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_THAT(run.out, StartsWith(c.out));
+        EXPECT_EQ(run.err, "");
+    }
+    const TRun value = Convert({"--empty-cells", "--version"}, "a,,b\n");
+    EXPECT_EQ(value.code, 0) << value.err;
+    EXPECT_THAT(value.out, HasSubstr("<td>--version</td>"));
 }
 
 // An indent width of 2,147,483,647 made the output gigabytes long.
