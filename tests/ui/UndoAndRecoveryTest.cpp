@@ -46,6 +46,16 @@ QString WriteFile(const std::string& name, const std::string& bytes) {
     return QString::fromStdString(WriteTestFile(name, bytes));
 }
 
+// The file dragged onto the window and dropped there.
+void DropFile(TMainForm& form, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+}
+
 std::string Markup(TMainForm& form) {
     return TMarkupWriter().MarkupBytes(form.Document(), TOutputPreferences());
 }
@@ -291,17 +301,7 @@ TEST_F(THistoryFixture, MarkupWithoutATableIsRefusedAndTheWorkStays) {
         {"OpenAPage", [&] { open(page); }, noTable(QStringLiteral("ファイル ") + page)},
         {"OpenTextAsMarkup", [&] { open(csvText); },
          noTable(QStringLiteral("ファイル ") + csvText)},
-        {"Drop",
-         [&] {
-             QMimeData data;
-             data.setUrls({QUrl::fromLocalFile(page)});
-             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
-                                   Qt::NoModifier);
-             QApplication::sendEvent(&form, &enter);
-             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(&form, &drop);
-         },
-         noTable(QStringLiteral("ファイル ") + page)},
+        {"Drop", [&] { DropFile(form, page); }, noTable(QStringLiteral("ファイル ") + page)},
         {"RecentFile", [&] { emit form.RecentFiles->OpenRequested(page); },
          noTable(QStringLiteral("ファイル ") + page)},
         {"Clipboard",
@@ -374,17 +374,7 @@ TEST_F(THistoryFixture, TheQuestionBeforeWorkIsLost) {
              form.actOpen->trigger();
          },
          [&] { return Doc().Grid().Cells(1, 1) == "next"; }},
-        {"drop",
-         [&] {
-             QMimeData data;
-             data.setUrls({QUrl::fromLocalFile(next)});
-             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
-                                   Qt::NoModifier);
-             QApplication::sendEvent(&form, &enter);
-             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(&form, &drop);
-         },
-         [&] { return Doc().Grid().Cells(1, 1) == "next"; }},
+        {"drop", [&] { DropFile(form, next); }, [&] { return Doc().Grid().Cells(1, 1) == "next"; }},
         {"clipboard",
          [&] {
              QApplication::clipboard()->setText(QStringLiteral("clip\tboard"));
