@@ -24,6 +24,7 @@
 #include "TableDocument.h"
 #include "TableFiles.h"
 #include "TableInput.h"
+#include "Version.h"
 
 namespace {
 
@@ -134,14 +135,14 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
     return options;
 }
 
-// Whether --help stands among the options, where it wins over every other word; as the value of
-// an option ("--empty-cells --help") it is that value.
-bool AsksForHelp(const std::vector<std::string>& args) {
+// Whether word (--help, --version) stands among the options, where it wins over every other
+// word; as the value of an option ("--empty-cells --help") it is that value.
+bool AsksFor(const std::vector<std::string>& args, std::string_view word) {
     constexpr std::string_view kTakingValues[] = {"--delimiter", "--output",       "--indent",
                                                   "--from",      "--indent-width", "--empty-cells",
                                                   "--thead",     "--layout"};
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help") {
+        if (args[i] == word) {
             return true;
         }
         if (std::find(std::begin(kTakingValues), std::end(kTakingValues), args[i]) !=
@@ -194,11 +195,12 @@ std::string InputName(const TConvertOptions& options) {
     return FromStdin(options.Input) ? kStdinName : *options.Input;
 }
 
-// Markup is read whole; what it held that the table cannot is told on err, naming the file,
-// and the conversion goes on.
+// Markup is read whole; markup without a table fails the run, what it held that the table
+// cannot is told on err, naming the file, and the conversion goes on.
 TTableContent ReadMarkupInput(const std::string& bytes, const std::string& name,
                               const TConvertOptions& options, std::ostream& err) {
     TMarkupReadResult read = ReadMarkup(bytes, options.Preferences.EmptyCells);
+    RequireTable(read, name == kStdinName ? name : "ファイル " + name);
     if (const std::string message = LeftOutMessage(read.LeftOut); !message.empty()) {
         err << "quillet: " << name << ": " << message;
     }
@@ -350,8 +352,11 @@ std::string ConverterUsage() {
 
 int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std::ostream& err,
                  const TOutputPreferences& stored, TConverterMode mode) {
-    if (AsksForHelp(args)) {
+    if (AsksFor(args, "--help")) {
         return WriteAllBytes(outFd, ConverterUsage()) ? 0 : 1;
+    }
+    if (AsksFor(args, "--version")) {
+        return WriteAllBytes(outFd, QuilletVersionText()) ? 0 : 1;
     }
     TConvertOptions options;
     try {

@@ -16,6 +16,8 @@
 // run with 1 and no message); 2 for a usage error, with the usage text on err.
 // With cmCheck (`quillet --check`) nothing is converted: the findings of the accessibility
 // check go to outFd, and the result is 1 when one of them is an error.
+// --help or --version among the options prints the usage or the version to outFd instead and
+// returns 0, whatever else the words say.
 enum class TConverterMode { cmConvert, cmCheck };
 int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std::ostream& err,
                  const TOutputPreferences& stored, TConverterMode mode = TConverterMode::cmConvert);

@@ -60,9 +60,8 @@ public:
         : FLayout(layout), FPreferences(preferences) {}
 
     std::vector<TFinding> Run() {
-        std::optional<THeaderIds> plan;
         if (FPreferences.HeadersIds) {
-            plan.emplace(PlanHeaderIds(FLayout));
+            FPlan.emplace(PlanHeaderIds(FLayout));
         }
         for (const TMarkupTable& table : FLayout.Tables()) {
             try {
@@ -72,7 +71,7 @@ public:
                 FFormed.emplace_back(TMarkupTable());
             }
         }
-        CollectIds(plan ? &*plan : nullptr);
+        CollectIds();
         for (std::size_t t = 0; t < FLayout.Tables().size(); ++t) {
             CheckTable(FLayout.Tables()[t], FFormed[t]);
         }
@@ -102,7 +101,7 @@ private:
     }
 
     // Every id of the output in output order, so a repeat is reported where it repeats.
-    void CollectIds(const THeaderIds* plan) {
+    void CollectIds() {
         std::vector<std::pair<std::string, TIdPlace>> ids;
         for (const TElementId& element : FLayout.ElementIds()) {
             ids.push_back({element.Id, {0, -1, false, element.GridCol, element.GridRow}});
@@ -115,9 +114,7 @@ private:
                                      cell.Source->GridCol, cell.GridRow};
                 if (const auto own = WrittenAttribute(cell.Source->Attributes, "id")) {
                     ids.push_back({std::string(*own), place});
-                } else if (const TGeneratedAttribute* generated =
-                               plan ? plan->Find(place.Col, place.Row) : nullptr;
-                           generated && generated->Name == "id") {
+                } else if (const TGeneratedAttribute* generated = Generated(cell, "id")) {
                     ids.push_back({generated->Value, place});
                 }
             }
@@ -129,6 +126,41 @@ private:
         for (const auto& [id, place] : ids) {
             NoteId(id, place);
         }
+    }
+
+    // What the headers/id preference appends to the cell under that name, or nullptr.
+    const TGeneratedAttribute* Generated(const TFormedCell& cell, std::string_view name) const {
+        const TGeneratedAttribute* generated =
+            FPlan ? FPlan->Find(cell.Source->GridCol, cell.GridRow) : nullptr;
+        return generated && generated->Name == name ? generated : nullptr;
+    }
+
+    int TableNumber(const TFormedTable& formed) const {
+        return static_cast<int>(&formed - FFormed.data()) + 1;
+    }
+
+    // The header cells that another cell of the table names in its headers, written by hand or
+    // given by the headers/id preference: the ids tie them to their cells, as scope would.
+    std::vector<bool> TiedByIds(const TFormedTable& formed) const {
+        const std::vector<TFormedCell>& cells = formed.Cells();
+        const int tableNumber = TableNumber(formed);
+        std::vector<bool> tied(cells.size());
+        for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+            std::optional<std::string_view> headers =
+                WrittenAttribute(cells[i].Source->Attributes, "headers");
+            if (const TGeneratedAttribute* generated = Generated(cells[i], "headers");
+                !headers && generated) {
+                headers = generated->Value;
+            }
+            for (const std::string& token : SplitOnWhiteSpace(headers.value_or(""))) {
+                const auto found = FIds.find(token);
+                if (found != FIds.end() && found->second.Table == tableNumber &&
+                    found->second.Header && found->second.Cell != i) {
+                    tied[found->second.Cell] = true;
+                }
+            }
+        }
+        return tied;
     }
 
     void CheckTable(const TMarkupTable& table, const TFormedTable& formed) {
@@ -182,6 +214,7 @@ private:
                 "no-header");
             return;
         }
+        const std::vector<bool> tied = TiedByIds(formed);
         for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
             const TFormedCell& cell = cells[i];
             if (!cell.Header) {
@@ -195,7 +228,7 @@ private:
             }
             const bool hasScope = WrittenAttribute(cell.Source->Attributes, "scope").has_value();
             const bool ambiguous = !formed.IsColumnHeader(i) && !formed.IsRowHeader(i);
-            if (!hasScope && ((columnHeaders && rowHeaders) || ambiguous)) {
+            if (!hasScope && !tied[i] && ((columnHeaders && rowHeaders) || ambiguous)) {
                 Add(TSeverity::svWarning, cell,
                     "見出しセルに scope がありません。列の見出しなら scope=col、行の見出しなら "
                     "scope=row を「属性を設定」で付けてください。",
@@ -231,7 +264,7 @@ private:
 
     void CheckCells(const TFormedTable& formed) {
         const std::vector<TFormedCell>& cells = formed.Cells();
-        const int tableNumber = static_cast<int>(&formed - FFormed.data()) + 1;
+        const int tableNumber = TableNumber(formed);
         for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
             const TFormedCell& cell = cells[i];
             const TAttributeLines& lines = cell.Source->Attributes;
@@ -356,6 +389,7 @@ private:
 
     const TTableLayout& FLayout;
     const TOutputPreferences& FPreferences;
+    std::optional<THeaderIds> FPlan;
     std::vector<TFormedTable> FFormed;
     std::map<std::string, TIdPlace> FIds;
     std::vector<TFinding> FFindings;

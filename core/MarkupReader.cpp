@@ -91,7 +91,7 @@ public:
             row.Texts.resize(FContent.ColCount);
             row.Cells.resize(FContent.ColCount);
         }
-        return {std::move(FContent), std::move(FLeftOut)};
+        return {std::move(FContent), std::move(FLeftOut), FHasTable};
     }
 
 private:
@@ -262,6 +262,7 @@ private:
     }
 
     void Table(const TMarkupNode& table) {
+        FHasTable = true;
         ++FTable;
         const int first = NextRow();
         NoteTruncated(table, first, 0);
@@ -548,6 +549,7 @@ private:
     TTableContent FContent;
     std::vector<TMarkupLeftOut> FLeftOut;
     int FTable = 0;
+    bool FHasTable = false;
     TRowKind FPrevious = TRowKind::rkBlock;
 };
 
@@ -555,6 +557,12 @@ private:
 
 TMarkupReadResult ReadMarkupTree(const TMarkupNode& documentElement, std::string_view emptyCells) {
     return TContentReader(emptyCells).Read(documentElement);
+}
+
+void RequireTable(const TMarkupReadResult& read, const std::string& source) {
+    if (!read.HasTable) {
+        throw ENoTable(source);
+    }
 }
 
 std::string LeftOutMessage(const std::vector<TMarkupLeftOut>& leftOut, std::size_t maxLines) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,21 @@ struct TMarkupLeftOut {
 struct TMarkupReadResult {
     TTableContent Content;
     std::vector<TMarkupLeftOut> LeftOut;
+    // Whether the markup held a table element outside any cell, an empty one included. Without
+    // one the content is only what stood around tables: nothing a user asked to read as a table.
+    bool HasTable = false;
 };
+
+// Markup was read as a table but holds none (a text file, a page without a table). The message
+// names where the markup came from.
+class ENoTable : public std::runtime_error {
+public:
+    explicit ENoTable(const std::string& source)
+        : std::runtime_error(source + " には表がありません") {}
+};
+
+// Throws ENoTable naming source when the markup held no table.
+void RequireTable(const TMarkupReadResult& read, const std::string& source);
 
 // Turns a parsed document into table content, the inverse of the markup builder: each table
 // gives its summary, caption and group rows, colspan and rowspan become an anchor and covered

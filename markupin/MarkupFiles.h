@@ -7,7 +7,7 @@ class TTableDocument;
 
 // Reads a markup file and loads its tables into the document in one step. Returns the message
 // that lists what the table could not hold, naming the file ("" when nothing was left out).
-// The table stays as it was when the file cannot be read (EFOpenError) or is too large
-// (ETableTooLarge).
+// The table stays as it was when the file cannot be read (EFOpenError), holds no table
+// (ENoTable) or is too large (ETableTooLarge).
 std::string LoadMarkupFile(TTableDocument& document, const std::string& path,
                            std::string_view emptyCells);

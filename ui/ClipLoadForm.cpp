@@ -111,6 +111,7 @@ std::string TClipLoadForm::LoadInto(TTableDocument& document, bool dataOnly,
     if (HtmlChosen()) {
         const TMarkupReadResult read =
             ReadMarkupText(mmData->toPlainText().toStdString(), emptyCells);
+        RequireTable(read, "クリップボードの HTML");
         std::string message = LeftOutMessage(read.LeftOut);
         if (dataOnly) {
             message += CoveredTextMessage(document.PourData(ContentTexts(read.Content)));

@@ -32,7 +32,8 @@ public:
 
     // Puts what the user chose into the document: the whole table, or with dataOnly the texts
     // alone into the table as it is marked up. Returns the message naming what was left out
-    // ("" when nothing was); with no kind chosen nothing happens.
+    // ("" when nothing was); with no kind chosen nothing happens. HTML without a table throws
+    // ENoTable and changes nothing.
     std::string LoadInto(TTableDocument& document, bool dataOnly,
                          std::string_view emptyCells) const;
 

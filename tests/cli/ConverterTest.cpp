@@ -19,7 +19,9 @@
 #include "Stream.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
+#include "TableInput.h"
 #include "TestEnv.h"
+#include "Version.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -138,6 +140,34 @@ TEST(Converter, UsageErrorsExitWithTwo) {
     const TRun helpAfterAnError = Convert({"--frobnicate", "--help"});
     EXPECT_EQ(helpAfterAnError.code, 0);
     EXPECT_THAT(helpAfterAnError.out, HasSubstr("--convert"));
+}
+
+// The usage lists --version among the options of --convert and --check; it answers there as
+// --help does, wherever it stands, and --help wins over it.
+TEST(Converter, VersionAmongTheOptionsPrintsTheVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        TConverterMode mode;
+        std::string out;  // what the output starts with
+    };
+    const std::string version = QuilletVersionText();
+    const Case cases[] = {
+        {{"--version"}, TConverterMode::cmConvert, version},
+        {{"--version"}, TConverterMode::cmCheck, version},
+        {{"--thead", "1", "--version", "missing.csv"}, TConverterMode::cmConvert, version},
+        {{"--frobnicate", "--version"}, TConverterMode::cmCheck, version},
+        {{"--version", "--help"}, TConverterMode::cmConvert, ConverterUsage()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const TRun run = Convert(c.args, {}, {}, -2, c.mode);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_THAT(run.out, StartsWith(c.out));
+        EXPECT_EQ(run.err, "");
+    }
+    const TRun value = Convert({"--empty-cells", "--version"}, "a,,b\n");
+    EXPECT_EQ(value.code, 0) << value.err;
+    EXPECT_THAT(value.out, HasSubstr("<td>--version</td>"));
 }
 
 // An indent width of 2,147,483,647 made the output gigabytes long.
@@ -377,6 +407,74 @@ TEST(Converter, LayoutTakesOnlyTheTextsOfTheInput) {
     }
     EXPECT_THAT(Convert({"--layout", march}, "4 月\n品目,数\nペン,12\n合計,99\n").err,
                 HasSubstr("4 行、2 列: 「99」"));
+}
+
+// A CSV or a web page read as markup used to print a table of one empty cell, or the plain
+// data with the layout ignored, and exit 0.
+TEST(Converter, MarkupWithoutATableFailsAndWritesNothing) {
+    const std::string csv = WriteTestFile("pref.csv", "県,人口\n東京,1400\n");
+    const std::string page = WriteTestFile(
+        "notes.html", "<html><body><h1>メモ</h1><p>表はまだありません</p></body></html>");
+    const std::string table = WriteTestFile("one.xhtml", "<table><tr><td>a</td></tr></table>");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string source;  // what the message names
+        TConverterMode mode = TConverterMode::cmConvert;
+    };
+    const Case cases[] = {
+        {"CsvFileFromHtml", {"--from", "html", csv}, {}, "ファイル " + csv},
+        {"PageByExtension", {page}, {}, "ファイル " + page},
+        {"TextOnStandardInput", {"--from", "html"}, "a,b\n1,2\n", kStdinName},
+        {"NothingOnStandardInput", {"--from", "html", "-"}, {}, kStdinName},
+        {"CsvAsLayout", {"--layout", csv}, "東京,1400\n", "ファイル " + csv},
+        {"PageAsLayout", {"--layout", page, csv}, {}, "ファイル " + page},
+        {"MarkupDataWithoutATable", {"--layout", table, "--from", "html"}, "<p>x</p>", kStdinName},
+        {"CheckOfAPage", {page}, {}, "ファイル " + page, TConverterMode::cmCheck},
+        {"HeadersIdsOfAPage", {"--headers-ids", page}, {}, "ファイル " + page},
+    };
+    const fs::path output = TestRoot() / "never.html";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--output", output.string()});
+        const TRun run = Convert(args, c.input, {}, -2, c.mode);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, "quillet: " + c.source + " には表がありません\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+// Any table element is a table, an empty one or one inside other elements too; what lies
+// around it is still only left out.
+TEST(Converter, MarkupWithAnyTableReadsAsBefore) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"EmptyTable", "<table></table>", "<body>\n<table></table>\n</body>\n", ""},
+        {"EmptyTableAfterABlock", "<p>x</p><table> </table>",
+         "<body>\n<p>x</p>\n<table></table>\n</body>\n", ""},
+        {"TableInsideADiv", "<div>intro<table><tr><td>a</td></tr></table></div>",
+         "<body>\n<table>\n<tbody>\n<tr><td>a</td></tr>\n</tbody>\n</table>\n</body>\n",
+         "(標準入力): 表に入れられないため"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = Convert({"--from", "html", "--indent-width", "0"}, c.input);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_THAT(run.err, HasSubstr(c.err));
+        }
+    }
 }
 
 namespace {

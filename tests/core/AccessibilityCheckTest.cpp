@@ -140,6 +140,47 @@ TEST(AccessibilityCheck, HeaderCells) {
                  {"missing-scope@2,2"}}});
 }
 
+// A header cell that data cells name through headers and its id is tied to them as scope would
+// tie it. With 「複雑な表に headers/id を付ける」 on, which the complex-table advice asks for,
+// every th of a complex table was still listed as lacking scope.
+TEST(AccessibilityCheck, HeadersAndIdsTieHeaderCellsAsScopeDoes) {
+    const std::vector<THandRow> complexWithoutScope = {
+        {rkThead, {"<th rowspan=2>Region", "<th colspan=2>Sales", "→"}},
+        {rkThead, {"↓", "<th>Q1", "<th>Q2"}},
+        {rkTbody, {"<th>East", "<td>1", "<td>2"}},
+    };
+    const std::vector<THandRow> rowAndColumnHeaders = {
+        {rkThead, {"<th>", "<th>A"}},
+        {rkTbody, {"<th>R", "<td>1"}},
+    };
+    const std::vector<THandRow> tiedByHand = {
+        {rkThead, {"<th id=a>A", "<th id=b>B"}},
+        {rkTbody, {"<th id=r>R", "<td headers=b>1"}},
+        {rkTbody, {"<th id=s headers=s>S", "<td headers=r>2"}},
+    };
+    ExpectRule("missing-scope",
+               {{"ComplexTable",
+                 complexWithoutScope,
+                 {"missing-scope@1,1", "missing-scope@2,1", "missing-scope@2,2",
+                  "missing-scope@3,2", "missing-scope@1,3"}},
+                {"SimpleTable",
+                 rowAndColumnHeaders,
+                 {"missing-scope@1,1", "missing-scope@2,1", "missing-scope@1,2"}},
+                // Only headers naming a header cell of the same table tie it; its own do not.
+                {"TiedByHand", tiedByHand, {"missing-scope@1,1", "missing-scope@1,3"}}});
+    // The preference gives ids and headers to complex tables only: the header over no data
+    // cell is still tied to nothing, and a simple table keeps needing scope.
+    ExpectRule("missing-scope",
+               {{"ComplexTable", complexWithoutScope, {"missing-scope@1,1"}},
+                {"SimpleTable",
+                 rowAndColumnHeaders,
+                 {"missing-scope@1,1", "missing-scope@2,1", "missing-scope@1,2"}},
+                {"TiedByHand", tiedByHand, {"missing-scope@1,1", "missing-scope@1,3"}}},
+               true);
+    EXPECT_EQ(Places(Check(complexWithoutScope, true), "complex-table"),
+              std::vector<std::string>());
+}
+
 TEST(AccessibilityCheck, CaptionAndSummary) {
     ExpectRule(
         "caption-missing",

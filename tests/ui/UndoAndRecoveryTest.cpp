@@ -47,6 +47,16 @@ QString WriteFile(const std::string& name, const std::string& bytes) {
     return QString::fromStdString(WriteTestFile(name, bytes));
 }
 
+// The file dragged onto the window and dropped there.
+void DropFile(TMainForm& form, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+}
+
 std::string Markup(TMainForm& form) {
     return TMarkupWriter().MarkupBytes(form.Document(), TOutputPreferences());
 }
@@ -256,6 +266,91 @@ TEST_F(THistoryFixture, OpeningItsOwnMarkupMakesItTheFileToSaveTo) {
     }
 }
 
+// Markup in which no table is found used to load as an empty table, or as its loose text, and
+// take the work's place and its history with it. Every way in now refuses it in the error box
+// and leaves the table, its steps and the file it saves to as they were.
+TEST_F(THistoryFixture, MarkupWithoutATableIsRefusedAndTheWorkStays) {
+    const QString page =
+        WriteFile("notes.html", "<html><body><h1>メモ</h1><p>表はまだありません</p></body></html>");
+    const QString csvText = WriteFile("pref.xhtml", "県,人口\n東京,14\n");
+    const auto noTable = [](const QString& source) {
+        return source + QStringLiteral(" には表がありません");
+    };
+    const QString clipboard = QStringLiteral("クリップボードの HTML");
+    answer = QMessageBox::Discard;
+    form.RunDialog = [&](QDialog& dialog) {
+        EXPECT_EQ(&dialog, form.ClipLoadForm);
+        form.ClipLoadForm->rbHtml->setChecked(true);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    const auto open = [&](const QString& path) {
+        form.OpenFileNameProvider = [path] { return path; };
+        form.actOpen->trigger();
+    };
+    const auto copy = [] {
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("a b"));
+        data->setHtml(QStringLiteral("<p>a <b>b</b></p>"));
+        QApplication::clipboard()->setMimeData(data);
+    };
+    struct TWay {
+        const char* name;
+        std::function<void()> run;
+        QString message;
+    };
+    const TWay ways[] = {
+        {"OpenAPage", [&] { open(page); }, noTable(QStringLiteral("ファイル ") + page)},
+        {"OpenTextAsMarkup", [&] { open(csvText); },
+         noTable(QStringLiteral("ファイル ") + csvText)},
+        {"Drop", [&] { DropFile(form, page); }, noTable(QStringLiteral("ファイル ") + page)},
+        {"RecentFile", [&] { emit form.RecentFiles->OpenRequested(page); },
+         noTable(QStringLiteral("ファイル ") + page)},
+        {"Clipboard",
+         [&] {
+             copy();
+             form.C1->trigger();
+         },
+         noTable(clipboard)},
+        {"ClipboardDataOnly",
+         [&] {
+             copy();
+             form.actPourClipboard->trigger();
+         },
+         noTable(clipboard)},
+    };
+    const QString own = QString::fromStdString((TestRoot() / "kept.xhtml").string());
+    form.SaveFileNameProvider = [&] { return own; };
+    form.ConfirmMerge = [] { return true; };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        MarkUp(Doc());
+        form.S2->trigger();
+        const std::string saved = Markup(form);
+        Select(1, 4, 2, 4);
+        form.tbsSelectedCells->btnSpan->click();
+        const std::string merged = Markup(form);
+        ASSERT_NE(merged, saved);
+        errors.messages.clear();
+
+        way.run();
+        EXPECT_EQ(errors.messages, QStringList{way.message});
+        EXPECT_EQ(Markup(form), merged);
+        EXPECT_TRUE(form.isWindowModified());
+        EXPECT_EQ(form.SaveFileName(), own);
+        EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す: セルを結合"));
+        form.actUndo->trigger();
+        EXPECT_EQ(Markup(form), saved);
+        EXPECT_FALSE(form.isWindowModified());
+    }
+
+    // Named first on the command line, it leaves the empty table of a new window.
+    errors.messages.clear();
+    TMainForm started({page});
+    EXPECT_EQ(errors.messages, QStringList{noTable(QStringLiteral("ファイル ") + page)});
+    TMainForm fresh;
+    EXPECT_EQ(Markup(started), Markup(fresh));
+}
+
 // Each way of losing the table asks first, and each answer does what it says.
 TEST_F(THistoryFixture, TheQuestionBeforeWorkIsLost) {
     const QString next = WriteFile("next.csv", "next\n");
@@ -280,17 +375,7 @@ TEST_F(THistoryFixture, TheQuestionBeforeWorkIsLost) {
              form.actOpen->trigger();
          },
          [&] { return Doc().Grid().Cells(1, 1) == "next"; }},
-        {"drop",
-         [&] {
-             QMimeData data;
-             data.setUrls({QUrl::fromLocalFile(next)});
-             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
-                                   Qt::NoModifier);
-             QApplication::sendEvent(&form, &enter);
-             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(&form, &drop);
-         },
-         [&] { return Doc().Grid().Cells(1, 1) == "next"; }},
+        {"drop", [&] { DropFile(form, next); }, [&] { return Doc().Grid().Cells(1, 1) == "next"; }},
         {"clipboard",
          [&] {
              QApplication::clipboard()->setText(QStringLiteral("clip\tboard"));

@@ -24,6 +24,7 @@
 #include "OutputForm.h"
 #include "SelectedCellsPage.h"
 #include "StrColGrid.h"
+#include "TestEnv.h"
 #include "WindowFixture.h"
 
 // The window follows the document: whatever changed the table or moved the current cell, the
@@ -235,4 +236,35 @@ TEST_F(FollowFixture, CheckWindowFollowsTheTableAndLeadsToTheFinding) {
     EXPECT_EQ(Doc().Grid().Row(), 2);
     emit form.CheckForm->GoToCell(0, 1);
     EXPECT_EQ(Doc().Grid().Selection(), (TGridRect{1, 1, 2, 1}));
+}
+
+// The check window asks with the window's preferences: with headers/id on, the header cells the
+// output ties to their data cells are no longer listed as lacking scope.
+TEST_F(FollowFixture, CheckWindowCountsHeadersIdsAsAssociation) {
+    form.OpenTableFile(QString::fromStdString(
+        WriteTestFile("complex.xhtml",
+                      "<table><caption>売上</caption><thead><tr><th rowspan=\"2\">地域</th>"
+                      "<th colspan=\"2\">売上</th></tr><tr><th>上期</th><th>下期</th></tr></thead>"
+                      "<tbody><tr><th>東</th><td>1</td><td>2</td></tr></tbody></table>")));
+    const auto missingScope = [this] {
+        int count = 0;
+        for (int i = 0; i < form.CheckForm->lvFindings->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = form.CheckForm->lvFindings->topLevelItem(i);
+            for (int column = 0; column < item->columnCount(); ++column) {
+                count += item->text(column).contains(QStringLiteral("missing-scope"));
+            }
+        }
+        return count;
+    };
+    TOutputPreferences preferences = form.Preferences();
+    preferences.HeadersIds = false;
+    form.SetPreferences(preferences);
+    form.actCheck->trigger();
+    EXPECT_EQ(missingScope(), 5);
+    preferences.HeadersIds = true;
+    form.SetPreferences(preferences);
+    form.actCheck->trigger();
+    // Only 地域 stays: it heads no data cell, so no headers name it.
+    EXPECT_EQ(missingScope(), 1);
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
 }
