@@ -320,7 +320,7 @@ std::string ConverterUsage() {
            "\n"
            "--convert は表 (FILE、省略または - なら標準入力) をウィンドウを開かずにマークアップへ\n"
            "変換し、「ファイルに保存」と同じバイト列を書き出します。ファイルは UTF-8 または\n"
-           "Shift_JIS のテキストとして読みます。\n"
+           "Shift_JIS (バイト順マークがあれば UTF-16 も) のテキストとして読みます。\n"
            "\n"
            "  --from csv|html              入力の形式 (既定: 拡張子が .html .htm .xhtml なら "
            "html、\n"
