@@ -16,20 +16,10 @@ public:
     std::vector<TTableStep> Steps;
 };
 
-TTableDocument& Largest() {
-    static TTableDocument doc;
-    static const bool loaded = [] {
-        doc.LoadTableText(GenerateCsvLines(300, 3000), TDelimiterKind::dkComma);
-        return true;
-    }();
-    (void)loaded;
-    return doc;
-}
-
 }  // namespace
 
 static void BM_InsertColumnAndUndo(benchmark::State& state) {
-    TTableDocument& doc = Largest();
+    TTableDocument& doc = GeneratedTable<300, 3000>();
     TKeep keep;
     doc.SetStepSink(&keep);
     for (auto _ : state) {
@@ -45,7 +35,7 @@ static void BM_InsertColumnAndUndo(benchmark::State& state) {
 BENCHMARK(BM_InsertColumnAndUndo)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 
 static void BM_TypedTextAndUndo(benchmark::State& state) {
-    TTableDocument& doc = Largest();
+    TTableDocument& doc = GeneratedTable<300, 3000>();
     TKeep keep;
     doc.SetStepSink(&keep);
     int n = 0;
@@ -59,7 +49,7 @@ static void BM_TypedTextAndUndo(benchmark::State& state) {
 BENCHMARK(BM_TypedTextAndUndo)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 static void BM_RecoveryMarkup(benchmark::State& state) {
-    const TTableDocument& doc = Largest();
+    const TTableDocument& doc = GeneratedTable<300, 3000>();
     for (auto _ : state) {
         benchmark::DoNotOptimize(RecoveryMarkup(doc).size());
     }

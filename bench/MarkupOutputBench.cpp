@@ -11,21 +11,11 @@
 
 namespace {
 
-TTableDocument& LargestTable() {
-    static TTableDocument table;
-    static const bool loaded = [] {
-        table.LoadTableText(GenerateCsvLines(300, 3333), TDelimiterKind::dkComma);
-        return true;
-    }();
-    (void)loaded;
-    return table;
-}
-
 void BM_MarkupBytesStreaming(benchmark::State& state) {
     TMarkupWriter writer;
     for (auto _ : state) {
         TMemoryStream stream;
-        writer.WriteMarkup(LargestTable(), TOutputPreferences(), stream);
+        writer.WriteMarkup(GeneratedTable<300, 3333>(), TOutputPreferences(), stream);
         benchmark::DoNotOptimize(stream.Size());
     }
 }
@@ -34,7 +24,7 @@ void BM_MarkupBytesTreeChain(benchmark::State& state) {
     TMarkupWriter writer;
     for (auto _ : state) {
         TMemoryStream stream;
-        writer.WriteMarkupTree(LargestTable(), TOutputPreferences(), stream);
+        writer.WriteMarkupTree(GeneratedTable<300, 3333>(), TOutputPreferences(), stream);
         benchmark::DoNotOptimize(stream.Size());
     }
 }
@@ -43,7 +33,8 @@ void BM_MarkupBytesTreeChain(benchmark::State& state) {
 void BM_MarkupTextStreaming(benchmark::State& state) {
     TMarkupWriter writer;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(writer.GetMarkupText(LargestTable(), TOutputPreferences()));
+        benchmark::DoNotOptimize(
+            writer.GetMarkupText(GeneratedTable<300, 3333>(), TOutputPreferences()));
     }
 }
 
@@ -53,7 +44,7 @@ void BM_MarkupTextTreeChain(benchmark::State& state) {
     TMarkupWriter writer;
     for (auto _ : state) {
         TMemoryStream stream;
-        writer.WriteMarkupTree(LargestTable(), TOutputPreferences(), stream);
+        writer.WriteMarkupTree(GeneratedTable<300, 3333>(), TOutputPreferences(), stream);
         benchmark::DoNotOptimize(JoinLinesCrLf(stream.Data()));
     }
 }
@@ -61,7 +52,7 @@ void BM_MarkupTextTreeChain(benchmark::State& state) {
 }  // namespace
 
 // The table is loaded before the first measurement, not inside it.
-const bool kLoaded = (LargestTable(), true);
+const bool kLoaded = (GeneratedTable<300, 3333>(), true);
 
 BENCHMARK(BM_MarkupBytesStreaming)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_MarkupBytesTreeChain)->Unit(benchmark::kMillisecond)->Repetitions(5);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "TableDocument.h"
+
 // Lines of a rows × cols CSV table with quoted fields, Japanese text and separators inside
 // quotes, about 8 MB for 300 × 3,333: the largest table the model holds.
 inline std::vector<std::string> GenerateCsvLines(int rows, int cols) {
@@ -23,4 +25,17 @@ inline std::vector<std::string> GenerateCsvLines(int rows, int cols) {
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+// A document of the generated Rows × Cols table, loaded once per program: loading the largest
+// table takes longer than most of what is measured on it.
+template <int Rows, int Cols>
+TTableDocument& GeneratedTable() {
+    static TTableDocument table;
+    static const bool loaded = [] {
+        table.LoadTableText(GenerateCsvLines(Rows, Cols), TDelimiterKind::dkComma);
+        return true;
+    }();
+    (void)loaded;
+    return table;
 }

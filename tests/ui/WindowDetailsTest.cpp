@@ -448,6 +448,10 @@ void FillClipLoad(TClipLoadForm& dialog) {
     QApplication::clipboard()->setText("x y");
 }
 
+void FillAttributeNames(TDeleteAttributeForm& dialog) {
+    dialog.SetNames({"class", "id"});
+}
+
 QString CheckedAttributes(TDeleteAttributeForm& dialog) {
     QString names;
     for (const std::string& name : dialog.CheckedNames()) {
@@ -531,26 +535,15 @@ std::vector<ControlCase> EveryControl() {
             [](TAttributeForm& d) -> QWidget* { return d.btnCancel; },
             DialogResult<TAttributeForm>),
         OnWindow<TDeleteAttributeForm>(
-            "属性を削除: 一覧の項目", true,
-            [](TDeleteAttributeForm& d) {
-                d.SetNames({"class", "id"});
-            },
+            "属性を削除: 一覧の項目", true, FillAttributeNames,
             [](TDeleteAttributeForm& d) -> QWidget* { return d.clbAttributes->Entry(1); },
             CheckedAttributes),
         OnWindow<TDeleteAttributeForm>(
-            "属性を削除: OK", false,
-            [](TDeleteAttributeForm& d) {
-                d.SetNames({"class", "id"});
-            },
-            [](TDeleteAttributeForm& d) -> QWidget* { return d.btnOK; },
-            DialogResult<TDeleteAttributeForm>),
+            "属性を削除: OK", false, FillAttributeNames,
+            [](TDeleteAttributeForm& d) -> QWidget* { return d.btnOK; }, CheckedAttributes),
         OnWindow<TDeleteAttributeForm>(
-            "属性を削除: キャンセル", false,
-            [](TDeleteAttributeForm& d) {
-                d.SetNames({"class", "id"});
-            },
-            [](TDeleteAttributeForm& d) -> QWidget* { return d.btnCancel; },
-            DialogResult<TDeleteAttributeForm>),
+            "属性を削除: キャンセル", false, FillAttributeNames,
+            [](TDeleteAttributeForm& d) -> QWidget* { return d.btnCancel; }, CheckedAttributes),
 
         OnWindow<TClipLoadForm>(
             "クリップボード: タブ区切り", true, FillClipLoad,
