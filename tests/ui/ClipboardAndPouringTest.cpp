@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../core/TableTestSupport.h"
+#include "TableTestSupport.h"
 #include "CellProperties.h"
 #include "ClipLoadForm.h"
 #include "TestEnv.h"
