@@ -17,6 +17,7 @@
 #include "Convert.h"
 #include "DataPouring.h"
 #include "FileErrors.h"
+#include "MarkupDocument.h"
 #include "Files.h"
 #include "MarkupOutput.h"
 #include "MarkupParser.h"
@@ -114,6 +115,14 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
             options.Preferences.EmptyCells.clear();
         } else if (arg == "--basic-table") {
             options.Preferences.BasicTable = true;
+        } else if (arg == "--document") {
+            const std::string& kind = value();
+            const std::optional<TMarkupDocument> document = DocumentKindFromName(kind);
+            if (!document) {
+                throw EUsage("--document には fragment, xhtml, html のどれかを指定してください: " +
+                             kind);
+            }
+            options.Preferences.Document = *document;
         } else if (arg == "--headers-ids") {
             options.Preferences.HeadersIds = true;
         } else if (arg == "--check") {
@@ -140,7 +149,7 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
 bool AsksFor(const std::vector<std::string>& args, std::string_view word) {
     constexpr std::string_view kTakingValues[] = {"--delimiter", "--output",       "--indent",
                                                   "--from",      "--indent-width", "--empty-cells",
-                                                  "--thead",     "--layout"};
+                                                  "--thead",     "--layout",       "--document"};
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == word) {
             return true;
@@ -223,6 +232,15 @@ void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int i
     }
 }
 
+// The file a page's title falls back on when the table has no caption: the file written, else
+// the file read; nothing (the title "表") for standard input to standard output.
+std::string TitleSource(const TConvertOptions& options) {
+    if (options.Output) {
+        return *options.Output;
+    }
+    return FromStdin(options.Input) ? std::string() : *options.Input;
+}
+
 // Markup written to a descriptor (standard output) as it comes.
 class TDescriptorStream final : public TStream {
 public:
@@ -290,7 +308,11 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
     }
     TMarkupWriter writer;
     const auto write = [&](TStream& stream) {
-        return writer.WriteMarkup(table, options.Preferences, stream);
+        if (options.Preferences.Document == TMarkupDocument::mdFragment) {
+            return writer.WriteMarkup(table, options.Preferences, stream);
+        }
+        // The page is made whole first, so that a table that cannot be written writes nothing.
+        return stream.Write(writer.DocumentBytes(table, options.Preferences, TitleSource(options)));
     };
     if (options.Output) {
         TAtomicFile file(*options.Output);
@@ -339,6 +361,10 @@ std::string ConverterUsage() {
            "  --basic-table                Basic Table (thead, tfoot, tbody なし) で出力する\n"
            "  --thead N                    先頭の N 行を thead にする (th と scope=\"col\")\n"
            "  --headers-ids                複雑な表に headers/id を付ける\n"
+           "  --document fragment|xhtml|html\n"
+           "                               出力の形: body の断片 (既定)、XHTML 1.0 の文書、\n"
+           "                               HTML の文書 (文書の title は最初の caption か\n"
+           "                               ファイル名)\n"
            "  --check                      変換に加えてアクセシビリティ検査の結果を標準エラーへ\n"
            "  --help                       この説明を表示する\n"
            "  --version                    プログラムの名前と版を表示する\n"
@@ -372,18 +398,24 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
         }
         TTableInput input(options.Input, inFd, options.Delimiter);
         std::size_t replaced = 0;
+        // A table read as it streams has no caption row: the page is titled by the file.
+        const std::string title = DocumentTitle(TitleSource(options));
+        const auto convert = [&](TStream& stream) {
+            return stream.Write(DocumentStart(options.Preferences, title)) &&
+                   ConvertTableInput(input, options.TheadRows, options.Preferences, stream,
+                                     replaced) &&
+                   stream.Write(DocumentEnd(options.Preferences));
+        };
         if (options.Output) {
             TAtomicFile file(*options.Output);
             TAtomicFileStream stream(file);
-            if (!ConvertTableInput(input, options.TheadRows, options.Preferences, stream,
-                                   replaced)) {
+            if (!convert(stream)) {
                 throw EFCreateError(*options.Output);
             }
             file.Commit();
         } else {
             TDescriptorStream stream(outFd);
-            if (!ConvertTableInput(input, options.TheadRows, options.Preferences, stream,
-                                   replaced)) {
+            if (!convert(stream)) {
                 if (stream.BrokenPipe()) {
                     throw EBrokenPipe();
                 }

@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "MarkupBuilder.h"
+#include "MarkupDocument.h"
 #include "MarkupStream.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
@@ -87,7 +88,19 @@ std::string TMarkupWriter::GetMarkupText(const TTableDocument& table,
     return text;
 }
 
+std::string TMarkupWriter::DocumentBytes(const TTableDocument& table,
+                                         const TOutputPreferences& preferences,
+                                         const std::string& path) {
+    // The markup first: a table that cannot be written fails before the page is made.
+    const std::string markup = MarkupBytes(table, preferences);
+    if (preferences.Document == TMarkupDocument::mdFragment) {
+        return markup;
+    }
+    return DocumentStart(preferences, DocumentTitle(table, path)) + markup +
+           DocumentEnd(preferences);
+}
+
 void TMarkupWriter::SaveMarkup(const TTableDocument& table, const TOutputPreferences& preferences,
                                const std::string& path) {
-    SaveFileAtomically(path, MarkupBytes(table, preferences));
+    SaveFileAtomically(path, DocumentBytes(table, preferences, path));
 }

@@ -30,7 +30,11 @@ public:
     // The markup passed through a temporary file: lines re-joined with CR LF and the tags
     // "<body>" and "</body>" removed. The temporary file is gone afterwards.
     std::string GetMarkupText(const TTableDocument& table, const TOutputPreferences& preferences);
-    // Saves the markup bytes under path, replacing a file as a whole or not at all.
+    // What a file saved under path holds: the markup bytes, inside the page that the document
+    // preference asks for (titled by the first caption or by path's name).
+    std::string DocumentBytes(const TTableDocument& table, const TOutputPreferences& preferences,
+                              const std::string& path);
+    // Saves DocumentBytes under path, replacing a file as a whole or not at all.
     void SaveMarkup(const TTableDocument& table, const TOutputPreferences& preferences,
                     const std::string& path);
 

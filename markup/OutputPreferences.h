@@ -4,6 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+// What a saved file holds around the tables: the body fragment to paste into a page, or a page
+// of its own that a browser opens as it is.
+enum class TMarkupDocument : std::uint8_t { mdFragment, mdXhtml, mdHtml };
+
 // The output preferences the markup is built with, at their first-run values.
 struct TOutputPreferences {
     std::uint8_t IndentChar = 13;  // 9 gives a tab, 13 a blank, any other code that character
@@ -11,6 +15,8 @@ struct TOutputPreferences {
     std::string EmptyCells = " ";  // filler for table cells with empty text; empty: none
     bool BasicTable = false;       // no row-group elements
     bool HeadersIds = false;       // ids on header cells, headers on data cells of complex tables
+    // Saving and the converter only: the output window and the clipboard take the fragment.
+    TMarkupDocument Document = TMarkupDocument::mdFragment;
 
     // A wider indent is a typo: 2,147,483,647 would make every output gigabytes long.
     static constexpr std::int32_t kMaxIndentWidth = 100;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "MarkupDocument.h"
 #include "RegFiler.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr TPreferenceItem kPreferenceItems[] = {
     {"EmptyCells",  "XmlFormat", " "},
     {"BasicTable",  "Type",      "False"},
     {"HeadersIds",  "Type",      "False"},
+    {"Document",    "Type",      "fragment"},
 };
 // clang-format on
 
@@ -35,6 +37,9 @@ void ReadOutputItems(TRegManager& store, TOutputPreferences& preferences) {
     preferences.EmptyCells = store.Filer("EmptyCells").ReadString();
     preferences.BasicTable = store.Filer("BasicTable").ReadBool();
     preferences.HeadersIds = store.Filer("HeadersIds").ReadBool();
+    // A word this version does not know (a later one's) gives the fragment.
+    preferences.Document = DocumentKindFromName(store.Filer("Document").ReadString())
+                               .value_or(TMarkupDocument::mdFragment);
 }
 
 }  // namespace
@@ -68,6 +73,7 @@ void SaveSettings(TRegManager& store, const TWindowGeometry& window,
     store.Filer("EmptyCells").WriteString(preferences.EmptyCells);
     store.Filer("BasicTable").WriteBool(preferences.BasicTable);
     store.Filer("HeadersIds").WriteBool(preferences.HeadersIds);
+    store.Filer("Document").WriteString(std::string(DocumentKindName(preferences.Document)));
 }
 
 TOutputPreferences ReadOutputPreferences(TRegManager& store) {

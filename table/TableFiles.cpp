@@ -30,6 +30,37 @@ bool HasMarkupExtension(std::string_view path) {
            AsciiSameText(extension, ".xhtml");
 }
 
+TTableFileKind TableFileKind(const std::string& path, std::string_view bytes) {
+    if (HasMarkupExtension(path)) {
+        return TTableFileKind::tkMarkup;
+    }
+    if (HasCsvExtension(path)) {
+        return TTableFileKind::tkCsv;
+    }
+    // A text file holds no zero byte; UTF-16 has them everywhere, but only after its mark.
+    const TTextStart start = ClassifyTextStart(bytes, true);
+    const bool utf16 = start == TTextStart::tsUtf16Le || start == TTextStart::tsUtf16Be;
+    const std::optional<std::string> text = DecodeFileText(bytes);
+    if (!text || (!utf16 && bytes.find('\0') != std::string_view::npos)) {
+        throw EUnknownEncoding(path);
+    }
+    std::string_view rest = *text;
+    if (rest.starts_with("\xEF\xBB\xBF")) {
+        rest.remove_prefix(3);
+    }
+    const std::size_t first = rest.find_first_not_of(" \t\r\n\f");
+    if (first == std::string_view::npos || rest[first] != '<') {
+        return TTableFileKind::tkCsv;
+    }
+    for (std::size_t at = rest.find('<', first); at != std::string_view::npos;
+         at = rest.find('<', at + 1)) {
+        if (AsciiSameText(rest.substr(at + 1, 5), "table")) {
+            return TTableFileKind::tkMarkup;
+        }
+    }
+    return TTableFileKind::tkCsv;
+}
+
 std::vector<std::string> SplitTextLines(std::string_view text) {
     std::vector<std::string> lines;
     TLineCutter cutter;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,15 @@ public:
 bool HasCsvExtension(std::string_view path);
 // Whether the extension is ".html", ".htm" or ".xhtml", A–Z in any case.
 bool HasMarkupExtension(std::string_view path);
+
+// How a table file is read: split on commas, or as markup.
+enum class TTableFileKind : std::uint8_t { tkCsv, tkMarkup };
+
+// By the extension (".csv"; ".html", ".htm", ".xhtml"). A name whose extension says neither is
+// decided by its bytes: text that starts, after a byte-order mark and white space, with "<" and
+// holds a table element is markup; other text is CSV. Bytes that are no text (a zero byte in
+// them, or neither UTF-8 nor Shift_JIS) throw EUnknownEncoding naming path.
+TTableFileKind TableFileKind(const std::string& path, std::string_view bytes);
 
 // Cuts text into lines at CR, LF or CR LF; a zero byte ends the text. A final line without
 // a line end is a line like the others.

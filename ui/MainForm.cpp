@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -84,6 +85,10 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     AskToRecover = DefaultRecoveryAnswer ? DefaultRecoveryAnswer : [this](const QString& path) {
         return ShowRecoveryQuestion(path);
     };
+    // A screen reader hears a status message as the status bar's new name: the messages are
+    // where the window says what it did or refused without a box.
+    connect(statusBar(), &QStatusBar::messageChanged, this,
+            [this](const QString& message) { statusBar()->setAccessibleName(message); });
     FHistory = std::make_unique<TEditHistory>(FDocument);
     FRecovery = std::make_unique<TRecoveryKeeper>(
         FDocument, [this] { return FHistory->Modified(); },
@@ -117,12 +122,16 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     FDocument.AddListener(*this);
     TErrorBox::Run(this, [&] { LoadSettings(); });
     const bool restored = OfferRecovery();
+    // The empty window starts with no role chosen; only the status bar shows where it is. It
+    // is shown before the argument is opened, so that what opening it says is not cleared.
+    ShowPosition();
     const bool fileGiven = !arguments.isEmpty() && QFileInfo(arguments.front()).exists();
     if (fileGiven && !restored) {
         TErrorBox::Run(this, [&] { OpenTableFile(arguments.front()); });
+    } else if (!arguments.isEmpty() && !fileGiven) {
+        statusBar()->showMessage(QStringLiteral("ファイル %1 が見つかりません")
+                                     .arg(QDir::toNativeSeparators(arguments.front())));
     }
-    // The empty window starts with no role chosen; only the status bar shows where it is.
-    ShowPosition();
     if (fileGiven && restored) {
         // Opening it now would ask at once whether to throw the restored work away; it waits
         // one choice away instead.
@@ -379,14 +388,12 @@ void TMainForm::actOpenExecute() {
 
 void TMainForm::OpenTableFile(const QString& fileName) {
     const std::string path = fileName.toStdString();
-    const bool markup = HasMarkupExtension(path);
-    if (!markup && !HasCsvExtension(path)) {
-        statusBar()->showMessage(
-            QStringLiteral(
-                "%1 は表のファイル (.csv, .html, .htm, .xhtml) ではないため読み込みませんでした")
-                .arg(QDir::toNativeSeparators(fileName)));
-        return;
-    }
+    // A name that says nothing (a table saved without an extension) is judged by what it holds;
+    // bytes that are no text are refused before the table is put at risk.
+    const bool markup =
+        HasMarkupExtension(path) ||
+        (!HasCsvExtension(path) &&
+         TableFileKind(path, ReadRegularFileBytes(path)) == TTableFileKind::tkMarkup);
     if (!MayDiscardChanges()) {
         return;
     }
@@ -399,7 +406,7 @@ void TMainForm::OpenTableFile(const QString& fileName) {
         const bool own = leftOut.empty() && [&] {
             try {
                 return ReadRegularFileBytes(path) ==
-                       FMarkupWriter.MarkupBytes(FDocument, FPreferences);
+                       FMarkupWriter.DocumentBytes(FDocument, FPreferences, path);
             } catch (const std::exception&) {
                 return false;
             }
@@ -408,7 +415,7 @@ void TMainForm::OpenTableFile(const QString& fileName) {
         ShowLeftOut(leftOut);
         return;
     }
-    ::OpenTableFile(FDocument, path);
+    LoadCsvFile(FDocument, path);
     RecentFiles->Add(fileName);
     TableLoaded(fileName, QString());
 }
@@ -436,7 +443,7 @@ void TMainForm::LoadFromClipboard(bool dataOnly) {
     const std::string leftOut =
         ClipLoadForm->LoadInto(FDocument, dataOnly, FPreferences.EmptyCells);
     if (newTable) {
-        TableLoaded(QString(), QString());
+        TableLoaded(QString(), QString(), true);
     }
     ShowLeftOut(leftOut);
 }
@@ -466,12 +473,19 @@ void TMainForm::ShowLeftOut(const std::string& message) {
     }
 }
 
-void TMainForm::TableLoaded(const QString& fileName, const QString& saveFileName) {
+void TMainForm::TableLoaded(const QString& fileName, const QString& saveFileName,
+                            bool fromClipboard) {
     FHistory->Clear();
     FRecovery->Remove();
     FFileName = fileName;
     FSaveFileName = saveFileName;
+    FFromClipboard = fromClipboard;
+    NoteOrigin();
     UpdateTitle();
+}
+
+void TMainForm::NoteOrigin() {
+    FRecovery->SetOrigin({FFileName.toStdString(), FSaveFileName.toStdString(), FFromClipboard});
 }
 
 void TMainForm::UpdateTitle() {
@@ -528,11 +542,50 @@ void TMainForm::N6Click() {
     clipboard->setText(text);
 }
 
+QString TMainForm::SuggestedSaveName() const {
+    const QString extension = FPreferences.Document == TMarkupDocument::mdXhtml
+                                  ? QStringLiteral("xhtml")
+                                  : QStringLiteral("html");
+    if (FFileName.isEmpty()) {
+        const QString folder = RecentFiles->LastFolder();
+        const QString name = QStringLiteral("表.") + extension;
+        return folder.isEmpty() ? name : QDir(folder).filePath(name);
+    }
+    const QFileInfo file(FFileName);
+    return file.absoluteDir().filePath(file.completeBaseName() + "." + extension);
+}
+
+std::unique_ptr<QFileDialog> TMainForm::MakeSaveDialog() {
+    auto dialog = std::make_unique<QFileDialog>(this, QStringLiteral("ファイルに保存"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // Replacing a file asks first (the dialog's own question): one click on the CSV the table
+    // came from must not turn the user's data into markup.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    const QString markupFilter = QStringLiteral("マークアップ (*.html *.xhtml *.htm)");
+    dialog->setNameFilters({markupFilter, QStringLiteral("すべてのファイル (*)")});
+    const QString suggested = SuggestedSaveName();
+    const QString suffix = QFileInfo(suggested).suffix();
+    dialog->setDefaultSuffix(suffix);
+    // A name without an extension gets the markup's, unless the user asked for any file.
+    QFileDialog* view = dialog.get();
+    connect(view, &QFileDialog::filterSelected, view, [view, markupFilter, suffix](const QString& filter) {
+        view->setDefaultSuffix(filter == markupFilter ? suffix : QString());
+    });
+    dialog->selectFile(suggested);
+    return dialog;
+}
+
 void TMainForm::S1Click() {
-    const QString fileName = SaveFileNameProvider ? SaveFileNameProvider()
-                                                  : QFileDialog::getSaveFileName(
-                                                        this, QString(), QString(), QString(),
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    QString fileName;
+    if (SaveFileNameProvider) {
+        fileName = SaveFileNameProvider();
+    } else {
+        const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog();
+        if (RunDialog(*dialog) == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+            fileName = dialog->selectedFiles().front();
+        }
+    }
     SaveTo(fileName);
 }
 
@@ -541,15 +594,15 @@ bool TMainForm::SaveTo(const QString& fileName) {
         return false;
     }
     FMarkupWriter.SaveMarkup(FDocument, FPreferences, fileName.toStdString());
-    // Only a name the open command takes is worth offering again.
-    if (HasMarkupExtension(fileName.toStdString())) {
-        RecentFiles->Add(fileName);
-    }
+    // The open command takes any name it saved, judging the file by what it holds.
+    RecentFiles->Add(fileName);
     statusBar()->showMessage(QStringLiteral("%1 に保存しました（%2 バイト）")
                                  .arg(QDir::toNativeSeparators(fileName))
                                  .arg(QFileInfo(fileName).size()));
     FFileName = fileName;
     FSaveFileName = fileName;
+    FFromClipboard = false;
+    NoteOrigin();
     FHistory->MarkSaved();
     FRecovery->Remove();
     UpdateTitle();
@@ -601,10 +654,48 @@ QMessageBox::StandardButton TMainForm::ShowSaveQuestion() {
     return static_cast<QMessageBox::StandardButton>(RunDialog(box));
 }
 
+QString TMainForm::RecoveryDescription(const QString& path) {
+    const QFileInfo file(path);
+    QStringList lines;
+    try {
+        const std::string bytes = ReadRegularFileBytes(path.toStdString());
+        const TRecoveryOrigin origin = ReadRecoveryOrigin(bytes);
+        const TTableContent content = ReadRecoveryMarkup(bytes);
+        lines << QStringLiteral("元の表: %1")
+                     .arg(!origin.FileName.empty()
+                              ? QDir::toNativeSeparators(QString::fromStdString(origin.FileName))
+                          : origin.Clipboard ? QStringLiteral("クリップボードから")
+                                             : QStringLiteral("新しい表"));
+        lines << QStringLiteral("最後の変更: %1")
+                     .arg(file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        std::size_t columns = 0;
+        QStringList texts;
+        for (const TTableRowContent& row : content.Rows) {
+            columns = std::max(columns, row.Texts.size());
+            for (std::size_t c = 0; c < row.Texts.size() && texts.size() < 3; ++c) {
+                const bool covered = c < row.Cells.size() && row.Cells[c].Cover != TCellCover::ccNone;
+                const QString text = QString::fromStdString(row.Texts[c]).simplified();
+                if (!covered && !text.isEmpty()) {
+                    // A long text is cut: the first words are enough to know the table by.
+                    texts << QStringLiteral("「%1」").arg(text.size() > 20 ? text.left(20) + "…" : text);
+                }
+            }
+        }
+        lines << QStringLiteral("大きさ: %1 行 × %2 列").arg(content.Rows.size()).arg(columns);
+        if (!texts.isEmpty()) {
+            lines << QStringLiteral("最初の文字列: %1").arg(texts.join(QStringLiteral(" ")));
+        }
+    } catch (const std::exception& e) {
+        lines << QStringLiteral("中身を読み取れません: %1").arg(TErrorBox::MessageOf(e));
+    }
+    lines << QStringLiteral("復元用の控え: %1").arg(QDir::toNativeSeparators(path));
+    return lines.join('\n');
+}
+
 bool TMainForm::ShowRecoveryQuestion(const QString& path) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("table要素の出力"),
-                    QStringLiteral("前回、保存されずに終わった表があります。復元しますか？\n%1")
-                        .arg(QDir::toNativeSeparators(path)),
+                    QStringLiteral("前回、保存されずに終わった表があります。復元しますか？\n\n%1")
+                        .arg(RecoveryDescription(path)),
                     QMessageBox::Yes | QMessageBox::Discard, this);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("復元"));
     box.button(QMessageBox::Discard)->setText(QStringLiteral("破棄"));
@@ -621,14 +712,22 @@ bool TMainForm::OfferRecovery() {
     const QString path = orphans.front();
     bool restored = false;
     if (AskToRecover(path)) {
+        TRecoveryOrigin origin;
         TErrorBox::Run(this, [&] {
-            FDocument.LoadContent(ReadRecoveryMarkup(ReadRegularFileBytes(path.toStdString())));
+            const std::string bytes = ReadRegularFileBytes(path.toStdString());
+            FDocument.LoadContent(ReadRecoveryMarkup(bytes));
+            origin = ReadRecoveryOrigin(bytes);
             restored = true;
         });
         if (!restored) {
             return false;  // kept for another try
         }
-        TableLoaded(QString(), QString());
+        // The file 上書き保存 wrote goes on being the target while it is still a file there:
+        // it was only ever one that saving may replace.
+        const QString save = QString::fromStdString(origin.SaveFileName);
+        TableLoaded(QString::fromStdString(origin.FileName),
+                    !save.isEmpty() && QFileInfo(save).isFile() ? save : QString(),
+                    origin.Clipboard);
         // Unsaved work again: it has its own recovery file from now on.
         FHistory->MarkUnsaved();
         FRecovery->WriteNow();

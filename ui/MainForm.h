@@ -10,6 +10,7 @@
 #include "TableDocument.h"
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -56,6 +57,15 @@ public:
     void S1Click();
     // 上書き保存: to the file last saved, or asking for one like ファイルに保存.
     void actSaveExecute();
+    // The save dialog as ファイルに保存 shows it: markup files first, every file second, the
+    // suggested name selected, and a question before an existing file is replaced.
+    std::unique_ptr<QFileDialog> MakeSaveDialog();
+    // The current file's name with the markup's extension in its folder (msft.csv →
+    // msft.html), or 表.html for a table from no file.
+    QString SuggestedSaveName() const;
+    // What the offer to restore says of a recovery file: where the table came from, when it
+    // last changed, its size and its first texts.
+    static QString RecoveryDescription(const QString& path);
     // Saves to fileName and makes it the file of the table; false when fileName is empty.
     bool SaveTo(const QString& fileName);
     // Asks what to do with unsaved changes before they would be lost: true goes on (saved or
@@ -213,7 +223,10 @@ private:
     bool ShowRecoveryQuestion(const QString& path);
     // A new table came in from fileName (empty: not from a file); saveFileName is where
     // 上書き保存 may write it.
-    void TableLoaded(const QString& fileName, const QString& saveFileName);
+    void TableLoaded(const QString& fileName, const QString& saveFileName,
+                     bool fromClipboard = false);
+    // Tells the recovery file where the table came from.
+    void NoteOrigin();
     void UpdateTitle();
     QAction* MakeAction(const QString& caption, const QString& category,
                         void (TMainForm::*handler)());
@@ -226,6 +239,7 @@ private:
     std::unique_ptr<TRecoveryKeeper> FRecovery;
     QString FFileName;
     QString FSaveFileName;
+    bool FFromClipboard = false;
     // While a command runs the window waits with following the table until it has finished,
     // so that a handler of several steps never sees its own controls reset half-way.
     int FCommandDepth = 0;

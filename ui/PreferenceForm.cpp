@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +24,8 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
       cbEmptyCellsFilled(new QCheckBox(QStringLiteral("空白セル(td,th)には次の文字列を入れる"))),
       edtEmptyCells(new QLineEdit),
       cbBasicTable(new QCheckBox(QStringLiteral("Basic Tableを出力する"))),
-      cbHeadersIds(new QCheckBox(QStringLiteral("複雑な表に headers/id を付ける"))) {
+      cbHeadersIds(new QCheckBox(QStringLiteral("複雑な表に headers/id を付ける"))),
+      cbDocument(new QComboBox) {
     setWindowTitle(QStringLiteral("設定"));
 
     auto* page = new QWidget;
@@ -57,6 +59,21 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
     pageLayout->addWidget(edtEmptyCells);
     pageLayout->addWidget(cbBasicTable);
     pageLayout->addWidget(cbHeadersIds);
+
+    cbDocument->addItem(QStringLiteral("断片"));
+    cbDocument->addItem(QStringLiteral("XHTML 文書"));
+    cbDocument->addItem(QStringLiteral("HTML 文書"));
+    auto* documentLabel = new QLabel(QStringLiteral("保存するファイルの形(&D)"));
+    documentLabel->setBuddy(cbDocument);
+    cbDocument->setAccessibleName(QStringLiteral("保存するファイルの形"));
+    cbDocument->setToolTip(QStringLiteral(
+        "文書にすると、ブラウザーでそのまま開けるページ (文字コードと title 付き) を保存します。"
+        "表示とクリップボードへは常に断片です"));
+    auto* documentRow = new QHBoxLayout;
+    documentRow->addWidget(documentLabel);
+    documentRow->addWidget(cbDocument);
+    documentRow->addStretch();
+    pageLayout->addLayout(documentRow);
     pageLayout->addStretch();
 
     auto* pages = new QTabWidget;
@@ -83,6 +100,7 @@ void TPreferenceForm::Fill(const TOutputPreferences& preferences) {
     cbEmptyCellsFilled->setChecked(!preferences.EmptyCells.empty());
     cbBasicTable->setChecked(preferences.BasicTable);
     cbHeadersIds->setChecked(preferences.HeadersIds);
+    cbDocument->setCurrentIndex(static_cast<int>(preferences.Document));
 }
 
 TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) const {
@@ -98,6 +116,7 @@ TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) con
         cbEmptyCellsFilled->isChecked() ? edtEmptyCells->text().toStdString() : std::string();
     result.BasicTable = cbBasicTable->isChecked();
     result.HeadersIds = cbHeadersIds->isChecked();
+    result.Document = static_cast<TMarkupDocument>(cbDocument->currentIndex());
     return result;
 }
 

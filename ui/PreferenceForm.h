@@ -5,6 +5,7 @@
 #include "OutputPreferences.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 
@@ -27,6 +28,8 @@ public:
     QLineEdit* edtEmptyCells;
     QCheckBox* cbBasicTable;
     QCheckBox* cbHeadersIds;
+    // What a saved file holds: 断片, XHTML 文書 or HTML 文書, in the order of TMarkupDocument.
+    QComboBox* cbDocument;
 
 protected:
     // Every opening starts in the first field with its text selected.

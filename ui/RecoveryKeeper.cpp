@@ -103,7 +103,7 @@ void TRecoveryKeeper::WriteNow() {
         QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const std::string path = FilePath().toStdString();
         TAtomicFile file(path);
-        if (!file.Write(RecoveryMarkup(FDocument))) {
+        if (!file.Write(RecoveryMarkup(FDocument, FOrigin))) {
             throw std::runtime_error(QDir::toNativeSeparators(FilePath()).toStdString());
         }
         file.Commit();

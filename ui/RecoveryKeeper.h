@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "RecoveryMarkup.h"
+
 class TTableDocument;
 
 // Keeps a copy of a table with unsaved changes where a crash or a killed program cannot take it:
@@ -32,6 +34,8 @@ public:
     void WriteNow();
     // The table was saved or the window closes cleanly.
     void Remove();
+    // Where the table came from, written with it from the next write on.
+    void SetOrigin(const TRecoveryOrigin& origin) { FOrigin = origin; }
 
 private:
     const TTableDocument& FDocument;
@@ -40,4 +44,5 @@ private:
     QTimer FSoon;
     QTimer FPeriodic;
     bool FPending = false;
+    TRecoveryOrigin FOrigin;
 };

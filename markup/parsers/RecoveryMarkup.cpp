@@ -98,14 +98,92 @@ void PutBackNames(TTableContent& content) {
     content.Rows = std::move(rows);
 }
 
+// The origin rides in a processing instruction before the markup, where the reader does not
+// look. Its values are percent-encoded wherever they could end it or break its attributes.
+constexpr std::string_view kOriginStart = "<?quillet-origin ";
+
+std::string Encoded(std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '%' || c == '"' || c == '?' || c == '<' ||
+            c == '>' || c == '&') {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string Decoded(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 &&
+            HexDigit(value[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2]));
+            i += 2;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+// The value of name="…" within the instruction's text; empty when it is not there.
+std::string OriginValue(std::string_view instruction, std::string_view name) {
+    const std::string key = " " + std::string(name) + "=\"";
+    const std::size_t at = instruction.find(key);
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t begin = at + key.size();
+    const std::size_t end = instruction.find('"', begin);
+    return end == std::string_view::npos ? std::string()
+                                         : Decoded(instruction.substr(begin, end - begin));
+}
+
 }  // namespace
 
-std::string RecoveryMarkup(const TTableDocument& document) {
+std::string RecoveryMarkup(const TTableDocument& document, const TRecoveryOrigin& origin) {
     TTableContent content = document.Content();
     CarryBadNames(content);
     TTableDocument carrier;
     carrier.LoadContent(content);
-    return TMarkupWriter().MarkupBytes(carrier, RecoveryPreferences());
+    return std::string(kOriginStart) + "file=\"" + Encoded(origin.FileName) + "\" save=\"" +
+           Encoded(origin.SaveFileName) + "\" clipboard=\"" + (origin.Clipboard ? "1" : "0") +
+           "\"?>\n" + TMarkupWriter().MarkupBytes(carrier, RecoveryPreferences());
+}
+
+TRecoveryOrigin ReadRecoveryOrigin(std::string_view bytes) {
+    if (!bytes.starts_with(kOriginStart)) {
+        return {};
+    }
+    const std::size_t end = bytes.find("?>");
+    if (end == std::string_view::npos) {
+        return {};
+    }
+    // The leading blank lets every name be looked for as " name=".
+    const std::string_view instruction =
+        bytes.substr(kOriginStart.size() - 1, end - (kOriginStart.size() - 1));
+    TRecoveryOrigin origin;
+    origin.FileName = OriginValue(instruction, "file");
+    origin.SaveFileName = OriginValue(instruction, "save");
+    origin.Clipboard = OriginValue(instruction, "clipboard") == "1";
+    return origin;
 }
 
 TTableContent ReadRecoveryMarkup(std::string_view bytes) {

@@ -25,9 +25,10 @@ TEST(Preferences, StoreIsTheRegistryKeyWithItsItems) {
         {"EmptyCells", "XmlFormat", "EmptyCells", " "},
         {"BasicTable", "Type", "BasicTable", "False"},
         {"HeadersIds", "Type", "HeadersIds", "False"},
+        {"Document", "Type", "Document", "fragment"},
     };
-    ASSERT_EQ(manager.RegItems().Count(), 9);
-    for (int i = 0; i < 9; ++i) {
+    ASSERT_EQ(manager.RegItems().Count(), 10);
+    for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(manager.RegItems().Items(i), expected[i]);
     }
@@ -83,6 +84,11 @@ TEST_P(PreferencesTest, SavedSettingsLoadAgain) {
         {"HighCode", {350, 250, 100, 100}, {255, 1, "－", true}, u"\u00FF"},
         {"NegativeWidth", {350, 250, 100, 100}, {13, -4, " \t ", false}, u""},
         {"HeadersIds", {350, 250, 100, 100}, {13, 1, " ", false, true}, u" "},
+        {"XhtmlPage",
+         {350, 250, 100, 100},
+         {13, 1, " ", false, false, TMarkupDocument::mdXhtml},
+         u" "},
+        {"HtmlPage", {350, 250, 100, 100}, {9, 1, "", true, true, TMarkupDocument::mdHtml}, u"\t"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +114,7 @@ TEST_P(PreferencesTest, SavedTextsAreNumbersAndTheFiller) {
         {"Main", "Left", "-20"},          {"Main", "Top", "30"},
         {"XmlFormat", "IndentChar", "9"}, {"XmlFormat", "IndentWidth", "2"},
         {"XmlFormat", "EmptyCells", " "}, {"Type", "BasicTable", "1"},
-        {"Type", "HeadersIds", "0"},
+        {"Type", "HeadersIds", "0"},      {"Type", "Document", "fragment"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ident);
@@ -145,6 +151,15 @@ TEST_P(PreferencesTest, StoredTextsConvertByTheRules) {
         {"BasicTableTwo", "Type", "BasicTable", "2", kFirstRun, {13, 1, " ", true}},
         {"BasicTable256", "Type", "BasicTable", "256", kFirstRun, {}},
         {"OtherCaseNames", "MAIN", "width", "500", {500, 250, 100, 100}, {}},
+        {"DocumentHtml",
+         "Type",
+         "Document",
+         "html",
+         kFirstRun,
+         {13, 1, " ", false, false, TMarkupDocument::mdHtml}},
+        // A kind a later version may store reads as the fragment, not as an error.
+        {"DocumentUnknown", "Type", "Document", "epub", kFirstRun, {}},
+        {"DocumentOtherCase", "Type", "Document", "XHTML", kFirstRun, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +204,8 @@ TEST_F(PreferenceOrderTest, LoadReadsAndAppliesInTheGivenOrder) {
     EXPECT_THAT(Log(), ElementsAre("read Main\\Width", "read Main\\Height", "read Main\\Top",
                                    "read Main\\Left", "read XmlFormat\\IndentChar",
                                    "read XmlFormat\\IndentWidth", "read XmlFormat\\EmptyCells",
-                                   "read Type\\BasicTable", "read Type\\HeadersIds"));
+                                   "read Type\\BasicTable", "read Type\\HeadersIds",
+                                   "read Type\\Document"));
     EXPECT_THAT(window.Calls(), ElementsAre("Width", "Height", "Top", "Left"));
 }
 
@@ -198,7 +214,8 @@ TEST_F(PreferenceOrderTest, SaveWritesInTheGivenOrder) {
     EXPECT_THAT(Log(), ElementsAre("write Main\\Width", "write Main\\Height", "write Main\\Top",
                                    "write Main\\Left", "write XmlFormat\\IndentChar",
                                    "write XmlFormat\\IndentWidth", "write XmlFormat\\EmptyCells",
-                                   "write Type\\BasicTable", "write Type\\HeadersIds"));
+                                   "write Type\\BasicTable", "write Type\\HeadersIds",
+                                   "write Type\\Document"));
 }
 
 TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
@@ -207,7 +224,7 @@ TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
     EXPECT_EQ(ReadOutputPreferences(Store()), (TOutputPreferences{9, 1, " ", false}));
     EXPECT_THAT(Log(), ElementsAre("read XmlFormat\\IndentChar", "read XmlFormat\\IndentWidth",
                                    "read XmlFormat\\EmptyCells", "read Type\\BasicTable",
-                                   "read Type\\HeadersIds"));
+                                   "read Type\\HeadersIds", "read Type\\Document"));
 }
 
 TEST_F(PreferenceOrderTest, StoreErrorKeepsWhatWasReadAndTheRestAsItWas) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <QAccessible>
+#include <QStatusBar>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -77,17 +79,37 @@ TEST_F(MainFormFixture, StartsWithTheCsvArgumentShown) {
     EXPECT_TRUE(errors.messages.isEmpty());
 }
 
-TEST_F(MainFormFixture, StartsEmptyWithAMissingFileOrAnotherExtension) {
-    const QStringList starts[] = {{QString::fromStdString((TestRoot() / "none.csv").string())},
-                                  {WriteFile("data.txt", "a,b")},
-                                  {}};
-    for (const QStringList& arguments : starts) {
-        TMainForm form(arguments);
+// A missing argument starts the empty window and says so; a name whose extension says nothing
+// is judged by what it holds, as the open command judges it.
+TEST_F(MainFormFixture, StartsWithTheArgumentOrSaysWhyNot) {
+    const QString missing = QString::fromStdString((TestRoot() / "none.csv").string());
+    {
+        TMainForm form({missing});
         EXPECT_EQ(form.Document().Grid().ColCount(), 2);
-        EXPECT_EQ(form.Document().Grid().RowCount(), 2);
         EXPECT_EQ(form.Document().Grid().Cells(1, 1), "");
+        const QString message = QStringLiteral("ファイル %1 が見つかりません").arg(missing);
+        EXPECT_EQ(form.statusBar()->currentMessage(), message);
+        // A screen reader hears it: the status bar's accessible name is the message.
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(form.statusBar());
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text(QAccessible::Name), message);
+    }
+    {
+        TMainForm form({WriteFile("data.txt", "a,b")});
+        EXPECT_EQ(form.Document().Grid().Cells(2, 1), "b");
+    }
+    {
+        TMainForm form;
+        EXPECT_EQ(form.Document().Grid().Cells(1, 1), "");
+        EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
     }
     EXPECT_TRUE(errors.messages.isEmpty());
+    // Bytes that are no text: the message of an undecodable file, and the empty window.
+    const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    TMainForm form({WriteFile("picture", binary)});
+    EXPECT_EQ(form.Document().Grid().Cells(1, 1), "");
+    ASSERT_EQ(errors.messages.size(), 1);
+    EXPECT_TRUE(errors.messages.front().contains(QStringLiteral("UTF-8 でも Shift_JIS でもない")));
 }
 
 TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
@@ -124,7 +146,7 @@ TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
     EXPECT_EQ(form.PageControl1->width(), 280);
 }
 
-TEST_F(MainFormFixture, OpenDropAndOtherExtensions) {
+TEST_F(MainFormFixture, OpenAndDropWhateverTheExtension) {
     TMainForm form;
     const QString first = WriteFile("first.CSV", "a,b\n");
     const QString second = WriteFile("second.csv", "c\n");
@@ -139,7 +161,8 @@ TEST_F(MainFormFixture, OpenDropAndOtherExtensions) {
     EXPECT_EQ(form.Document().Grid().Cells(2, 1), "b");
 
     Drop(form, {QUrl::fromLocalFile(text), QUrl::fromLocalFile(second)});
-    EXPECT_EQ(form.Document().Grid().Cells(2, 1), "b");  // the first dropped file decides
+    EXPECT_EQ(form.Document().Grid().Cells(1, 1), "x");  // the first dropped file decides
+    EXPECT_EQ(form.Document().Grid().ColCount(), 2);
     Drop(form, {QUrl::fromLocalFile(second), QUrl::fromLocalFile(first)});
     EXPECT_EQ(form.Document().Grid().Cells(1, 1), "c");
     EXPECT_EQ(form.Document().Grid().ColCount(), 2);

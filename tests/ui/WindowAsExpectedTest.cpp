@@ -170,17 +170,15 @@ TEST_F(ExpectFixture, OutputWindowFollowsTheTableAndBothCopiesAgree) {
     EXPECT_TRUE(errors.messages.isEmpty());
 }
 
-// Opening a file of another extension, saving, a manual no program could show and a bad name
+// Opening what is not a file, saving, a manual no program could show and a bad name
 // in a build all passed without a word about what happened.
 TEST_F(ExpectFixture, OutcomesAreReported) {
-    const QString text = QString::fromStdString((TestRoot() / "notes.txt").string());
-    std::ofstream(text.toStdString()) << "x\n";
-    form.OpenFileNameProvider = [&] { return text; };
+    const QString folder = QString::fromStdString(TestRoot().string());
+    form.OpenFileNameProvider = [&] { return folder; };
     form.actOpen->trigger();
-    EXPECT_EQ(
-        form.statusBar()->currentMessage(),
-        text + QStringLiteral(
-                   " は表のファイル (.csv, .html, .htm, .xhtml) ではないため読み込みませんでした"));
+    ASSERT_EQ(errors.messages.size(), 1);
+    EXPECT_TRUE(errors.messages.front().contains(folder)) << errors.messages.front().toStdString();
+    errors.messages.clear();
 
     Load({"a,b"});
     const QString saved = QString::fromStdString((TestRoot() / "saved.html").string());

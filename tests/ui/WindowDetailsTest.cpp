@@ -108,18 +108,20 @@ TEST_F(RecentFixture, OpenedAndSavedFilesAreListedNewestFirst) {
     WriteFile(Path("notes.txt"), "x\n");
     form.OpenTableFile(Path("a.csv"));
     form.OpenTableFile(Path("b.csv"));
-    form.OpenTableFile(Path("notes.txt"));  // not taken, not listed
+    form.OpenTableFile(Path("notes.txt"));  // read by what it holds
     form.SaveFileNameProvider = [&] { return Path("out.html"); };
     form.S1Click();
-    form.SaveFileNameProvider = [&] { return Path("out.txt"); };  // the open command ignores it
+    form.SaveFileNameProvider = [&] { return Path("out"); };  // opened again by what it holds
     form.S1Click();
     form.OpenTableFile(Path("a.csv"));  // again: back to the top
 
     const QString a = QDir::toNativeSeparators(Path("a.csv"));
     const QString out = QDir::toNativeSeparators(Path("out.html"));
+    const QString bare = QDir::toNativeSeparators(Path("out"));
+    const QString notes = QDir::toNativeSeparators(Path("notes.txt"));
     const QString b = QDir::toNativeSeparators(Path("b.csv"));
-    EXPECT_EQ(Shown(), (QStringList{"&1 " + a, "&2 " + out, "&3 " + b, "-",
-                                    QStringLiteral("一覧を消去(&C)")}));
+    EXPECT_EQ(Shown(), (QStringList{"&1 " + a, "&2 " + bare, "&3 " + out, "&4 " + notes,
+                                    "&5 " + b, "-", QStringLiteral("一覧を消去(&C)")}));
     // The open dialog starts where the last file was.
     EXPECT_EQ(form.RecentFiles->LastFolder(), QFileInfo(Path("a.csv")).absolutePath());
 
