@@ -6,6 +6,12 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxml2-
                 libgtest-dev libgmock-dev libbenchmark-dev qt6-translations-l10n)
 # The installed tree's checks: desktop entry, AppStream metadata, man page, icon sizes.
 INSTALL_CHECK_PACKAGES=(desktop-file-utils appstream man-db file)
+# The validity of the pages the program saves: the W3C DTDs with xmllint, and the Nu HTML
+# checker (vnu-jar from npm) on Java; the Japanese font the window tests measure text with.
+VALIDATOR_PACKAGES=(default-jre-headless w3c-sgml-lib libxml2-utils fonts-noto-cjk)
+# The Nu HTML checker, pinned; its install scripts are not run (they would download Java).
+VNU_JAR_VERSION=26.10.12
+VNU_JAR=$QUILLET_ROOT/.cache/npm/node_modules/vnu-jar/build/dist/vnu.jar
 
 # Installs the Debian packages that are missing; does nothing when all are there.
 ensure_packages() {
@@ -22,6 +28,19 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
         "${missing[@]}"
+}
+
+# Installs the Nu HTML checker's jar under .cache/ when it is not there yet.
+ensure_vnu_jar() {
+    if [ -f "$VNU_JAR" ] && grep -q "\"version\": \"$VNU_JAR_VERSION\"" \
+        "$QUILLET_ROOT/.cache/npm/node_modules/vnu-jar/package.json" 2>/dev/null; then
+        return 0
+    fi
+    command -v npm >/dev/null || ensure_packages npm
+    echo "Installing the Nu HTML checker (vnu-jar $VNU_JAR_VERSION)"
+    npm install --ignore-scripts --no-audit --no-fund --no-save \
+        --prefix "$QUILLET_ROOT/.cache/npm" "vnu-jar@$VNU_JAR_VERSION"
+    [ -f "$VNU_JAR" ] || { echo "vnu-jar did not install $VNU_JAR" >&2; return 1; }
 }
 
 # configure_and_build DIR [cmake options...]: configures once, then rebuilds what changed.

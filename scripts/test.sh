@@ -5,7 +5,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}" qt6-qpa-plugins "${INSTALL_CHECK_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" qt6-qpa-plugins "${INSTALL_CHECK_PACKAGES[@]}" \
+    "${VALIDATOR_PACKAGES[@]}"
+ensure_vnu_jar
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 

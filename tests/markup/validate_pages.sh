@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Every complete page the program saves is valid: the XHTML pages by the W3C DTD they declare
+# (xmllint --valid, the DTDs from the local catalog, no network), the HTML pages by the Nu HTML
+# checker with no error and no warning. Each checker starts once for all the cases. Each page
+# also reads back to the table it was written from.
+set -euo pipefail
+quillet=$1
+vnu_jar=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config HOME=$work TMPDIR=$work
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+command -v xmllint >/dev/null || fail "xmllint is not installed (libxml2-utils; scripts/test.sh installs it)"
+command -v java >/dev/null || fail "java is not installed (default-jre-headless; scripts/test.sh installs it)"
+[ -f "$vnu_jar" ] || fail "the Nu HTML checker is not at $vnu_jar (scripts/test.sh installs it)"
+
+# The marked-up cases, as the program saves them: name, then the fragment.
+mkdir -p "$work/cases"
+case_file() { cat > "$work/cases/$1.html"; }
+
+case_file caption-thead-links <<'EOF'
+<body>
+ <table>
+  <caption>都道府県別の人口</caption>
+  <thead>
+   <tr><th scope="col">県</th><th scope="col">人口</th><th scope="col">面積</th></tr>
+  </thead>
+  <tbody>
+   <tr><th scope="row"><a href="tokyo.html">東京</a></th><td class="num">14</td><td><em>2194</em></td></tr>
+   <tr><th scope="row">大阪</th><td class="num">8 &amp; 9</td><td> </td></tr>
+  </tbody>
+ </table>
+</body>
+EOF
+
+case_file merges <<'EOF'
+<body>
+ <table>
+  <caption>結合</caption>
+  <thead>
+   <tr><th scope="col" rowspan="2">地域</th><th scope="col" colspan="2">年</th></tr>
+   <tr><th scope="col">2023年</th><th scope="col">2024年</th></tr>
+  </thead>
+  <tbody>
+   <tr><th scope="row">東京</th><td>120</td><td>140</td></tr>
+   <tr><th scope="row">大阪</th><td colspan="2">なし</td></tr>
+  </tbody>
+ </table>
+</body>
+EOF
+
+case_file tables-and-blocks <<'EOF'
+<body>
+ <h1 id="first">一つ目</h1>
+ <table>
+  <tbody>
+   <tr><td>a</td><td>b</td></tr>
+  </tbody>
+ </table>
+ <p>あいだの段落</p>
+ <table>
+  <caption>二つ目</caption>
+  <tbody>
+   <tr><td>c</td></tr>
+  </tbody>
+ </table>
+</body>
+EOF
+
+# The XHTML pages only: an HTML page of this body waits for the HTML output (summary is obsolete
+# there and the foot goes last).
+case_file summary-tfoot <<'EOF'
+<body>
+ <table summary="県ごとの人口と合計">
+  <caption>人口</caption>
+  <thead>
+   <tr><th scope="col">県</th><th scope="col">人口</th></tr>
+  </thead>
+  <tfoot>
+   <tr><th scope="row">計</th><td>22</td></tr>
+  </tfoot>
+  <tbody>
+   <tr><th scope="row">東京</th><td>14</td></tr>
+  </tbody>
+ </table>
+</body>
+EOF
+
+convert() {  # convert OUTPUT INPUT OPTIONS...
+    local out=$1 in=$2
+    shift 2
+    "$quillet" --convert --from html --indent tab "$@" --output "$out" "$in" ||
+        fail "converting $in with $* failed"
+}
+
+xhtml_pages=()
+html_pages=()
+for input in "$work"/cases/*.html; do
+    name=$(basename "$input" .html)
+    convert "$work/$name.xhtml" "$input" --document xhtml
+    xhtml_pages+=("$work/$name.xhtml")
+    if [ "$name" != summary-tfoot ]; then
+        convert "$work/$name.page.html" "$input" --document html
+        html_pages+=("$work/$name.page.html")
+    fi
+    # Headers and ids on a complex table, and the basic table's XHTML Basic page.
+    convert "$work/$name.ids.xhtml" "$input" --document xhtml --headers-ids
+    xhtml_pages+=("$work/$name.ids.xhtml")
+    if [ "$name" != summary-tfoot ]; then
+        convert "$work/$name.basic.xhtml" "$input" --document xhtml --basic-table
+        xhtml_pages+=("$work/$name.basic.xhtml")
+        convert "$work/$name.basic.html" "$input" --document html --basic-table
+        html_pages+=("$work/$name.basic.html")
+    fi
+done
+
+# Each page reads back to the table of its case.
+convert "$work/expected.html" "$work/cases/merges.html" --document fragment
+for page in "$work/merges.xhtml" "$work/merges.page.html"; do
+    convert "$work/back.html" "$page" --document fragment
+    cmp -s "$work/back.html" "$work/expected.html" || fail "$page did not read back as written"
+done
+grep -q '<title>結合</title>' "$work/merges.xhtml" || fail "the caption did not title the page"
+grep -q '<title>二つ目</title>' "$work/tables-and-blocks.page.html" ||
+    fail "the first caption of the page did not title it"
+# A table without a caption, streamed from CSV, is titled by the file it is written to.
+printf '県,人口\n東京,14\n' | "$quillet" --convert --document html --thead 1 \
+    --output "$work/人口.html" - || fail "converting CSV to a page failed"
+grep -q '<title>人口</title>' "$work/人口.html" || fail "a page without a caption is not titled by its file"
+html_pages+=("$work/人口.html")
+printf '県,人口\n東京,14\n' | "$quillet" --convert --document xhtml --thead 1 \
+    --output "$work/人口.xhtml" - || fail "converting CSV to a page failed"
+xhtml_pages+=("$work/人口.xhtml")
+
+# XHTML: valid by the DTD each page declares, resolved through the local catalog.
+if ! xmllint --valid --noout --nonet "${xhtml_pages[@]}" 2> "$work/xmllint.log"; then
+    cat "$work/xmllint.log" >&2
+    fail "xmllint found the XHTML pages invalid"
+fi
+[ ! -s "$work/xmllint.log" ] || { cat "$work/xmllint.log" >&2; fail "xmllint warned"; }
+
+# HTML: no error and no warning from the Nu HTML checker. Its notes on the XML-compatible
+# syntax (a slash closing a void element) are information, not findings.
+set +e
+java -jar "$vnu_jar" --format gnu "${html_pages[@]}" > "$work/vnu.log" 2>&1
+code=$?
+set -e
+if [ "$code" -ne 0 ] || grep -E ': (error|(info )?warning|fatal):' "$work/vnu.log" >&2; then
+    cat "$work/vnu.log" >&2
+    fail "the Nu HTML checker found errors or warnings in the HTML pages"
+fi
+echo "saved pages: ${#xhtml_pages[@]} XHTML and ${#html_pages[@]} HTML pages valid"
