@@ -16,6 +16,7 @@
 #include "CheckReport.h"
 #include "Convert.h"
 #include "DataPouring.h"
+#include "EscapedText.h"
 #include "FileErrors.h"
 #include "MarkupDocument.h"
 #include "Files.h"
@@ -132,6 +133,14 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
             if (options.TheadRows < 0) {
                 throw EUsage("--thead には 0 以上の行数を指定してください");
             }
+        } else if (arg == "--") {
+            // Every word after it is a file, whatever it starts with.
+            for (++i; i < args.size(); ++i) {
+                if (options.Input) {
+                    throw EUsage("入力は一つだけ指定できます: " + args[i]);
+                }
+                options.Input = args[i];
+            }
         } else if (arg == "-" || arg.empty() || arg[0] != '-') {
             if (options.Input) {
                 throw EUsage("入力は一つだけ指定できます: " + arg);
@@ -150,7 +159,7 @@ bool AsksFor(const std::vector<std::string>& args, std::string_view word) {
     constexpr std::string_view kTakingValues[] = {"--delimiter", "--output",       "--indent",
                                                   "--from",      "--indent-width", "--empty-cells",
                                                   "--thead",     "--layout",       "--document"};
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (args[i] == word) {
             return true;
         }
@@ -299,7 +308,7 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
         if (mode == TConverterMode::cmCheck) {
             std::ostringstream lines;
             WriteFindings(findings, name, lines);
-            if (!WriteAllBytes(outFd, lines.str())) {
+            if (!WriteAllBytes(outFd, EscapeControls(lines.str()))) {
                 throw EBrokenPipe();
             }
             return HasErrorFinding(findings) ? 1 : 0;
@@ -368,6 +377,7 @@ std::string ConverterUsage() {
            "  --check                      変換に加えてアクセシビリティ検査の結果を標準エラーへ\n"
            "  --help                       この説明を表示する\n"
            "  --version                    プログラムの名前と版を表示する\n"
+           "  --                           これより後ろはオプションでなくファイル名\n"
            "\n"
            "指定しなかった出力の設定には、プログラムで保存した設定 (なければ初期値) を使います。\n"
            "終了コード: 0 成功、1 変換の失敗 (メッセージは標準エラー)、2 使い方の誤り。\n"
@@ -376,8 +386,10 @@ std::string ConverterUsage() {
            "書き、エラーがなければ 0、あれば 1 で終わります。\n";
 }
 
-int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std::ostream& err,
+int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std::ostream& rawErr,
                  const TOutputPreferences& stored, TConverterMode mode) {
+    // Messages quote names and texts from the files: nothing of them reaches the terminal raw.
+    TEscapingStream err(rawErr);
     if (AsksFor(args, "--help")) {
         return WriteAllBytes(outFd, ConverterUsage()) ? 0 : 1;
     }

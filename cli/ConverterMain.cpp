@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "Converter.h"
+#include "EscapedText.h"
 #include "PreferenceStore.h"
 #include "Version.h"
 
@@ -15,9 +16,11 @@ int RunConverterMain(int argc, char** argv) {
     TOutputPreferences stored;
     try {
         stored = ReadStoredOutputPreferences(
-            [](const std::string& message) { std::cerr << "quillet: " << message << "\n"; });
+            [](const std::string& message) {
+                std::cerr << "quillet: " << EscapeControls(message) << "\n";
+            });
     } catch (const std::exception& e) {
-        std::cerr << "quillet: " << e.what() << "\n";
+        std::cerr << "quillet: " << EscapeControls(e.what()) << "\n";
         return 1;
     }
     return RunConverter(args, 0, 1, std::cerr, stored, mode);

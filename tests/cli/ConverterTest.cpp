@@ -13,6 +13,7 @@
 #include <csignal>
 #include <random>
 
+#include "EscapedText.h"
 #include "Files.h"
 #include "MarkupOutput.h"
 #include "RowRoles.h"
@@ -25,6 +26,7 @@
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -648,4 +650,43 @@ TEST(Converter, ReadsUtf16FromStandardInputAndFilesAsItsUtf8) {
             EXPECT_EQ(run.out, expected.out);
         }
     }
+}
+
+// "--" ends the options, as in every command-line program: a file may start with a dash.
+TEST(Converter, TwoDashesEndTheOptions) {
+    WriteTestFile("-dashed.csv", "a,b\n");
+    ASSERT_EQ(::chdir(TestRoot().c_str()), 0);
+    EXPECT_EQ(Convert({"-dashed.csv"}).code, 2);  // an option it does not know
+    const TRun run = Convert({"--indent-width", "0", "--", "-dashed.csv"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("<tr><td>a</td><td>b</td></tr>"));
+    // After it, a word like an option is a file's name: --version asks for nothing.
+    const TRun version = Convert({"--", "--version", "x"});
+    EXPECT_EQ(version.code, 2);
+    EXPECT_THAT(version.out, Not(HasSubstr("quillet")));
+    const TRun missing = Convert({"--", "--nowhere.csv"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_THAT(missing.err, HasSubstr("--nowhere.csv"));
+    EXPECT_EQ(Convert({"--", "-dashed.csv", "-dashed.csv"}).code, 2);
+}
+
+// A file's text never reaches the terminal raw: its control characters are escaped in the
+// messages and in the check's lines.
+TEST(Converter, ControlCharactersFromAFileAreEscaped) {
+    const std::string name = "ti\x1b]0;owned\x07tle.csv";
+    const TRun missing = Convert({(TestRoot() / name).string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_THAT(missing.err, HasSubstr("ti\\x1B]0;owned\\x07tle.csv"));
+    EXPECT_EQ(missing.err.find('\x1b'), std::string::npos);
+
+    // The check's lines start with the file's name.
+    const std::string page =
+        WriteTestFile("evil\x1b[2J\xc2\x9b" "31m.html", "<table><tr><td>x</td></tr></table>");
+    const TRun check = Convert({page}, {}, {}, -2, TConverterMode::cmCheck);
+    EXPECT_THAT(check.out, HasSubstr("evil\\x1B[2J\\u009B31m.html:"));
+    EXPECT_EQ(check.out.find('\x1b'), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("\xc2\x9b"), std::string::npos) << check.out;
+    const TRun converted = Convert({"--check", page});
+    EXPECT_EQ(converted.err.find('\x1b'), std::string::npos) << converted.err;
+    EXPECT_EQ(EscapeControls("a\tb\nc\x1b\x7f\xc2\x85\xc2\xa0"), "a\tb\nc\\x1B\\x7F\\u0085\xc2\xa0");
 }
