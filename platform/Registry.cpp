@@ -68,8 +68,6 @@ ERegistryException WriteError(std::string_view name, const std::filesystem::path
                               file.string() + reason + ")");
 }
 
-// Settings files are small; anything larger is not one and would only cost time and memory.
-constexpr off_t kLargestSettingsFile = 1024 * 1024;
 
 // Why a write must not touch the file, or nothing. A link is never written through: QSettings
 // would replace the file the link leads to, whatever it is (it would wipe /etc/passwd for root).
@@ -85,7 +83,7 @@ std::string UnwritableReason(const std::filesystem::path& file) {
     if (!S_ISREG(info.st_mode)) {
         return ": 通常のファイルではありません";
     }
-    if (info.st_size > kLargestSettingsFile) {
+    if (static_cast<std::uintmax_t>(info.st_size) > kLargestSettingsFile) {
         return ": 1 MiB を超えています";
     }
     return {};
@@ -218,19 +216,7 @@ void WriteValue(const std::filesystem::path& file, std::string_view section, std
 }  // namespace
 
 std::optional<std::string> TRegistry::ReadProblem(const std::filesystem::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) {
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return "設定ファイル " + file.string() + " は通常のファイルではないため読み込みません。" +
-               "設定は初期値になります";
-    }
-    if (info.st_size > kLargestSettingsFile) {
-        return "設定ファイル " + file.string() + " は 1 MiB を超えるため読み込みません。" +
-               "設定は初期値になります";
-    }
-    return std::nullopt;
+    return SettingsFileReadProblem(file);
 }
 
 TRegistry::TRegistry(std::string_view keyPath) : FFileName(KeyFile(keyPath)) {}

@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <iterator>
 
 #include "AsciiText.h"
+#include "Files.h"
 #include "RegistryError.h"
 #include "Utf.h"
 
@@ -218,9 +220,36 @@ std::filesystem::path RegistryKeyFile(std::string_view keyPath) {
     return file;
 }
 
+std::optional<std::string> SettingsFileReadProblem(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return "設定ファイル " + file.string() + " は通常のファイルではないため読み込みません。" +
+               "設定は初期値になります";
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > kLargestSettingsFile) {
+        return "設定ファイル " + file.string() + " は 1 MiB を超えるため読み込みません。" +
+               "設定は初期値になります";
+    }
+    return std::nullopt;
+}
+
 TSettingsFileReader::TSettingsFileReader(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    Parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    if (SettingsFileReadProblem(file)) {
+        return;
+    }
+    // Swapped for something else since it was looked at: read nothing rather than wait.
+    std::string text;
+    try {
+        text = ReadRegularFileBytes(file.string());
+    } catch (const std::exception&) {
+        return;
+    }
+    if (text.size() <= kLargestSettingsFile) {
+        Parse(text);
+    }
 }
 
 TSettingsFileReader TSettingsFileReader::FromText(std::string_view text) {

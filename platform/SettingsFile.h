@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,15 @@ std::vector<std::string_view> SplitRegistryPath(std::string_view path);
 // rest names the folders and the file. Throws ERegistryException when the path names no key.
 std::filesystem::path RegistryKeyFile(std::string_view keyPath);
 
+// Settings files are small; anything larger is not one and would only cost time and memory.
+inline constexpr std::uintmax_t kLargestSettingsFile = 1024 * 1024;
+
+// Why a settings file is not read, as the message that says so (its settings are the defaults
+// then): it is not a regular file (a FIFO would hang the reader, a folder cannot be read) or it
+// is larger than kLargestSettingsFile. Nothing when it is fine or missing. Looked at without
+// opening it, so that a FIFO is never waited on.
+std::optional<std::string> SettingsFileReadProblem(const std::filesystem::path& file);
+
 // Reads a registry key's file as QSettings writes it (INI format), without Qt, for programs
 // that must not load it: "[group]" lines, keys and group names escaped with %XX, %UXXXX and
 // "\" for "/", values unescaped with the C escapes, quotes and "\xHH", a value with an
@@ -24,7 +35,8 @@ std::filesystem::path RegistryKeyFile(std::string_view keyPath);
 // them. Only reads: every write throws ERegistryException.
 class TSettingsFileReader final : public TBinaryProfileStore {
 public:
-    // A missing or unreadable file reads as an empty key.
+    // A missing or unreadable file, and one SettingsFileReadProblem refuses, reads as an empty
+    // key.
     explicit TSettingsFileReader(const std::filesystem::path& file);
     // Reads the text of such a file.
     static TSettingsFileReader FromText(std::string_view text);

@@ -14,6 +14,14 @@ TFileLock TSettingsFileAccess::LockKey(const std::string& keyPath) const {
 }
 
 TOutputPreferences ReadStoredOutputPreferences(TRegMessageSink sink) {
+    // The window's rules: a FIFO, a folder or a huge file in the settings' place gives the
+    // first-run preferences and one message, never a hang or a read without end.
+    if (const auto problem = SettingsFileReadProblem(RegistryKeyFile(kPreferencesRegDir))) {
+        if (sink) {
+            sink(*problem);
+        }
+        return {};
+    }
     TRegManager store(std::make_shared<const TSettingsFileAccess>());
     store.SetMessageSink(std::move(sink));
     ConfigurePreferenceStore(store);

@@ -55,4 +55,22 @@ yes 'a,b,c' | head -n 200000 | "$quillet" --convert 2> "$work/err" | head -n 1 >
 set -e
 [ ! -s "$work/err" ] || fail "a broken pipe gave a message: $(cat "$work/err")"
 "$quillet" --version | grep -q '^quillet ' || fail "--version printed no version"
+# Settings that are no settings file: a FIFO never hangs the converter, a huge file is not
+# read, a folder is not an error; each gives the first-run preferences and one message.
+conf=$XDG_CONFIG_HOME/Marlo/Quillet.conf
+for kind in fifo huge folder; do
+    rm -rf "$conf"
+    case $kind in
+        fifo) mkfifo "$conf" ;;
+        huge) truncate -s 2G "$conf" ;;
+        folder) mkdir "$conf" ;;
+    esac
+    timeout 20 "$quillet" --convert "$work/in.csv" > "$work/$kind.html" 2> "$work/err" ||
+        fail "settings as a $kind: the converter failed or hung"
+    printf '<body>\n <table>\n  <tbody>\n   <tr><td>a</td><td> </td><td>b</td></tr>\n  </tbody>\n </table>\n</body>\n' > "$work/expected"
+    cmp -s "$work/$kind.html" "$work/expected" || fail "settings as a $kind: not the first-run output"
+    [ "$(grep -c '設定ファイル' "$work/err")" -eq 1 ] || fail "settings as a $kind: $(cat "$work/err")"
+done
+rm -rf "$conf"
+
 echo "converter end to end: ok"
