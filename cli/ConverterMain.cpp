@@ -3,6 +3,7 @@
 
 #include "Converter.h"
 #include "EscapedText.h"
+#include "Files.h"
 #include "PreferenceStore.h"
 #include "Version.h"
 
@@ -23,6 +24,8 @@ int RunConverterMain(int argc, char** argv) {
         std::cerr << "quillet: " << EscapeControls(e.what()) << "\n";
         return 1;
     }
+    // An interrupted --output leaves no temporary copy of hundreds of megabytes behind.
+    RemoveTemporaryFilesOnSignals();
     return RunConverter(args, 0, 1, std::cerr, stored, mode);
 }
 

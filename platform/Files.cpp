@@ -1,10 +1,15 @@
 #include "Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,34 +18,10 @@
 #include <random>
 #include <utility>
 
+#include "FileDescriptor.h"
 #include "FileErrors.h"
 
 namespace {
-
-// Closes the descriptor when the scope ends, whatever happens.
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd = -1) : FFd(fd) {}
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    ~TFileDescriptor() {
-        if (FFd >= 0) {
-            ::close(FFd);
-        }
-    }
-    int Get() const { return FFd; }
-    // Closes now and says whether the close succeeded: a failed close may mean lost bytes.
-    bool Close() { return ::close(std::exchange(FFd, -1)) == 0; }
-    void Reset(int fd) {
-        if (FFd >= 0) {
-            ::close(FFd);
-        }
-        FFd = fd;
-    }
-
-private:
-    int FFd;
-};
 
 std::string ReadAll(int fd, const std::string& path, const struct stat& info) {
     std::string bytes;
@@ -85,10 +66,28 @@ struct TSaveTarget {
     std::string Path() const { return Folder + "/" + Name; }
 };
 
+// Whether the kernel would follow the link entry (at path) for this process: in a sticky folder
+// that everyone may write to (/tmp), only a link of the process's own user or of the folder's
+// owner, so that a link another user planted there cannot send the file elsewhere. Resolving
+// the link here, the kernel's own check does not run: it is done again.
+bool MayFollow(const std::string& path, const struct stat& entry) {
+    const std::filesystem::path link(path);
+    const std::string folder = link.has_parent_path() ? link.parent_path().string() : ".";
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    const bool stickyAndOpen = (info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH);
+    return !stickyAndOpen || entry.st_uid == ::geteuid() || entry.st_uid == info.st_uid;
+}
+
 TSaveTarget ResolveTarget(const std::string& path) {
     std::string file = path;
     struct stat entry {};
     if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        if (!MayFollow(path, entry)) {
+            throw EFCreateError(path);
+        }
         // A dangling or looping link has no file to replace; creating one wherever it points
         // would write where the user never chose to.
         char* resolved = ::realpath(path.c_str(), nullptr);
@@ -118,6 +117,44 @@ TSaveTarget ResolveTarget(const std::string& path) {
     return result;
 }
 
+// The named temporary files of saves in progress, for the signal handler to remove: a few
+// fixed slots, written before they are marked used, so that the handler reads only whole paths.
+constexpr int kTempSlots = 4;
+constexpr std::size_t kTempPathMax = 4096;
+char gTempPaths[kTempSlots][kTempPathMax];
+volatile std::sig_atomic_t gTempUsed[kTempSlots];
+
+int RegisterTempPath(const std::string& path) {
+    if (path.size() >= kTempPathMax) {
+        return -1;
+    }
+    for (int slot = 0; slot < kTempSlots; ++slot) {
+        if (!gTempUsed[slot]) {
+            std::memcpy(gTempPaths[slot], path.c_str(), path.size() + 1);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            gTempUsed[slot] = 1;
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void UnregisterTempPath(int slot) {
+    if (slot >= 0) {
+        gTempUsed[slot] = 0;
+    }
+}
+
+void RemoveTempsAndDie(int signal) {
+    for (int slot = 0; slot < kTempSlots; ++slot) {
+        if (gTempUsed[slot]) {
+            ::unlink(gTempPaths[slot]);
+        }
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 enum class TReplaceResult { rrReplaced, rrCannotLink, rrFailed };
 
 // The temporary file of a save, in the target's folder and readable by its owner only. An
@@ -125,9 +162,13 @@ enum class TReplaceResult { rrReplaced, rrCannotLink, rrFailed };
 // named one is removed unless it has replaced the target.
 class TSaveTemp {
 public:
-    TSaveTemp(int folder, TTempKind kind, const std::string& path) : FFolder(folder) {
+    // folderPath names the folder for the signal handler; path is the user's, for messages.
+    TSaveTemp(int folder, TTempKind kind, const std::string& path,
+              const std::string& folderPath = {})
+        : FFolder(folder) {
         if (kind == TTempKind::tkUnnamedFirst) {
-            FFile.Reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+            // Read and write: a file that cannot be given a name can still be copied.
+            FFile.Reset(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
             if (FFile.Get() >= 0) {
                 FUnnamed = true;
                 return;
@@ -138,6 +179,9 @@ public:
             FFile.Reset(::openat(folder, FName.c_str(),
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (FFile.Get() >= 0) {
+                if (!folderPath.empty()) {
+                    FSlot = RegisterTempPath(folderPath + "/" + FName);
+                }
                 return;
             }
             if (errno != EEXIST) {
@@ -153,9 +197,13 @@ public:
         if (!FName.empty()) {
             ::unlinkat(FFolder, FName.c_str(), 0);
         }
+        UnregisterTempPath(FSlot);
     }
 
     int Fd() const { return FFile.Get(); }
+    bool Unnamed() const { return FUnnamed; }
+    // Closes the file, saying whether the close succeeded.
+    bool Close() { return FFile.Close(); }
 
     // Renames the file over name in the folder. An unnamed file gets a name of its own first;
     // rrCannotLink when that is impossible here (no /proc, no right to link a descriptor).
@@ -167,6 +215,7 @@ public:
             return TReplaceResult::rrFailed;
         }
         FName.clear();
+        UnregisterTempPath(std::exchange(FSlot, -1));
         return TReplaceResult::rrReplaced;
     }
 
@@ -191,7 +240,29 @@ private:
     TFileDescriptor FFile;
     std::string FName;
     bool FUnnamed = false;
+    int FSlot = -1;
 };
+
+// Copies the whole content of from (read from its start) to to.
+bool CopyContent(int from, int to) {
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n == 0) {
+            return true;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (!WriteAllBytes(to, std::string_view(buffer, static_cast<std::size_t>(n)))) {
+            return false;
+        }
+        at += n;
+    }
+}
 
 // Gives the new file the target's owner and group, as far as this process may.
 bool KeepOwner(int fd, const struct stat& target) {
@@ -278,7 +349,7 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes, TTempKi
     }
     bool inPlace = target.Exists && target.Info.st_nlink > 1;
     {
-        TSaveTemp temp(folder.Get(), kind, path);
+        TSaveTemp temp(folder.Get(), kind, path, target.Folder);
         if (!WriteAllBytes(temp.Fd(), bytes)) {
             throw EFCreateError(path);
         }
@@ -327,59 +398,76 @@ mode_t ProcessUmask() {
     return 077;
 }
 
-TAtomicFile::TAtomicFile(const std::string& path) : FPath(path) {
+struct TAtomicFile::TState {
+    TSaveTarget Target;
+    TFileDescriptor Folder;
+    std::unique_ptr<TSaveTemp> Temp;
+};
+
+TAtomicFile::TAtomicFile(const std::string& path, TTempKind kind)
+    : FPath(path), FState(std::make_unique<TState>()) {
     // The same target rules as every save: links followed, a target that may not be written
     // refused before a byte is written.
-    const TSaveTarget target = ResolveTarget(path);
-    FTarget = target.Path();
+    FState->Target = ResolveTarget(path);
+    const TSaveTarget& target = FState->Target;
     FMode = target.Exists ? target.Info.st_mode & 07777 : 0666 & ~ProcessUmask();
-    if (target.Exists) {
-        FOwner = target.Info.st_uid;
-        FGroup = target.Info.st_gid;
-        FKeepOwner = true;
+    FState->Folder.Reset(::open(target.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (FState->Folder.Get() < 0) {
+        throw EFCreateError(path);
     }
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/.quillet-%08x%08x.tmp", random(), random());
-        const std::string temp = target.Folder + name;
-        FFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (FFd >= 0) {
-            FTempPath = temp;
-            return;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    throw EFCreateError(path);
+    // Unnamed where the file system allows it: a run interrupted at any moment leaves nothing
+    // behind. A named one is removed by the signal handler of a program that installs it.
+    FState->Temp = std::make_unique<TSaveTemp>(FState->Folder.Get(), kind, path, target.Folder);
 }
 
-TAtomicFile::~TAtomicFile() {
-    if (FFd >= 0) {
-        ::close(FFd);
-    }
-    if (!FTempPath.empty()) {
-        ::unlink(FTempPath.c_str());
-    }
-}
+TAtomicFile::~TAtomicFile() = default;
 
 bool TAtomicFile::Write(std::string_view bytes) {
-    FFailed = FFailed || !WriteAllBytes(FFd, bytes);
+    FFailed = FFailed || !FState->Temp || !WriteAllBytes(FState->Temp->Fd(), bytes);
     return !FFailed;
 }
 
 void TAtomicFile::Commit() {
-    TFileDescriptor file(std::exchange(FFd, -1));
-    if (FKeepOwner) {
-        // Kept where the process may; otherwise the new file is the process's own.
-        (void)::fchown(file.Get(), FOwner, FGroup);
-    }
-    const bool written = !FFailed && ::fchmod(file.Get(), FMode) == 0 && ::fsync(file.Get()) == 0;
-    if (!file.Close() || !written || ::rename(FTempPath.c_str(), FTarget.c_str()) != 0) {
+    if (!FState->Temp) {
         throw EFCreateError(FPath);
     }
-    FTempPath.clear();
+    const std::unique_ptr<TSaveTemp> temp = std::move(FState->Temp);
+    const TSaveTarget& target = FState->Target;
+    if (target.Exists) {
+        // Kept where the process may; otherwise the new file is the process's own.
+        (void)::fchown(temp->Fd(), target.Info.st_uid, target.Info.st_gid);
+    }
+    if (FFailed || ::fchmod(temp->Fd(), FMode) != 0 || ::fsync(temp->Fd()) != 0) {
+        throw EFCreateError(FPath);
+    }
+    switch (temp->ReplaceTarget(target.Name)) {
+        case TReplaceResult::rrReplaced:
+            return;
+        case TReplaceResult::rrFailed:
+            throw EFCreateError(FPath);
+        case TReplaceResult::rrCannotLink:
+            break;
+    }
+    // No name can be given to the unnamed file here: its content goes to a named one.
+    TSaveTemp named(FState->Folder.Get(), TTempKind::tkNamedOnly, FPath, target.Folder);
+    if (target.Exists) {
+        (void)::fchown(named.Fd(), target.Info.st_uid, target.Info.st_gid);
+    }
+    if (!CopyContent(temp->Fd(), named.Fd()) || ::fchmod(named.Fd(), FMode) != 0 ||
+        ::fsync(named.Fd()) != 0 ||
+        named.ReplaceTarget(target.Name) != TReplaceResult::rrReplaced) {
+        throw EFCreateError(FPath);
+    }
+}
+
+void RemoveTemporaryFilesOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = RemoveTempsAndDie;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 std::string ProgramBaseName() {

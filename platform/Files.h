@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,14 +39,15 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes,
 mode_t ProcessUmask();
 
 // A file that replaces path as a whole or not at all, written piece by piece: the bytes go to a
-// new owner-only file in the target's folder, which Commit renames over the target. The target
+// new owner-only file in the target's folder (unnamed until Commit where the file system has
+// O_TMPFILE), which Commit renames over the target. The target
 // rules of SaveFileAtomically hold (links followed, unwritable targets refused at once), except
 // that other hard links of the target keep the old content. Without a Commit the new file is
 // removed and the target stays untouched.
 class TAtomicFile {
 public:
     // Throws EFCreateError when the target is refused or no file can be created beside it.
-    explicit TAtomicFile(const std::string& path);
+    explicit TAtomicFile(const std::string& path, TTempKind kind = TTempKind::tkUnnamedFirst);
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
     ~TAtomicFile();
@@ -56,16 +58,17 @@ public:
     void Commit();
 
 private:
+    struct TState;
     std::string FPath;
-    std::string FTarget;
-    std::string FTempPath;
-    int FFd = -1;
+    std::unique_ptr<TState> FState;
     mode_t FMode = 0;
-    uid_t FOwner = 0;
-    gid_t FGroup = 0;
-    bool FKeepOwner = false;
     bool FFailed = false;
 };
+
+// For a program that writes large files: SIGINT, SIGTERM and SIGHUP first remove the named
+// temporary files of the saves in progress (an unnamed one, where the file system has them,
+// vanishes by itself), then end the process by the same signal.
+void RemoveTemporaryFilesOnSignals();
 
 // The program's own file name without folder and extension ("quillet").
 std::string ProgramBaseName();

@@ -448,3 +448,55 @@ TEST_F(FolderFixture, ReadingRefusesWhatIsNotARegularFile) {
         std::chrono::seconds(3));  // short: a regression reads /dev/zero into memory
     EXPECT_EQ(outcome, TChildOutcome::coPassed);
 }
+
+// In a sticky folder that everyone may write to, a link another user planted is not followed:
+// the kernel's protected_symlinks rule, which resolving the link ourselves would bypass.
+TEST_F(FolderFixture, ALinkPlantedInAStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "planting a link of another user needs root";
+    }
+    const fs::path shared = dir / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777));
+    const fs::path victim = dir / "victim.html";
+    std::ofstream(victim) << "keep";
+    const fs::path planted = shared / "out.html";
+    fs::create_symlink(victim, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), kNobody, kNobody), 0);
+    EXPECT_THROW(SaveFileAtomically(planted.string(), "new"), EFCreateError);
+    EXPECT_THROW(TAtomicFile{planted.string()}, EFCreateError);
+    EXPECT_EQ(Slurp(victim), "keep");
+
+    // The user's own link, or one in a folder that is not shared, is followed as before.
+    ASSERT_EQ(::lchown(planted.c_str(), ::geteuid(), ::getegid()), 0);
+    SaveFileAtomically(planted.string(), "mine");
+    EXPECT_EQ(Slurp(victim), "mine");
+    fs::permissions(shared, fs::perms(0755));
+    ASSERT_EQ(::lchown(planted.c_str(), kNobody, kNobody), 0);
+    TAtomicFile file(planted.string());
+    ASSERT_TRUE(file.Write("again"));
+    file.Commit();
+    EXPECT_EQ(Slurp(victim), "again");
+}
+
+// Interrupted by SIGINT, SIGTERM or SIGHUP in the middle of a large output, a program that asked
+// for it leaves no temporary copy behind, named or unnamed.
+TEST_F(FolderFixture, AnInterruptedOutputLeavesNoTemporaryFile) {
+    for (const TTempKind kind : {TTempKind::tkUnnamedFirst, TTempKind::tkNamedOnly}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            const fs::path target = dir / "out.html";
+            const TChildOutcome outcome = RunInChild([&] {
+                RemoveTemporaryFilesOnSignals();
+                TAtomicFile file(target.string(), kind);
+                file.Write(std::string(1 << 20, 'x'));
+                ::raise(signal);
+                return true;
+            });
+            EXPECT_EQ(outcome, TChildOutcome::coFailed);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0)
+                << "signal " << signal;
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        }
+    }
+}
