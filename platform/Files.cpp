@@ -427,37 +427,93 @@ bool TAtomicFile::Write(std::string_view bytes) {
     return !FFailed;
 }
 
-void TAtomicFile::Commit() {
-    if (!FState->Temp) {
-        throw EFCreateError(FPath);
+namespace {
+
+// Puts the written temporary file in place of name in the folder, with mode and, where the
+// process may, owner's owner and group. A file that cannot be given a name here (an unnamed one
+// without /proc) is copied to a named one first. Throws EFCreateError naming path.
+void PutInPlace(std::unique_ptr<TSaveTemp> temp, int folder, const std::string& folderPath,
+                const std::string& name, const std::string& path, mode_t mode,
+                const struct stat* owner) {
+    const auto prepare = [&](int fd) {
+        if (owner) {
+            // Kept where the process may; otherwise the new file is the process's own.
+            (void)::fchown(fd, owner->st_uid, owner->st_gid);
+        }
+        return ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    };
+    if (!prepare(temp->Fd())) {
+        throw EFCreateError(path);
     }
-    const std::unique_ptr<TSaveTemp> temp = std::move(FState->Temp);
-    const TSaveTarget& target = FState->Target;
-    if (target.Exists) {
-        // Kept where the process may; otherwise the new file is the process's own.
-        (void)::fchown(temp->Fd(), target.Info.st_uid, target.Info.st_gid);
-    }
-    if (FFailed || ::fchmod(temp->Fd(), FMode) != 0 || ::fsync(temp->Fd()) != 0) {
-        throw EFCreateError(FPath);
-    }
-    switch (temp->ReplaceTarget(target.Name)) {
+    switch (temp->ReplaceTarget(name)) {
         case TReplaceResult::rrReplaced:
             return;
         case TReplaceResult::rrFailed:
-            throw EFCreateError(FPath);
+            throw EFCreateError(path);
         case TReplaceResult::rrCannotLink:
             break;
     }
-    // No name can be given to the unnamed file here: its content goes to a named one.
-    TSaveTemp named(FState->Folder.Get(), TTempKind::tkNamedOnly, FPath, target.Folder);
-    if (target.Exists) {
-        (void)::fchown(named.Fd(), target.Info.st_uid, target.Info.st_gid);
+    TSaveTemp named(folder, TTempKind::tkNamedOnly, path, folderPath);
+    if (!CopyContent(temp->Fd(), named.Fd()) || !prepare(named.Fd()) ||
+        named.ReplaceTarget(name) != TReplaceResult::rrReplaced) {
+        throw EFCreateError(path);
     }
-    if (!CopyContent(temp->Fd(), named.Fd()) || ::fchmod(named.Fd(), FMode) != 0 ||
-        ::fsync(named.Fd()) != 0 ||
-        named.ReplaceTarget(target.Name) != TReplaceResult::rrReplaced) {
+}
+
+}  // namespace
+
+void TAtomicFile::Commit() {
+    if (!FState->Temp || FFailed) {
         throw EFCreateError(FPath);
     }
+    const TSaveTarget& target = FState->Target;
+    PutInPlace(std::move(FState->Temp), FState->Folder.Get(), target.Folder, target.Name, FPath,
+               FMode, target.Exists ? &target.Info : nullptr);
+}
+
+TPrivateFolder::TPrivateFolder(const std::string& path) : FPath(path) {
+    const auto refuse = [&](const std::string& reason) {
+        return EUnsafeFolder("フォルダー " + path + " は使えません (" + reason + ")");
+    };
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        throw refuse("シンボリックリンクです");
+    }
+    if (::lstat(path.c_str(), &entry) != 0 && errno == ENOENT) {
+        std::error_code error;
+        const std::filesystem::path folder(path);
+        std::filesystem::create_directories(folder.parent_path(), error);
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw refuse(std::strerror(errno));
+        }
+    }
+    // Never through a link: a planted link would send the files, and the mode below, elsewhere.
+    FFolder.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (FFolder.Get() < 0) {
+        throw refuse(errno == ELOOP     ? "シンボリックリンクです"
+                     : errno == ENOTDIR ? "フォルダーではありません"
+                                        : std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(FFolder.Get(), &info) != 0) {
+        throw refuse(std::strerror(errno));
+    }
+    if (info.st_uid != ::geteuid()) {
+        throw refuse("ほかのユーザーのフォルダーです");
+    }
+    // The user's own folder, so the program may close it to others.
+    if ((info.st_mode & 077) != 0 && ::fchmod(FFolder.Get(), 0700) != 0) {
+        throw refuse(std::strerror(errno));
+    }
+}
+
+void TPrivateFolder::Replace(const std::string& name, std::string_view bytes) const {
+    const std::string path = FPath + "/" + name;
+    auto temp = std::make_unique<TSaveTemp>(FFolder.Get(), TTempKind::tkUnnamedFirst, path, FPath);
+    if (!WriteAllBytes(temp->Fd(), bytes)) {
+        throw EFCreateError(path);
+    }
+    PutInPlace(std::move(temp), FFolder.Get(), FPath, name, path, 0600, nullptr);
 }
 
 void RemoveTemporaryFilesOnSignals() {

@@ -3,8 +3,11 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "FileDescriptor.h"
 
 // Writes every byte to the descriptor, going on after short writes and interruptions.
 bool WriteAllBytes(int fd, std::string_view bytes);
@@ -63,6 +66,32 @@ private:
     std::unique_ptr<TState> FState;
     mode_t FMode = 0;
     bool FFailed = false;
+};
+
+// A folder that is a user's own, refused with its reason when it is not.
+class EUnsafeFolder : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A folder for files nobody else may read or plant: the user's own, closed to others, never
+// reached through a link. Its files are replaced whole and never written through a link.
+class TPrivateFolder {
+public:
+    // Opens path, creating it (0700, and its parents) when it is missing. Throws EUnsafeFolder
+    // when it is a link, not a folder, or another user's; a folder of the user's that others
+    // may enter is closed to them. Nothing that is not the user's is ever changed.
+    explicit TPrivateFolder(const std::string& path);
+
+    // Replaces the file name in the folder with bytes, readable by the owner only: written to a
+    // new file there and renamed over name, which replaces a link of that name rather than
+    // what it points to. Throws EFCreateError.
+    void Replace(const std::string& name, std::string_view bytes) const;
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+    TFileDescriptor FFolder;
 };
 
 // For a program that writes large files: SIGINT, SIGTERM and SIGHUP first remove the named

@@ -85,6 +85,11 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     AskToRecover = DefaultRecoveryAnswer ? DefaultRecoveryAnswer : [this](const QString& path) {
         return ShowRecoveryQuestion(path);
     };
+    AskAboutBrokenRecovery = DefaultBrokenRecoveryAnswer
+                                 ? DefaultBrokenRecoveryAnswer
+                                 : [this](const QString& path, const QString& reason) {
+                                       return ShowBrokenRecoveryQuestion(path, reason);
+                                   };
     // A screen reader hears a status message as the status bar's new name: the messages are
     // where the window says what it did or refused without a box.
     connect(statusBar(), &QStatusBar::messageChanged, this,
@@ -122,9 +127,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     FDocument.AddListener(*this);
     TErrorBox::Run(this, [&] { LoadSettings(); });
     const bool restored = OfferRecovery();
-    // The empty window starts with no role chosen; only the status bar shows where it is. It
-    // is shown before the argument is opened, so that what opening it says is not cleared.
-    ShowPosition();
+    // The empty window starts with no role chosen; only the status bar shows where it is. The
+    // messages of the restore and of opening the argument stay.
+    UpdatePositionLabel();
     const bool fileGiven = !arguments.isEmpty() && QFileInfo(arguments.front()).exists();
     if (fileGiven && !restored) {
         TErrorBox::Run(this, [&] { OpenTableFile(arguments.front()); });
@@ -703,7 +708,36 @@ bool TMainForm::ShowRecoveryQuestion(const QString& path) {
     return RunDialog(box) == QMessageBox::Yes;
 }
 
+bool TMainForm::ShowBrokenRecoveryQuestion(const QString& path, const QString& reason) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("table要素の出力"),
+                    QStringLiteral("復元用の控えを復元できません。\n%1\n\n%2")
+                        .arg(reason, QDir::toNativeSeparators(path)),
+                    QMessageBox::Save | QMessageBox::Discard, this);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("壊れた復元ファイルとして残す"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("破棄"));
+    box.setDefaultButton(QMessageBox::Save);
+    return RunDialog(box) == QMessageBox::Save;
+}
+
+void TMainForm::DisposeOfBrokenRecovery(const QString& path, const QString& reason) {
+    if (AskAboutBrokenRecovery(path, reason)) {
+        const QString aside = TRecoveryKeeper::KeepAside(path);
+        if (!aside.isEmpty()) {
+            statusBar()->showMessage(QStringLiteral("壊れた復元ファイルを %1 として残しました")
+                                         .arg(QDir::toNativeSeparators(aside)));
+            return;
+        }
+    }
+    QFile::remove(path);
+}
+
 bool TMainForm::OfferRecovery() {
+    // A restore that never finished (it crashed the window, or the window was killed) is never
+    // tried again: the user throws the file away or keeps it aside.
+    for (const QString& broken : TRecoveryKeeper::Interrupted()) {
+        DisposeOfBrokenRecovery(
+            broken, QStringLiteral("前回、この控えを復元している途中でプログラムが終了しました。"));
+    }
     const QStringList orphans = TRecoveryKeeper::Orphans();
     if (orphans.isEmpty()) {
         return false;
@@ -713,15 +747,22 @@ bool TMainForm::OfferRecovery() {
     bool restored = false;
     if (AskToRecover(path)) {
         TRecoveryOrigin origin;
-        TErrorBox::Run(this, [&] {
-            const std::string bytes = ReadRegularFileBytes(path.toStdString());
+        const QString marked = TRecoveryKeeper::MarkRestoring(path);
+        QString failure;
+        try {
+            const std::string bytes = ReadRegularFileBytes(marked.toStdString());
             FDocument.LoadContent(ReadRecoveryMarkup(bytes));
             origin = ReadRecoveryOrigin(bytes);
             restored = true;
-        });
-        if (!restored) {
-            return false;  // kept for another try
+        } catch (const std::exception& e) {
+            failure = TErrorBox::MessageOf(e);
         }
+        if (!restored) {
+            DisposeOfBrokenRecovery(marked,
+                                    QStringLiteral("この控えを読み込めませんでした: %1").arg(failure));
+            return false;
+        }
+        QFile::remove(marked);
         // The file 上書き保存 wrote goes on being the target while it is still a file there:
         // it was only ever one that saving may replace.
         const QString save = QString::fromStdString(origin.SaveFileName);
@@ -922,6 +963,10 @@ void TMainForm::FollowCurrent() {
 void TMainForm::ShowPosition() {
     // A move replaces whatever message was shown.
     statusBar()->clearMessage();
+    UpdatePositionLabel();
+}
+
+void TMainForm::UpdatePositionLabel() {
     lblPosition->setText(PositionText());
 }
 

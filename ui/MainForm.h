@@ -124,6 +124,8 @@ public:
     // The status bar's text: the current position and the table's size.
     QString PositionText() const;
     void ShowPosition();
+    // The position alone, leaving a message shown.
+    void UpdatePositionLabel();
 
     TStrColGrid* gTable;
     // Where the current cell is, in the status bar. A message (a saved file, a menu item's
@@ -183,6 +185,12 @@ public:
     // new window takes when it is set.
     std::function<bool(const QString& path)> AskToRecover;
     static inline std::function<bool(const QString& path)> DefaultRecoveryAnswer;
+    // Asks what to do with a recovery file that cannot be restored (reason says why): true
+    // keeps it aside under a 壊れた復元ファイル name, false throws it away. Tests answer
+    // through the default, as for AskToRecover.
+    std::function<bool(const QString& path, const QString& reason)> AskAboutBrokenRecovery;
+    static inline std::function<bool(const QString& path, const QString& reason)>
+        DefaultBrokenRecoveryAnswer;
     // Hands an address to the desktop; false when nothing could open it.
     std::function<bool(const QUrl&)> UrlOpener;
 
@@ -221,6 +229,8 @@ private:
     bool ShowMergeWarning();
     QMessageBox::StandardButton ShowSaveQuestion();
     bool ShowRecoveryQuestion(const QString& path);
+    bool ShowBrokenRecoveryQuestion(const QString& path, const QString& reason);
+    void DisposeOfBrokenRecovery(const QString& path, const QString& reason);
     // A new table came in from fileName (empty: not from a file); saveFileName is where
     // 上書き保存 may write it.
     void TableLoaded(const QString& fileName, const QString& saveFileName,

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -16,14 +17,18 @@ namespace {
 const QString kPrefix = QStringLiteral("recovery-");
 const QString kSuffix = QStringLiteral(".xhtml");
 
-// The process whose recovery file this is, or 0 when the name is not one of ours.
-qint64 KeeperOf(const QString& fileName) {
-    if (!fileName.startsWith(kPrefix) || !fileName.endsWith(kSuffix)) {
+// A recovery file that a window was restoring: it ended before it had read it.
+const QString kRestoringPrefix = QStringLiteral("restoring-");
+
+// The process whose file (of the kind prefix names) this is, or 0 when the name is not one of
+// ours.
+qint64 KeeperOf(const QString& fileName, const QString& prefix) {
+    if (!fileName.startsWith(prefix) || !fileName.endsWith(kSuffix)) {
         return 0;
     }
     bool ok = false;
     const qint64 pid =
-        fileName.mid(kPrefix.size(), fileName.size() - kPrefix.size() - kSuffix.size())
+        fileName.mid(prefix.size(), fileName.size() - prefix.size() - kSuffix.size())
             .toLongLong(&ok);
     return ok && pid > 0 ? pid : 0;
 }
@@ -68,18 +73,56 @@ QString TRecoveryKeeper::FilePath() const {
            QString::number(QCoreApplication::applicationPid()) + kSuffix;
 }
 
-QStringList TRecoveryKeeper::Orphans() {
-    QStringList orphans;
+bool TRecoveryKeeper::FolderIsSafe() {
+    // Only the user's own real folder is read: a planted one could offer anyone's table.
+    try {
+        const TPrivateFolder folder(Folder().toStdString());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QStringList TRecoveryKeeper::FilesOfDeadWindows(const QString& prefix) {
+    QStringList files;
+    if (!QFileInfo(Folder()).isDir() || !FolderIsSafe()) {
+        return files;
+    }
     const QDir folder(Folder());
-    const QFileInfoList files =
-        folder.entryInfoList({kPrefix + QLatin1Char('*') + kSuffix}, QDir::Files, QDir::Time);
-    for (const QFileInfo& file : files) {
-        const qint64 pid = KeeperOf(file.fileName());
+    const QFileInfoList entries = folder.entryInfoList({prefix + QLatin1Char('*') + kSuffix},
+                                                       QDir::Files | QDir::NoSymLinks, QDir::Time);
+    for (const QFileInfo& file : entries) {
+        const qint64 pid = KeeperOf(file.fileName(), prefix);
         if (pid != 0 && pid != QCoreApplication::applicationPid() && !Running(pid)) {
-            orphans << file.absoluteFilePath();
+            files << file.absoluteFilePath();
         }
     }
-    return orphans;
+    return files;
+}
+
+QStringList TRecoveryKeeper::Orphans() {
+    return FilesOfDeadWindows(kPrefix);
+}
+
+QStringList TRecoveryKeeper::Interrupted() {
+    return FilesOfDeadWindows(kRestoringPrefix);
+}
+
+QString TRecoveryKeeper::MarkRestoring(const QString& path) {
+    const QString marked = QFileInfo(path).absolutePath() + QLatin1Char('/') + kRestoringPrefix +
+                           QString::number(QCoreApplication::applicationPid()) + kSuffix;
+    QFile::remove(marked);
+    return QFile::rename(path, marked) ? marked : path;
+}
+
+QString TRecoveryKeeper::KeepAside(const QString& path) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = QFileInfo(path).absolutePath() + QStringLiteral("/壊れた復元ファイル-") + stamp;
+    QString aside = base + kSuffix;
+    for (int n = 2; QFileInfo::exists(aside); ++n) {
+        aside = base + QStringLiteral("-%1").arg(n) + kSuffix;
+    }
+    return QFile::rename(path, aside) ? aside : QString();
 }
 
 void TRecoveryKeeper::TableChanged() {
@@ -95,21 +138,21 @@ void TRecoveryKeeper::WriteNow() {
         Remove();
         return;
     }
+    if (FOff) {
+        return;
+    }
     try {
-        // The folder is the user's alone: the tables in it are their unsaved work.
-        if (!QDir().mkpath(Folder())) {
-            throw std::runtime_error(QDir::toNativeSeparators(Folder()).toStdString());
-        }
-        QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const std::string path = FilePath().toStdString();
-        TAtomicFile file(path);
-        if (!file.Write(RecoveryMarkup(FDocument, FOrigin))) {
-            throw std::runtime_error(QDir::toNativeSeparators(FilePath()).toStdString());
-        }
-        file.Commit();
-        // The folder is closed to others already; the file is the owner's alone as well.
-        QFile::setPermissions(FilePath(), QFile::ReadOwner | QFile::WriteOwner);
+        // The folder is the user's alone and never reached through a link: the tables in it are
+        // their unsaved work, and a planted link must not send it, or a mode, anywhere else.
+        const TPrivateFolder folder(Folder().toStdString());
+        folder.Replace(QFileInfo(FilePath()).fileName().toStdString(),
+                       RecoveryMarkup(FDocument, FOrigin));
         FPending = false;
+    } catch (const EUnsafeFolder& e) {
+        FOff = true;
+        FPending = false;
+        FFailed(QStringLiteral("この実行では復元用の控えを書きません: %1")
+                    .arg(TErrorBox::MessageOf(e)));
     } catch (const std::exception& e) {
         // Tried again with the next change or the next half minute.
         FPending = true;

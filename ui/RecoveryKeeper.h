@@ -12,7 +12,9 @@ class TTableDocument;
 
 // Keeps a copy of a table with unsaved changes where a crash or a killed program cannot take it:
 // a recovery file of its own under $XDG_STATE_HOME/Quillet, written a moment after each change
-// and every 30 seconds while there are changes, atomically and readable by the owner alone.
+// and every 30 seconds while there are changes, atomically and readable by the owner alone. The
+// folder must be the user's own real folder; otherwise no copy is kept for the run, and the
+// window is told once.
 class TRecoveryKeeper : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +27,17 @@ public:
     static QString Folder();
     // This window's recovery file.
     QString FilePath() const;
-    // Recovery files that no running window keeps, newest first.
+    // Recovery files that no running window keeps, newest first. Nothing when the folder is a
+    // link or not the user's own.
     static QStringList Orphans();
+    // Recovery files that a window was restoring when it ended: never to be restored again.
+    static QStringList Interrupted();
+    // Marks a recovery file as being restored (renames it); returns its new path, or path when
+    // it cannot be marked.
+    static QString MarkRestoring(const QString& path);
+    // Moves a recovery file aside under a 壊れた復元ファイル name that is never offered;
+    // returns the new path, empty when it could not be moved.
+    static QString KeepAside(const QString& path);
 
     // The table changed: a write follows shortly, however many changes come first.
     void TableChanged();
@@ -44,5 +55,10 @@ private:
     QTimer FSoon;
     QTimer FPeriodic;
     bool FPending = false;
+    // Off for the run: the folder is not one the program may use.
+    bool FOff = false;
     TRecoveryOrigin FOrigin;
+
+    static bool FolderIsSafe();
+    static QStringList FilesOfDeadWindows(const QString& prefix);
 };
