@@ -49,6 +49,7 @@ struct TMarkupTable {
     bool HasSummary = false;
     std::string Summary;  // the final summary value
     int SummaryRow = 0;
+    int SummaryFirstRow = 0;  // the first of the summary rows that give the final value
     // Trimmed caption texts and their grid rows; a caption row after a summary row that
     // follows a caption joins the same table, so there may be more than one.
     std::vector<std::pair<int, std::string>> Captions;
