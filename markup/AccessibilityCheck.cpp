@@ -324,7 +324,7 @@ private:
                     "見出しが複数の行や列にまたがる複雑な表で、scope だけでは見出しが定まりません。"
                     "「設定」の「出力」で「複雑な表に headers/id を付ける」をオンにしてください。",
                     "complex-table",
-                    {TRepairKind::rpHeadersIds, "設定の「複雑な表に headers/id を付ける」をオンにする",
+                    {TRepairKind::rpHeadersIds, "headers/id を付ける設定をオンにする",
                      {}, 0, 0, {}});
             }
         }

@@ -26,7 +26,7 @@ TCheckForm::TCheckForm(QWidget* parent)
       btnRepair(new QPushButton(QStringLiteral("修正(&R)"), this)),
       btnClose(new QPushButton(QStringLiteral("閉じる"), this)) {
     setWindowTitle(QStringLiteral("アクセシビリティ検査"));
-    resize(760, 320);
+    resize(820, 320);
 
     lvFindings->setColumnCount(5);
     lvFindings->setHeaderLabels({QStringLiteral("重さ"), QStringLiteral("場所"),
@@ -37,10 +37,13 @@ TCheckForm::TCheckForm(QWidget* parent)
     lvFindings->setWordWrap(true);
     lvFindings->setAccessibleName(QStringLiteral("検査の結果"));
     lvFindings->header()->setStretchLastSection(false);
-    for (const int column : {0, 1, 3, 4}) {
+    for (const int column : {0, 1, 3}) {
         lvFindings->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     lvFindings->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // What 修正 does, wide enough for the usual texts, and left room for the message.
+    lvFindings->header()->setSectionResizeMode(4, QHeaderView::Interactive);
+    lvFindings->setColumnWidth(4, 240);
     lSummary->setBuddy(lvFindings);
     btnClose->setFixedSize(75, 25);
     btnRepair->setMinimumHeight(25);
@@ -79,6 +82,7 @@ void TCheckForm::ShowFindings(const std::vector<TFinding>& findings) {
              PlaceText(f), QString::fromStdString(f.Message), QString::fromStdString(f.Rule),
              QString::fromStdString(f.Repair.Caption)});
         item->setToolTip(2, item->text(2));
+        item->setToolTip(4, item->text(4));
         errors += f.Severity == TSeverity::svError;
         if (kept && !keep && kept->Rule == f.Rule && kept->Col == f.Col && kept->Row == f.Row) {
             keep = item;
