@@ -151,18 +151,62 @@ TCellAnnouncer::~TCellAnnouncer() {
     FDocument.RemoveListener(*this);
 }
 
-void TCellAnnouncer::TableChanged(const TTableChange&) {
-    FStale = true;
+void TCellAnnouncer::TableChanged(const TTableChange& change) {
+    const TGridRect& area = change.Area;
+    if (change.Command == TTableCommand::tcText && change.Kind == TChangeKind::ckCells &&
+        area.Left == area.Right && area.Top == area.Bottom) {
+        FTexts.emplace_back(area.Left, area.Top);
+    } else {
+        FStale = true;
+    }
+}
+
+bool TCellAnnouncer::TakeTexts() {
+    const std::vector<std::pair<int, int>> texts = std::exchange(FTexts, {});
+    if (!FFormed) {
+        return texts.empty();
+    }
+    const int width = FDocument.Grid().ColCount() - 1;
+    for (const auto& [col, row] : texts) {
+        if (row < FFirstRow || row > FLastRow || col < 1 || col > width) {
+            continue;
+        }
+        if (!IsGroupRow(FDocument.Model().Row(row - 1).Kind)) {
+            return false;
+        }
+        const int index = FCellIndex[static_cast<std::size_t>(row - FFirstRow) * width + (col - 1)];
+        if (index < 0) {
+            continue;  // a cell under a merge, which the markup leaves out
+        }
+        const std::string& text = FDocument.Grid().Cells(col, row);
+        for (TMarkupGroup& group : FTable->Groups) {
+            for (TMarkupRow& markupRow : group.Rows) {
+                if (markupRow.GridRow != row) {
+                    continue;
+                }
+                for (TMarkupCell& cell : markupRow.Cells) {
+                    if (cell.GridCol == col) {
+                        // As the layout writes it: the filler stands for an empty text.
+                        cell.Text = text.empty() ? FPreferences.EmptyCells : text;
+                    }
+                }
+            }
+        }
+        FFormed->SourceTextChanged(index);
+    }
+    return true;
 }
 
 void TCellAnnouncer::FormTableOf(int gridRow, const TOutputPreferences& preferences) {
-    if (!FStale && preferences == FPreferences && gridRow >= FFirstRow && gridRow <= FLastRow) {
+    if (!FStale && preferences == FPreferences && gridRow >= FFirstRow && gridRow <= FLastRow &&
+        TakeTexts()) {
         return;
     }
     FStale = false;
+    FTexts.clear();
     FPreferences = preferences;
     FFormed.reset();
-    FLayout.reset();
+    FTable.reset();
     // A table is a run of summary, caption and group rows, each joining the one before it;
     // only the roles are read to find it, and only its rows are laid out.
     const auto& rows = FDocument.Model().RowList();
@@ -181,18 +225,20 @@ void TCellAnnouncer::FormTableOf(int gridRow, const TOutputPreferences& preferen
         ++FLastRow;
     }
     const TGridData& grid = FDocument.Grid();
-    FLayout.emplace(preferences);
+    TTableLayout layout(preferences);
     for (int r = FFirstRow; r <= FLastRow; ++r) {
-        FLayout->AddRow(r, GridRowContent(grid, FDocument.Model(), r));
+        layout.AddRow(r, GridRowContent(grid, FDocument.Model(), r));
     }
     ++FFormCount;
     const int width = grid.ColCount() - 1;
     FCellIndex.assign(static_cast<std::size_t>(FLastRow - FFirstRow + 1) * width, -1);
-    if (FLayout->Tables().empty()) {
+    std::vector<TMarkupTable> tables = layout.TakeTables();
+    if (tables.empty()) {
         return;
     }
+    FTable.emplace(std::move(tables.front()));
     try {
-        FFormed.emplace(FLayout->Tables().front());
+        FFormed.emplace(*FTable);
     } catch (...) {
         // Asked again, the same table fails again with its message.
         FStale = true;
@@ -233,5 +279,5 @@ std::optional<TAnnouncement> TCellAnnouncer::Announce(int gridCol, int gridRow,
     if (index < 0) {
         return TAnnouncement{};
     }
-    return AnnounceCell(FLayout->Tables().front(), *FFormed, index);
+    return AnnounceCell(*FTable, *FFormed, index);
 }

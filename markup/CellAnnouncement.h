@@ -69,11 +69,18 @@ private:
 
     TTableDocument& FDocument;
     bool FStale = true;
+    // Puts texts typed since the table was formed into it; false when one of them needs the
+    // table formed again (a caption's or a summary's text).
+    bool TakeTexts();
+
     TOutputPreferences FPreferences;
     int FFirstRow = 0;  // the rows of the formed table
     int FLastRow = -1;
-    std::optional<TTableLayout> FLayout;
+    std::optional<TMarkupTable> FTable;
     std::optional<TFormedTable> FFormed;
+    // Cells whose text alone changed since the table was formed: typing, the commonest change,
+    // costs one cell, not the table formed again.
+    std::vector<std::pair<int, int>> FTexts;
     // Formed cell index by grid cell of the table's rows, row by row; −1 for none.
     std::vector<int> FCellIndex;
     int FFormCount = 0;

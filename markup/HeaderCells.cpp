@@ -292,6 +292,11 @@ void TFormedTable::ProcessRow(const TMarkupRow& row) {
     ++FCurrentY;
 }
 
+void TFormedTable::SourceTextChanged(int index) {
+    TFormedCell& cell = FCells[index];
+    cell.Empty = !cell.Source->HasElements && IsBlankText(cell.Source->Text);
+}
+
 bool TFormedTable::IsColumnHeader(int index) const {
     const TFormedCell& cell = FCells[index];
     if (!cell.Header) {

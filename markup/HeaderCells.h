@@ -68,6 +68,9 @@ public:
     // upwards: its column or row, −1 when there is none.
     int NextInScan(int x, int y, bool left) const;
 
+    // The text of the cell's source changed: whether it is empty is looked at again.
+    void SourceTextChanged(int cell);
+
     bool IsColumnHeader(int cell) const;
     bool IsRowHeader(int cell) const;
 

@@ -73,6 +73,8 @@ public:
     void AddRow(int gridRow, const TTableRowContent& row);
 
     const std::vector<TMarkupTable>& Tables() const { return FTables; }
+    // The tables laid out, moved out of the layout.
+    std::vector<TMarkupTable> TakeTables() { return std::move(FTables); }
     const std::vector<TElementId>& ElementIds() const { return FElementIds; }
 
 private:

@@ -185,19 +185,29 @@ TEST(CellAnnouncement, FollowsTheDocument) {
     EXPECT_FALSE(announcer.Announce(0, 1, preferences));
     EXPECT_FALSE(announcer.Announce(4, 1, preferences));
 
+    // Typing changes the texts in the formed table; the table is not formed again.
     doc.SetCellText(2, 3, "第1四半期");
     EXPECT_EQ(spoken(2, 4), "2024年 / 第1四半期 / 東京 — 140");
-    EXPECT_EQ(announcer.FormCount(), 2);
     doc.SetCellText(2, 4, "");
     EXPECT_EQ(spoken(2, 4), "2024年 / 第1四半期 / 東京 — 空白");
+    // A header emptied says nothing any more.
+    doc.SetCellText(1, 4, " ");
+    EXPECT_EQ(spoken(2, 4), "2024年 / 第1四半期 — 空白");
+    doc.SetCellText(1, 4, "東京");
+    EXPECT_EQ(announcer.FormCount(), 1);
+    // A caption's text is the table's; it forms the table again.
+    doc.SetCellText(1, 1, "売上高");
+    EXPECT_EQ(announcer.Announce(2, 4, preferences)->Caption, "売上高");
+    EXPECT_EQ(announcer.FormCount(), 2);
     // The row header gone, the cell still has its column headers.
     doc.SetCellsTh({1, 4, 1, 4}, false);
     EXPECT_EQ(spoken(2, 4), "2024年 / 第1四半期 — 空白");
+    EXPECT_EQ(announcer.FormCount(), 3);
     // The output's preferences count: a basic table has no row groups, but the same headers.
     TOutputPreferences basic;
     basic.BasicTable = true;
     EXPECT_EQ(announcer.Announce(3, 5, basic)->Spoken(false), "2024年 / 下期 / 大阪 — 95");
-    EXPECT_EQ(announcer.FormCount(), 5);
+    EXPECT_EQ(announcer.FormCount(), 4);
 }
 
 // Two tables in one grid: each cell is announced within its own table.
