@@ -22,24 +22,6 @@ struct TIdPlace {
     int Row = 0;
 };
 
-std::vector<std::string> SplitOnWhiteSpace(std::string_view text) {
-    std::vector<std::string> tokens;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsAsciiWhiteSpace(text[i])) {
-            ++i;
-        }
-        const std::size_t begin = i;
-        while (i < text.size() && !IsAsciiWhiteSpace(text[i])) {
-            ++i;
-        }
-        if (i > begin) {
-            tokens.emplace_back(text.substr(begin, i - begin));
-        }
-    }
-    return tokens;
-}
-
 // A span value the markup may carry: digits only, at least 1, at most the model's cap.
 bool ValidSpan(std::string_view value, long long limit) {
     if (value.empty() || value.size() > 6 ||
@@ -83,11 +65,16 @@ public:
     }
 
 private:
-    void Add(TSeverity severity, int col, int row, std::string message, const char* rule) {
-        FFindings.push_back({severity, col, row, std::move(message), rule});
+    // Returns the finding's index, for a repair found later.
+    std::size_t Add(TSeverity severity, int col, int row, std::string message, const char* rule,
+                    TRepair repair = {}) {
+        FFindings.push_back({severity, col, row, std::move(message), rule, std::move(repair)});
+        return FFindings.size() - 1;
     }
-    void Add(TSeverity severity, const TFormedCell& cell, std::string message, const char* rule) {
-        Add(severity, cell.Source->GridCol, cell.GridRow, std::move(message), rule);
+    std::size_t Add(TSeverity severity, const TFormedCell& cell, std::string message,
+                    const char* rule, TRepair repair = {}) {
+        return Add(severity, cell.Source->GridCol, cell.GridRow, std::move(message), rule,
+                   std::move(repair));
     }
 
     void NoteId(const std::string& id, const TIdPlace& place) {
@@ -174,14 +161,19 @@ private:
             Add(TSeverity::svInfo, 0, table.FirstRow,
                 "表にキャプションがありません。表の題の行を選び、「選択行」で役割を caption "
                 "にしてください。",
-                "caption-missing");
+                "caption-missing", CaptionRowRepair(table, formed));
         }
         if (table.HasSummary) {
             if (!table.Captions.empty() && table.Summary == table.Captions.front().second) {
+                TRepair repair;
+                if (!table.Summary.empty()) {
+                    repair = {TRepairKind::rpClearSummary, "summary の文を消す", {},
+                              table.SummaryFirstRow, table.SummaryRow, {}};
+                }
                 Add(TSeverity::svWarning, 0, table.SummaryRow,
                     "summary が caption と同じ文です。summary の行を削除するか、表の組み立ての"
                     "説明に書き換えてください。",
-                    "summary-repeats-caption");
+                    "summary-repeats-caption", std::move(repair));
             }
             Add(TSeverity::svInfo, 0, table.SummaryRow,
                 "summary 属性は HTML5 で廃止されました。説明は caption か表の前の段落 (任意の"
@@ -192,12 +184,99 @@ private:
         if (cells.empty()) {
             return;
         }
-        CheckHeaders(formed);
+        CheckHeaders(table, formed);
         CheckCells(formed);
         CheckModel(formed);
     }
 
-    void CheckHeaders(const TFormedTable& formed) {
+    // The first group row of the table: the row a reader takes for the table's top.
+    static const TMarkupRow* FirstGroupRow(const TMarkupTable& table) {
+        for (const TMarkupGroup& group : table.Groups) {
+            if (!group.Rows.empty()) {
+                return &group.Rows.front();
+            }
+        }
+        return nullptr;
+    }
+
+    // The caption repair: a table without a caption whose first row is one cell spanning the
+    // whole table, the title standing in a cell. That row becomes the caption, unmerged.
+    static TRepair CaptionRowRepair(const TMarkupTable& table, const TFormedTable& formed) {
+        const std::vector<TFormedCell>& cells = formed.Cells();
+        const TMarkupRow* first = FirstGroupRow(table);
+        if (!table.Captions.empty() || cells.size() < 2 || !first || formed.Width() < 2) {
+            return {};
+        }
+        const TFormedCell& title = cells.front();
+        if (title.Y != 0 || title.Width != formed.Width() || title.Height != 1 ||
+            cells[1].Y == 0 || title.GridRow != first->GridRow ||
+            IsBlankText(title.Source->Text)) {
+            return {};
+        }
+        return {TRepairKind::rpCaptionRow,
+                "先頭の行をキャプション (caption) にする",
+                {{title.Source->GridCol, title.GridRow}},
+                title.GridRow,
+                title.GridRow,
+                {}};
+    }
+
+    // The thead repair: a table without th whose first row reads as headers: plain texts in
+    // every cell, no spans, and data rows below it.
+    static TRepair TheadRowRepair(const TMarkupTable& table, const TFormedTable& formed) {
+        const TMarkupRow* first = FirstGroupRow(table);
+        if (!first || formed.Height() < 2 || formed.GridRowOf(0) != first->GridRow) {
+            return {};
+        }
+        for (const TFormedCell& cell : formed.Cells()) {
+            if (cell.Y == 0 && (cell.Width > 1 || cell.Height > 1 || cell.Empty ||
+                                IsBlankText(cell.Source->Text))) {
+                return {};
+            }
+        }
+        return {TRepairKind::rpTheadRow,
+                "先頭の行を見出しの行 (thead) にする",
+                {},
+                first->GridRow,
+                first->GridRow,
+                {}};
+    }
+
+    // The scope repair for header cell index: its row's column headers get scope=col, or its
+    // column's row headers scope=row, those without a scope of their own. A header that is
+    // neither is taken by its place: the table's first row, or else its first column.
+    TRepair ScopeRepair(const TFormedTable& formed, int index,
+                        const std::vector<bool>& tied) const {
+        const std::vector<TFormedCell>& cells = formed.Cells();
+        const TFormedCell& cell = cells[index];
+        const bool column = formed.IsColumnHeader(index);
+        const bool row = formed.IsRowHeader(index);
+        bool asColumn = column || (!row && cell.Y == 0);
+        const bool asRow = !asColumn && (row || cell.X == 0);
+        if (!asColumn && !asRow) {
+            return {};
+        }
+        TRepair repair{TRepairKind::rpSetScope,
+                       asColumn ? "この行の見出しに scope=\"col\" を付ける"
+                                : "この列の見出しに scope=\"row\" を付ける",
+                       {},
+                       0,
+                       0,
+                       asColumn ? "col" : "row"};
+        for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+            const TFormedCell& other = cells[i];
+            const bool sameLine = asColumn ? other.Y == cell.Y : other.X == cell.X;
+            const bool fits = asColumn ? !formed.IsRowHeader(i) : !formed.IsColumnHeader(i);
+            if (i == index ||
+                (other.Header && sameLine && fits && !tied[i] &&
+                 !WrittenAttribute(other.Source->Attributes, "scope"))) {
+                repair.Cells.emplace_back(other.Source->GridCol, other.GridRow);
+            }
+        }
+        return repair;
+    }
+
+    void CheckHeaders(const TMarkupTable& table, const TFormedTable& formed) {
         const std::vector<TFormedCell>& cells = formed.Cells();
         bool anyHeader = false;
         bool columnHeaders = false;
@@ -211,7 +290,7 @@ private:
             Add(TSeverity::svError, 0, cells.front().GridRow,
                 "表に見出しセル (th) がありません。見出しの行や列のセルを選び、「選択セル」の"
                 "「th」をオンにしてください (行の役割を thead にしても付きます)。",
-                "no-header");
+                "no-header", TheadRowRepair(table, formed));
             return;
         }
         const std::vector<bool> tied = TiedByIds(formed);
@@ -232,7 +311,7 @@ private:
                 Add(TSeverity::svWarning, cell,
                     "見出しセルに scope がありません。列の見出しなら scope=col、行の見出しなら "
                     "scope=row を「属性を設定」で付けてください。",
-                    "missing-scope");
+                    "missing-scope", ScopeRepair(formed, i, tied));
             }
         }
         const int cause = ComplexityCause(formed);
@@ -244,7 +323,9 @@ private:
                 Add(TSeverity::svWarning, cells[cause],
                     "見出しが複数の行や列にまたがる複雑な表で、scope だけでは見出しが定まりません。"
                     "「設定」の「出力」で「複雑な表に headers/id を付ける」をオンにしてください。",
-                    "complex-table");
+                    "complex-table",
+                    {TRepairKind::rpHeadersIds, "headers/id を付ける設定をオンにする",
+                     {}, 0, 0, {}});
             }
         }
         const TFormedCell& first = cells.front();
@@ -253,7 +334,7 @@ private:
             Add(TSeverity::svWarning, first,
                 "1 行目全体を結合したセルが表題の代わりになっています。結合を解除し、その行を"
                 "「選択行」で caption にしてください。",
-                "caption-as-cell");
+                "caption-as-cell", CaptionRowRepair(table, formed));
         }
     }
 
@@ -303,32 +384,43 @@ private:
         const TFormedCell& cell = cells[index];
         std::vector<int> named;
         bool sound = true;
+        std::vector<std::size_t> faults;
+        std::string kept;  // the sound tokens, in order
         for (const std::string& token : SplitOnWhiteSpace(value)) {
             const auto found = FIds.find(token);
             if (found == FIds.end()) {
-                Add(TSeverity::svError, cell,
+                faults.push_back(Add(TSeverity::svError, cell,
                     "headers の「" + token +
                         "」という id がどこにもありません。見出しセルの id と同じ名前にして"
                         "ください。",
-                    "headers-unknown-id");
+                    "headers-unknown-id"));
                 sound = false;
             } else if (found->second.Table == tableNumber && found->second.Cell == index) {
-                Add(TSeverity::svError, cell,
+                faults.push_back(Add(TSeverity::svError, cell,
                     "headers がこのセル自身の id「" + token +
                         "」を指しています。そこから外して"
                         "ください。",
-                    "headers-self");
+                    "headers-self"));
                 sound = false;
             } else if (found->second.Table != tableNumber || !found->second.Header) {
-                Add(TSeverity::svError, cell,
+                faults.push_back(Add(TSeverity::svError, cell,
                     "headers の id「" + token + "」は同じ表の見出しセル (th) ではありません。" +
                         Place(found->second.Col, found->second.Row) +
                         " を th にするか、headers から外してください。",
-                    "headers-not-th");
+                    "headers-not-th"));
                 sound = false;
             } else {
                 named.push_back(found->second.Cell);
+                kept += (kept.empty() ? "" : " ") + token;
             }
+        }
+        for (const std::size_t fault : faults) {
+            FFindings[fault].Repair = {TRepairKind::rpHeadersTokens,
+                                       "headers から正しくない id を外す",
+                                       {{cell.Source->GridCol, cell.GridRow}},
+                                       0,
+                                       0,
+                                       kept};
         }
         if (!sound || cell.Header) {
             return;

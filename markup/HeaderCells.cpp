@@ -47,6 +47,24 @@ bool IsWhiteSpace(char32_t c) {
 
 }  // namespace
 
+std::vector<std::string> SplitOnWhiteSpace(std::string_view text) {
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsAsciiWhiteSpace(text[i])) {
+            ++i;
+        }
+        const std::size_t begin = i;
+        while (i < text.size() && !IsAsciiWhiteSpace(text[i])) {
+            ++i;
+        }
+        if (i > begin) {
+            tokens.emplace_back(text.substr(begin, i - begin));
+        }
+    }
+    return tokens;
+}
+
 bool IsBlankText(const std::string& text) {
     const std::u16string utf16 = Utf8ToUtf16(text);
     for (std::size_t i = 0; i < utf16.size();) {
@@ -274,6 +292,11 @@ void TFormedTable::ProcessRow(const TMarkupRow& row) {
     ++FCurrentY;
 }
 
+void TFormedTable::SourceTextChanged(int index) {
+    TFormedCell& cell = FCells[index];
+    cell.Empty = !cell.Source->HasElements && IsBlankText(cell.Source->Text);
+}
+
 bool TFormedTable::IsColumnHeader(int index) const {
     const TFormedCell& cell = FCells[index];
     if (!cell.Header) {
@@ -372,34 +395,88 @@ void ScanForHeaders(const TFormedTable& table, int principal, std::vector<int>& 
 
 }  // namespace
 
-std::vector<int> ImplicitHeaderCells(const TFormedTable& table, int principal) {
+namespace {
+
+// The scans to the left (row headers) and upwards (column headers), and the row-group headers,
+// each in the order the standard finds them.
+struct TScans {
+    std::vector<int> Left;
+    std::vector<int> Up;
+    std::vector<int> RowGroup;
+};
+
+TScans ScanAll(const TFormedTable& table, int principal) {
     const std::vector<TFormedCell>& cells = table.Cells();
     const TFormedCell& cell = cells[principal];
-    std::vector<int> headers;
+    TScans scans;
     for (int y = cell.Y; y < cell.Y + cell.Height; ++y) {
-        ScanForHeaders(table, principal, headers, cell.X, y, -1, 0);
+        ScanForHeaders(table, principal, scans.Left, cell.X, y, -1, 0);
     }
     for (int x = cell.X; x < cell.X + cell.Width; ++x) {
-        ScanForHeaders(table, principal, headers, x, cell.Y, 0, -1);
+        ScanForHeaders(table, principal, scans.Up, x, cell.Y, 0, -1);
     }
     if (cell.RowGroup >= 0) {
         for (const int i : table.RowGroupHeaders()) {
             const TFormedCell& other = cells[i];
             if (other.RowGroup == cell.RowGroup && other.X <= cell.X + cell.Width - 1 &&
                 other.Y <= cell.Y + cell.Height - 1) {
-                headers.push_back(i);
+                scans.RowGroup.push_back(i);
             }
         }
     }
-    // The markup has no column groups, so no header is a column-group header of a cell.
-    std::vector<int> result;
-    for (const int h : headers) {
-        if (h != principal && !cells[h].Empty &&
-            std::find(result.begin(), result.end(), h) == result.end()) {
+    return scans;
+}
+
+// Leaves out empty cells, the cell itself and what result holds already.
+void TakeHeaders(const TFormedTable& table, int principal, const std::vector<int>& found,
+                 std::vector<int>& result, const std::vector<int>& taken = {}) {
+    for (const int h : found) {
+        if (h != principal && !table.Cells()[h].Empty &&
+            std::find(result.begin(), result.end(), h) == result.end() &&
+            std::find(taken.begin(), taken.end(), h) == taken.end()) {
             result.push_back(h);
         }
     }
+}
+
+}  // namespace
+
+std::vector<int> ImplicitHeaderCells(const TFormedTable& table, int principal) {
+    const TScans scans = ScanAll(table, principal);
+    // The markup has no column groups, so no header is a column-group header of a cell.
+    std::vector<int> result;
+    for (const std::vector<int>* found : {&scans.Left, &scans.Up, &scans.RowGroup}) {
+        TakeHeaders(table, principal, *found, result);
+    }
     return result;
+}
+
+THeaderAxes ImplicitHeaderAxes(const TFormedTable& table, int principal) {
+    const TScans scans = ScanAll(table, principal);
+    const std::vector<TFormedCell>& cells = table.Cells();
+    THeaderAxes axes;
+    // Row-group headers stand outside the row headers of their rows.
+    TakeHeaders(table, principal, scans.RowGroup, axes.Row);
+    TakeHeaders(table, principal, scans.Left, axes.Row);
+    TakeHeaders(table, principal, scans.Up, axes.Column, axes.Row);
+    const auto outermostFirst = [&](bool byRow) {
+        return [&cells, byRow](int a, int b) {
+            const TFormedCell& p = cells[a];
+            const TFormedCell& q = cells[b];
+            return byRow ? std::pair(p.Y, p.X) < std::pair(q.Y, q.X)
+                         : std::pair(p.X, p.Y) < std::pair(q.X, q.Y);
+        };
+    };
+    std::stable_sort(axes.Column.begin(), axes.Column.end(), outermostFirst(true));
+    // The row-group headers keep their place before the scan's own row headers.
+    const auto scanned = axes.Row.begin() +
+                         static_cast<std::ptrdiff_t>(std::count_if(
+                             axes.Row.begin(), axes.Row.end(), [&](int h) {
+                                 return std::find(scans.RowGroup.begin(), scans.RowGroup.end(),
+                                                  h) != scans.RowGroup.end();
+                             }));
+    std::stable_sort(scanned, axes.Row.end(), outermostFirst(false));
+    return axes;
 }
 
 int ComplexityCause(const TFormedTable& table) {

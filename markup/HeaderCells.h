@@ -15,6 +15,9 @@ inline bool IsAsciiWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
+// The tokens of an attribute value such as headers, in order.
+std::vector<std::string> SplitOnWhiteSpace(std::string_view text);
+
 // True when text holds only Unicode White_Space characters (or nothing).
 bool IsBlankText(const std::string& text);
 
@@ -65,6 +68,9 @@ public:
     // upwards: its column or row, −1 when there is none.
     int NextInScan(int x, int y, bool left) const;
 
+    // The text of the cell's source changed: whether it is empty is looked at again.
+    void SourceTextChanged(int cell);
+
     bool IsColumnHeader(int cell) const;
     bool IsRowHeader(int cell) const;
 
@@ -95,6 +101,15 @@ private:
 // left and up from each of its slots, blocked by opaque headers, plus the row-group headers
 // of its row group; empty cells, repeats and the cell itself left out. Indices into Cells().
 std::vector<int> ImplicitHeaderCells(const TFormedTable& table, int cell);
+
+// The same header cells by the way they were found: Column from the scans upwards, Row from
+// the scans to the left and the row-group headers. Each in the order a screen reader reads
+// them, the outermost first: column headers from the top down, row headers from the left.
+struct THeaderAxes {
+    std::vector<int> Column;
+    std::vector<int> Row;
+};
+THeaderAxes ImplicitHeaderAxes(const TFormedTable& table, int cell);
 
 // A header cell that makes the table complex, so that scope alone leaves assistive technology
 // guessing: a header with spans, a second row of column headers or column of row headers, a

@@ -69,6 +69,9 @@ void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
             table.Summary =
                 TrimControls(FPrevious == TRowKind::rkSummary ? table.Summary + text : text);
             table.HasSummary = true;
+            if (FPrevious != TRowKind::rkSummary) {
+                table.SummaryFirstRow = gridRow;
+            }
             table.SummaryRow = gridRow;
             break;
         }

@@ -49,6 +49,7 @@ struct TMarkupTable {
     bool HasSummary = false;
     std::string Summary;  // the final summary value
     int SummaryRow = 0;
+    int SummaryFirstRow = 0;  // the first of the summary rows that give the final value
     // Trimmed caption texts and their grid rows; a caption row after a summary row that
     // follows a caption joins the same table, so there may be more than one.
     std::vector<std::pair<int, std::string>> Captions;
@@ -72,6 +73,8 @@ public:
     void AddRow(int gridRow, const TTableRowContent& row);
 
     const std::vector<TMarkupTable>& Tables() const { return FTables; }
+    // The tables laid out, moved out of the layout.
+    std::vector<TMarkupTable> TakeTables() { return std::move(FTables); }
     const std::vector<TElementId>& ElementIds() const { return FElementIds; }
 
 private:

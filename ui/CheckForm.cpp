@@ -1,6 +1,9 @@
 #include "CheckForm.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -20,13 +23,15 @@ TCheckForm::TCheckForm(QWidget* parent)
     : QWidget(parent, Qt::Window),
       lvFindings(new QTreeWidget(this)),
       lSummary(new QLabel(this)),
+      btnRepair(new QPushButton(QStringLiteral("修正(&R)"), this)),
       btnClose(new QPushButton(QStringLiteral("閉じる"), this)) {
     setWindowTitle(QStringLiteral("アクセシビリティ検査"));
-    resize(640, 320);
+    resize(820, 320);
 
-    lvFindings->setColumnCount(4);
+    lvFindings->setColumnCount(5);
     lvFindings->setHeaderLabels({QStringLiteral("重さ"), QStringLiteral("場所"),
-                                 QStringLiteral("内容"), QStringLiteral("規則")});
+                                 QStringLiteral("内容"), QStringLiteral("規則"),
+                                 QStringLiteral("修正")});
     lvFindings->setRootIsDecorated(false);
     // Messages wrap, so each is read whole without widening the window.
     lvFindings->setWordWrap(true);
@@ -36,11 +41,18 @@ TCheckForm::TCheckForm(QWidget* parent)
         lvFindings->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     lvFindings->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // What 修正 does, wide enough for the usual texts, and left room for the message.
+    lvFindings->header()->setSectionResizeMode(4, QHeaderView::Interactive);
+    lvFindings->setColumnWidth(4, 240);
     lSummary->setBuddy(lvFindings);
     btnClose->setFixedSize(75, 25);
+    btnRepair->setMinimumHeight(25);
+    btnRepair->setEnabled(false);
+    lvFindings->installEventFilter(this);
 
     auto* strip = new QHBoxLayout;
     strip->addWidget(lSummary, 1);
+    strip->addWidget(btnRepair);
     strip->addWidget(btnClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lvFindings, 1);
@@ -48,6 +60,8 @@ TCheckForm::TCheckForm(QWidget* parent)
 
     connect(lvFindings, &QTreeWidget::itemActivated, this, &TCheckForm::lvFindingsItemActivated);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
+    connect(btnRepair, &QPushButton::clicked, this, &TCheckForm::btnRepairClick);
+    connect(lvFindings, &QTreeWidget::currentItemChanged, this, &TCheckForm::UpdateRepairButton);
 }
 
 void TCheckForm::ShowFindings(const std::vector<TFinding>& findings) {
@@ -65,16 +79,24 @@ void TCheckForm::ShowFindings(const std::vector<TFinding>& findings) {
             lvFindings,
             {QString::fromUtf8(SeverityName(f.Severity).data(),
                                static_cast<int>(SeverityName(f.Severity).size())),
-             PlaceText(f), QString::fromStdString(f.Message), QString::fromStdString(f.Rule)});
+             PlaceText(f), QString::fromStdString(f.Message), QString::fromStdString(f.Rule),
+             QString::fromStdString(f.Repair.Caption)});
         item->setToolTip(2, item->text(2));
+        item->setToolTip(4, item->text(4));
         errors += f.Severity == TSeverity::svError;
         if (kept && !keep && kept->Rule == f.Rule && kept->Col == f.Col && kept->Row == f.Row) {
             keep = item;
         }
     }
-    if (keep || lvFindings->topLevelItemCount() > 0) {
-        lvFindings->setCurrentItem(keep ? keep : lvFindings->topLevelItem(0));
+    // A repaired finding is gone: the one that took its place is next, so that findings are
+    // mended one after the other.
+    if (!keep && lvFindings->topLevelItemCount() > 0) {
+        keep = lvFindings->topLevelItem(std::clamp(current, 0, lvFindings->topLevelItemCount() - 1));
     }
+    if (keep) {
+        lvFindings->setCurrentItem(keep);
+    }
+    UpdateRepairButton();
     lSummary->setText(
         FFindings.empty()
             ? QStringLiteral("直すところは見つかりませんでした。")
@@ -86,4 +108,37 @@ void TCheckForm::lvFindingsItemActivated(QTreeWidgetItem* item) {
     if (index >= 0 && index < static_cast<int>(FFindings.size())) {
         emit GoToCell(FFindings[index].Col, FFindings[index].Row);
     }
+}
+
+const TFinding* TCheckForm::CurrentFinding() const {
+    const int index = lvFindings->indexOfTopLevelItem(lvFindings->currentItem());
+    return index >= 0 && index < static_cast<int>(FFindings.size()) ? &FFindings[index] : nullptr;
+}
+
+void TCheckForm::UpdateRepairButton() {
+    const TFinding* finding = CurrentFinding();
+    const bool repairable = finding && finding->Repair.Kind != TRepairKind::rpNone;
+    btnRepair->setEnabled(repairable);
+    btnRepair->setToolTip(repairable ? QString::fromStdString(finding->Repair.Caption) : QString());
+    btnRepair->setAccessibleDescription(btnRepair->toolTip());
+}
+
+void TCheckForm::btnRepairClick() {
+    // The finding is copied: the repair refreshes the list, which owns the original.
+    if (const TFinding* finding = CurrentFinding();
+        finding && finding->Repair.Kind != TRepairKind::rpNone) {
+        emit RepairChosen(TFinding(*finding));
+    }
+}
+
+bool TCheckForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lvFindings && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            btnRepairClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -12,7 +12,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The modeless window that lists the findings of the accessibility check. It knows nothing of
-// the table: the owner gives it the findings after each change and follows GoToCell.
+// the table: the owner gives it the findings after each change and follows GoToCell and
+// RepairChosen. A finding with a mechanical repair names it in the list's 修正 column; the 修正
+// button, or Ctrl+Enter in the list, asks for the current finding's repair.
 class TCheckForm : public QWidget {
     Q_OBJECT
 public:
@@ -24,15 +26,25 @@ public:
 
     QTreeWidget* lvFindings;
     QLabel* lSummary;
+    QPushButton* btnRepair;
     QPushButton* btnClose;
 
 signals:
     // A finding was activated (double click or Enter): select grid cell (col, row); col 0
     // stands for the whole row.
     void GoToCell(int col, int row);
+    // The user asked for the repair of finding, which has one.
+    void RepairChosen(const TFinding& finding);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void lvFindingsItemActivated(QTreeWidgetItem* item);
+    void btnRepairClick();
+    // The 修正 button follows the current finding.
+    void UpdateRepairButton();
+    const TFinding* CurrentFinding() const;
 
     std::vector<TFinding> FFindings;
 };

@@ -7,8 +7,11 @@
 // them already when the entry is pushed, so the stack's first redo does nothing.
 class TEditHistory::TEntry : public QUndoCommand {
 public:
-    TEntry(TEditHistory& history, std::shared_ptr<const std::vector<TTableStep>> steps)
-        : QUndoCommand(QString::fromUtf8(TableCommandCaption(steps->back().Command()))),
+    TEntry(TEditHistory& history, std::shared_ptr<const std::vector<TTableStep>> steps,
+           const QString& caption)
+        : QUndoCommand(caption.isEmpty()
+                           ? QString::fromUtf8(TableCommandCaption(steps->back().Command()))
+                           : caption),
           FHistory(history),
           FSteps(std::move(steps)) {
         for (const TTableStep& step : *FSteps) {
@@ -89,8 +92,17 @@ void TEditHistory::BeginAction() {
 }
 
 void TEditHistory::EndAction() {
-    if (FDepth > 0 && --FDepth == 0 && !FOpen.empty()) {
-        Push(std::exchange(FOpen, {}));
+    if (FDepth > 0 && --FDepth == 0) {
+        const QString caption = std::exchange(FOpenCaption, {});
+        if (!FOpen.empty()) {
+            Push(std::exchange(FOpen, {}), caption);
+        }
+    }
+}
+
+void TEditHistory::NameAction(const QString& caption) {
+    if (FDepth > 0 && FOpenCaption.isEmpty()) {
+        FOpenCaption = caption;
     }
 }
 
@@ -101,9 +113,9 @@ void TEditHistory::StepTaken(TTableStep step) {
     }
 }
 
-void TEditHistory::Push(std::vector<TTableStep> steps) {
+void TEditHistory::Push(std::vector<TTableStep> steps, const QString& caption) {
     auto entry = std::make_unique<TEntry>(
-        *this, std::make_shared<const std::vector<TTableStep>>(std::move(steps)));
+        *this, std::make_shared<const std::vector<TTableStep>>(std::move(steps)), caption);
     // What is undone goes with the new entry.
     for (int i = FStack.index(); i < FStack.count(); ++i) {
         FCost -= static_cast<const TEntry*>(FStack.command(i))->Cost();
@@ -118,7 +130,7 @@ void TEditHistory::KeepWithinBound() {
         return;
     }
     // QUndoStack cannot drop its oldest entries by itself: the newest that fit are pushed again.
-    std::vector<std::shared_ptr<const std::vector<TTableStep>>> kept;
+    std::vector<std::pair<std::shared_ptr<const std::vector<TTableStep>>, QString>> kept;
     std::size_t cost = 0;
     for (int i = FStack.count() - 1; i >= 0; --i) {
         const auto* entry = static_cast<const TEntry*>(FStack.command(i));
@@ -126,7 +138,7 @@ void TEditHistory::KeepWithinBound() {
             break;
         }
         cost += entry->Cost();
-        kept.push_back(entry->Steps());
+        kept.emplace_back(entry->Steps(), entry->text());
     }
     const int dropped = FStack.count() - static_cast<int>(kept.size());
     if (dropped == 0) {
@@ -139,7 +151,7 @@ void TEditHistory::KeepWithinBound() {
         FStack.setClean();
     }
     for (auto steps = kept.rbegin(); steps != kept.rend(); ++steps) {
-        auto entry = std::make_unique<TEntry>(*this, *steps);
+        auto entry = std::make_unique<TEntry>(*this, steps->first, steps->second);
         FCost += entry->Cost();
         FStack.push(entry.release());
         if (FStack.index() == clean) {
@@ -174,6 +186,7 @@ void TEditHistory::Rethrow() {
 
 void TEditHistory::Clear() {
     FOpen.clear();
+    FOpenCaption.clear();
     FStack.clear();
     FCost = 0;
     FStack.setClean();

@@ -27,6 +27,9 @@ public:
     // Steps taken between the two form one entry; actions may nest, the outermost counts.
     void BeginAction();
     void EndAction();
+    // Names the entry of the open action, which is otherwise named after its last step's
+    // command; the first name given counts. Nothing while no action is open.
+    void NameAction(const QString& caption);
     // Throw what the document threw while it took the step back or did it again.
     void Undo();
     void Redo();
@@ -51,7 +54,7 @@ private:
     class TEntry;
 
     void StepTaken(TTableStep step) override;
-    void Push(std::vector<TTableStep> steps);
+    void Push(std::vector<TTableStep> steps, const QString& caption = {});
     // Lets go of the oldest entries until the rest fit the bound; only while nothing is undone.
     void KeepWithinBound();
     void Rethrow();
@@ -62,6 +65,7 @@ private:
     std::size_t FCost = 0;
     int FDepth = 0;
     std::vector<TTableStep> FOpen;
+    QString FOpenCaption;
     std::exception_ptr FFailure;
     QAction* FUndoAction;
     QAction* FRedoAction;

@@ -31,6 +31,7 @@
 #include "AttributeListEditor.h"
 #include "CellProperties.h"
 #include "CheckForm.h"
+#include "CheckRepair.h"
 #include "ClipLoadForm.h"
 #include "DeleteAttributeForm.h"
 #include "DesktopOpener.h"
@@ -45,6 +46,7 @@
 #include "PreferenceStore.h"
 #include "Preferences.h"
 #include "PreviewDock.h"
+#include "ReadAloud.h"
 #include "RecentFileList.h"
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
@@ -119,6 +121,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     CheckForm = new TCheckForm(this);
     connect(CheckForm, &TCheckForm::GoToCell, this,
             [this](int col, int row) { RunCommand([&] { GoToFinding(col, row); }); });
+    connect(CheckForm, &TCheckForm::RepairChosen, this, [this](const TFinding& finding) {
+        RunCommand([&] { RepairFinding(finding.Repair); });
+    });
     ClipLoadForm = new TClipLoadForm(this);
     AttributeForm = new TAttributeForm(this);
     DeleteAttributeForm = new TDeleteAttributeForm(this);
@@ -345,6 +350,9 @@ void TMainForm::CreatePreview() {
 }
 
 void TMainForm::ConnectPanel() {
+    FReadAloud = std::make_unique<TReadAloud>(
+        FDocument, [this] { return FPreferences; }, *tbsSelectedCells);
+    connect(gTable, &TStrColGrid::SelectionMoved, FReadAloud.get(), &TReadAloud::Refresh);
     // Every handler runs as a command: a failure stops it and shows the error box.
     const auto command = [this](void (TMainForm::*handler)()) {
         return [this, handler] { RunCommand([&] { (this->*handler)(); }); };
@@ -827,6 +835,7 @@ void TMainForm::O2Click() {
     ScheduleOutputRefresh();
     ScheduleCheckRefresh();
     PreviewDock->PreferencesChanged();
+    FReadAloud->Refresh();
 }
 
 void TMainForm::actCheckExecute() {
@@ -850,6 +859,21 @@ void TMainForm::ScheduleCheckRefresh() {
             });
         }
     });
+}
+
+void TMainForm::RepairFinding(const TRepair& repair) {
+    if (repair.Kind == TRepairKind::rpHeadersIds) {
+        FPreferences.HeadersIds = true;
+        ScheduleOutputRefresh();
+        ScheduleCheckRefresh();
+        PreviewDock->PreferencesChanged();
+        FReadAloud->Refresh();
+        statusBar()->showMessage(QStringLiteral(
+            "「複雑な表に headers/id を付ける」をオンにしました。「設定」の「出力」で切り替えられます。"));
+        return;
+    }
+    FHistory->NameAction(QString::fromStdString(repair.Caption));
+    ApplyRepair(FDocument, repair);
 }
 
 void TMainForm::GoToFinding(int col, int row) {

@@ -23,6 +23,8 @@ class TEditHistory;
 class TRecoveryKeeper;
 class TOutputForm;
 class TPreviewDock;
+class TReadAloud;
+struct TRepair;
 class TRecentFiles;
 class TSelectedCellsPage;
 class TSelectedRowPage;
@@ -209,6 +211,9 @@ private:
     // The check's findings again, once after a burst of changes, while its window is open.
     void ScheduleCheckRefresh();
     void GoToFinding(int col, int row);
+    // 修正 in the check's window: the finding's repair as one step named after it, or, for the
+    // headers/id preference, the preference turned on.
+    void RepairFinding(const TRepair& repair);
     // Shows the current cell and row in the panel and the position in the status bar.
     void FollowCurrent();
     // Runs a user command: the open in-place editor's text goes into the table first, and a
@@ -247,6 +252,8 @@ private:
     // Both go before the document does: they watch it.
     std::unique_ptr<TEditHistory> FHistory;
     std::unique_ptr<TRecoveryKeeper> FRecovery;
+    // The side panel's 読み上げ; it watches the document too.
+    std::unique_ptr<TReadAloud> FReadAloud;
     QString FFileName;
     QString FSaveFileName;
     bool FFromClipboard = false;

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -63,6 +65,7 @@ TPreviewDock::TPreviewDock(TTableDocument& document,
     : QDockWidget(QStringLiteral("プレビュー"), parent),
       FDocument(document),
       FPreferences(std::move(preferences)),
+      FAnnouncer(document),
       FBrowser(new QTextBrowser(this)),
       FInputPauseMs(kInputPauseMs) {
     setObjectName(QStringLiteral("PreviewDock"));
@@ -187,6 +190,17 @@ QPoint TPreviewDock::GridCellAt(const QPoint& at) const {
     return found == FCells.end() ? QPoint() : QPoint(found->second.first, found->second.second);
 }
 
+QString TPreviewDock::AnnouncementAt(const QPoint& at) {
+    const QPoint cell = GridCellAt(at);
+    if (cell.x() <= 0) {
+        return {};
+    }
+    // The hover tells what a reader says arriving from elsewhere: the caption comes first.
+    const std::optional<TAnnouncement> announcement =
+        FAnnouncer.Announce(cell.x(), cell.y(), FPreferences());
+    return announcement ? QString::fromStdString(announcement->Spoken(true)) : QString();
+}
+
 void TPreviewDock::FollowCurrent() {
     const TGridData& grid = FDocument.Grid();
     if (!isVisible()) {
@@ -227,6 +241,21 @@ bool TPreviewDock::eventFilter(QObject* watched, QEvent* event) {
         if (FRefreshTimer.isActive()) {
             FRefreshTimer.start(FInputPauseMs);
         }
+    }
+    if (watched == FBrowser->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QString text;
+        try {
+            text = AnnouncementAt(help->pos());
+        } catch (const std::exception& e) {
+            text = QString::fromUtf8(e.what());
+        }
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), text, FBrowser->viewport());
+        }
+        return true;
     }
     if (watched == FBrowser->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

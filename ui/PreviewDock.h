@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "CellAnnouncement.h"
 #include "MarkupOutput.h"
 #include "PreviewMarkup.h"
 #include "TableChange.h"
@@ -53,6 +54,9 @@ public:
     TCellPlace PlaceOf(int col, int row) const;
     // The grid cell (col, row) shown at viewport point at, or (0, 0) where there is none.
     QPoint GridCellAt(const QPoint& at) const;
+    // What a screen reader says on reaching the cell shown at viewport point at: the tooltip
+    // there. Empty where there is no cell.
+    QString AnnouncementAt(const QPoint& at);
 
 signals:
     void Rendered();
@@ -71,6 +75,7 @@ private:
 
     TTableDocument& FDocument;
     std::function<TOutputPreferences()> FPreferences;
+    TCellAnnouncer FAnnouncer;
     TMarkupWriter FWriter;
     QTextBrowser* FBrowser;
     QTimer FRefreshTimer;

@@ -8,7 +8,19 @@
 #include <QVBoxLayout>
 
 #include "AttributeListEditor.h"
+#include "CellAnnouncement.h"
 #include "TableModel.h"
+
+namespace {
+
+// Dark amber: a warning, readable on the page's light background (contrast above 4.5:1).
+constexpr const char* kWarningColor = "#9c4a00";
+
+QString Escaped(const std::string& text) {
+    return QString::fromStdString(text).toHtmlEscaped();
+}
+
+}  // namespace
 
 TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
     : QWidget(parent),
@@ -20,7 +32,18 @@ TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
       btnUnspan(new QPushButton(QStringLiteral("結合を解除"))),
       btnSetAttribute(new QPushButton(QStringLiteral("属性を設定"))),
       btnDeleteAttribute(new QPushButton(QStringLiteral("属性を削除"))),
-      lAttributes(new TAttributeListEditor) {
+      lAttributes(new TAttributeListEditor),
+      lblReadAloud(new QLabel(QStringLiteral("読み上げ"))),
+      lblAnnouncement(new QLabel) {
+    lblReadAloud->setBuddy(lblAnnouncement);
+    lblAnnouncement->setWordWrap(true);
+    lblAnnouncement->setTextFormat(Qt::RichText);
+    lblAnnouncement->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                             Qt::TextSelectableByKeyboard);
+    lblAnnouncement->setFocusPolicy(Qt::StrongFocus);
+    lblAnnouncement->setAccessibleName(lblReadAloud->text());
+    lblAnnouncement->setMinimumHeight(lblAnnouncement->fontMetrics().lineSpacing() * 2);
+    lblAnnouncement->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblHref->setBuddy(leHref);
     leHref->setAccessibleName(lblHref->text());
     btnUnspan->setEnabled(false);
@@ -40,6 +63,8 @@ TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
     buttons->addWidget(btnDeleteAttribute, 1, 1);
     layout->addLayout(buttons);
     layout->addWidget(lAttributes, 1);
+    layout->addWidget(lblReadAloud);
+    layout->addWidget(lblAnnouncement);
 
     // Every change of the user's reports an edit, by mouse, keyboard or the accessibility
     // interface's Toggle (which changes the box without a click); filling the boxes never does.
@@ -86,4 +111,34 @@ void TSelectedCellsPage::ShowCell(const TTableCell& cell) {
         }
     }
     FFilling = false;
+}
+
+void TSelectedCellsPage::ShowAnnouncement(const TAnnouncement* announcement, bool entering) {
+    if (!announcement) {
+        lblAnnouncement->clear();
+        lblAnnouncement->setAccessibleDescription({});
+        return;
+    }
+    const std::string headers = announcement->HeaderPart();
+    QString html = Escaped(announcement->TablePart(entering));
+    if (!headers.empty()) {
+        html += announcement->NoHeader()
+                    ? QStringLiteral("<span style=\"color: %1; font-weight: bold;\">%2</span>")
+                          .arg(QLatin1String(kWarningColor), Escaped(headers))
+                    : Escaped(headers);
+        html += QStringLiteral(" — ");
+    }
+    html += Escaped(announcement->TextPart());
+    lblAnnouncement->setText(html);
+    lblAnnouncement->setAccessibleDescription(
+        QString::fromStdString(announcement->Spoken(entering)));
+}
+
+void TSelectedCellsPage::ShowAnnouncementError(const QString& message) {
+    lblAnnouncement->setText(message.toHtmlEscaped());
+    lblAnnouncement->setAccessibleDescription(message);
+}
+
+QString TSelectedCellsPage::AnnouncementText() const {
+    return lblAnnouncement->accessibleDescription();
 }

@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TAttributeListEditor;
+struct TAnnouncement;
 struct TTableCell;
 
 // The side panel's page "選択セル": the current cell's properties, the merge buttons and the
@@ -19,6 +20,14 @@ public:
     // Shows the cell. A covered cell disables the property controls, which keep showing what
     // they showed, and shows an empty attribute list. Never reports an edit.
     void ShowCell(const TTableCell& cell);
+    // Shows what a screen reader says on reaching the current cell; entering puts the table's
+    // caption in front. A data cell without headers says so in the warning colour. nullptr
+    // clears it.
+    void ShowAnnouncement(const TAnnouncement* announcement, bool entering);
+    // Shows why the announcement could not be made.
+    void ShowAnnouncementError(const QString& message);
+    // The announcement as plain text, as the accessibility interface gives it.
+    QString AnnouncementText() const;
 
     QCheckBox* cbTh;
     QCheckBox* cbEm;
@@ -29,6 +38,9 @@ public:
     QPushButton* btnSetAttribute;
     QPushButton* btnDeleteAttribute;
     TAttributeListEditor* lAttributes;
+    QLabel* lblReadAloud;  // "読み上げ", the buddy's caption
+    // Reachable with Tab and selectable, so a screen reader user reads and copies it too.
+    QLabel* lblAnnouncement;
 
 signals:
     // The user clicked cbTh or cbEm, or changed the link's text; sender is that control.

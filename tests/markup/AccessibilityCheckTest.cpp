@@ -11,42 +11,6 @@ namespace {
 
 using enum TRowKind;
 
-// A grid row written by hand: its role and its cells as "<th scope=col>Text"; "→" and "↓"
-// stand for cells a span covers. Block rows become "p" elements.
-struct THandRow {
-    TRowKind Kind;
-    std::vector<std::string> Cells;
-};
-
-void LoadHandRows(TTableDocument& doc, const std::vector<THandRow>& rows) {
-    std::size_t width = 1;
-    for (const THandRow& row : rows) {
-        width = std::max(width, row.Cells.size());
-    }
-    TTableContent content;
-    content.ColCount = static_cast<int>(width);
-    for (const THandRow& hand : rows) {
-        TTableRowContent& row = content.Rows.emplace_back();
-        row.Kind = hand.Kind;
-        row.ElementName = "p";
-        for (std::size_t c = 0; c < width; ++c) {
-            const int gridCol = static_cast<int>(c) + 1;
-            TTableCell& cell = row.Cells.emplace_back();
-            const std::string spec = c < hand.Cells.size() ? hand.Cells[c] : "<td>";
-            if (spec == "→" || spec == "↓") {
-                cell.Cover = spec == "→" ? TCellCover::ccLeft : TCellCover::ccAbove;
-                row.Texts.push_back(spec);
-                continue;
-            }
-            const TMarkupCell parsed = ParseHandCell(spec, gridCol);
-            cell.Th = parsed.Th;
-            cell.Attributes = parsed.Attributes;
-            row.Texts.push_back(parsed.Text);
-        }
-    }
-    doc.LoadContent(content);
-}
-
 // "rule@column,row" for each finding, in the order found.
 std::vector<std::string> Places(const std::vector<TFinding>& findings, const std::string& rule) {
     std::vector<std::string> places;
@@ -231,7 +195,7 @@ TEST(AccessibilityCheck, ComplexTables) {
     ExpectRule("complex-table", {{"AllTiedByHand",
                                   {{rkThead, {"<th id=a>A", "<th id=b>B"}},
                                    {rkThead, {"<th id=c>C", "<th id=d>D"}},
-                                   {rkTbody, {"<td headers=a c>1", "<td headers=b d>2"}}},
+                                   {rkTbody, {"<td headers=\"a c\">1", "<td headers=\"b d\">2"}}},
                                   {}}});
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CellMerging.h"
+#include "HeaderTables.h"
 #include "MarkupTableSupport.h"
 #include "RowRoles.h"
 #include "TableDocument.h"
@@ -36,20 +37,6 @@ void ExpectHeaders(const TFormedTable& table, const std::vector<HeaderCase>& cas
     }
 }
 
-// The standard's example of row-group headers: cats and English speakers, with ID and the
-// measurement names as column headers and Legs and Tails as row headers.
-const std::vector<THandGroup> kCatsTable = {
-    {rkThead, {{"<th>ID", "<th>Measurement", "<th>Average", "<th>Maximum"}}},
-    {rkTbody,
-     {{"<td>", "<th scope=rowgroup>Cats", "<td>", "<td>"},
-      {"<td>93", "<th scope=row>Legs", "<td>3.5", "<td>4"},
-      {"<td>10", "<th scope=row>Tails", "<td>1", "<td>1"}}},
-    {rkTbody,
-     {{"<td>", "<th scope=rowgroup>English speakers", "<td>", "<td>"},
-      {"<td>32", "<th scope=row>Legs", "<td>2.67", "<td>4"},
-      {"<td>35", "<th scope=row>Tails", "<td>0.33", "<td>1"}}},
-};
-
 }  // namespace
 
 TEST(HeaderCells, StandardRowGroupExample) {
@@ -79,11 +66,7 @@ TEST(HeaderCells, StandardRowGroupExample) {
 // The standard's example that needs headers: the row headers stand in the middle column, so
 // scanning left from the first column finds none of them.
 TEST(HeaderCells, StandardMiddleColumnExample) {
-    const TMarkupTable markup =
-        HandTable({{rkThead, {{"<th id=n>Negative", "<th>Characteristic", "<th>Positive"}}},
-                   {rkTbody,
-                    {{"<td headers=n r1>Sad", "<th id=r1>Mood", "<td>Happy"},
-                     {"<td headers=n r2>Failing", "<th id=r2>Grade", "<td>Passing"}}}});
+    const TMarkupTable markup = HandTable(kMiddleColumnTable);
     const TFormedTable table(markup);
     const int mood = CellIndex(table, 2, 2);
     EXPECT_TRUE(table.IsRowHeader(mood));
@@ -92,32 +75,7 @@ TEST(HeaderCells, StandardMiddleColumnExample) {
 }
 
 TEST(HeaderCells, OpaqueHeadersAndAutoScope) {
-    const std::vector<std::pair<const char*, std::vector<THandGroup>>> tables = {
-        // A data cell between two header rows makes the upper header opaque to headers of
-        // the same column span further up only when they line up.
-        {"HeaderRowsSplitByData",
-         {{rkTbody,
-           {{"<th>Top", "<th>Top2"},
-            {"<td>a", "<td>b"},
-            {"<th>Mid", "<th>Mid2"},
-            {"<td>c", "<td>d"}}}}},
-        // Auto scope: a th in a row without data is a column header; a th in a column without
-        // data a row header; a th in a row and a column with data neither, so it adds nothing
-        // and hides nothing until a data cell stands between.
-        {"AutoScope",
-         {{rkTbody,
-           {{"<th>", "<th>X", "<th>Y"},
-            {"<th>R", "<td>1", "<th>Odd"},
-            {"<th>S", "<td>2", "<td>3"}}}}},
-        // tfoot rows come after the body, whatever their place in the markup.
-        {"FootAfterBody",
-         {{rkThead, {{"<th>H"}}}, {rkTfoot, {{"<td>foot"}}}, {rkTbody, {{"<td>body"}}}}},
-        // A spanning header reaches every column it covers; a spanning data cell gathers the
-        // headers of every row and column it covers.
-        {"Spans",
-         {{rkThead, {{"<th colspan=2>Both", "<th>C"}, {"<th>A", "<th>B", "<th>C2"}}},
-          {rkTbody, {{"<td colspan=3>wide"}, {"<td>1", "<td>2", "<td>3"}}}}},
-    };
+    const auto& tables = kScanTables;
     const std::vector<std::vector<HeaderCase>> expected = {
         {{1, 2, "Top"}, {1, 4, "Mid"}, {2, 4, "Mid2"}},
         {{2, 2, "R|X"}, {3, 3, "S|Y"}, {3, 2, "Y"}},

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "HeaderCells.h"
+#include "TableDocument.h"
 #include "TableLayout.h"
 
 // A marked-up table written by hand. A cell reads like its start tag and text:
-// "<th scope=row>Legs", "<td colspan=2>x", "<td>" (an empty cell). Rows are numbered as grid
+// "<th scope=row>Legs", "<td headers=\"a b\">1", "<td colspan=2>x", "<td>" (an empty cell). Rows are numbered as grid
 // rows 1, 2, … across the groups, columns as their place in the row (1, 2, …).
 struct THandGroup {
     TRowKind Kind;
@@ -25,10 +27,20 @@ inline TMarkupCell ParseHandCell(const std::string& spec, int col) {
         while (i < attributes.size() && attributes[i] == ' ') {
             ++i;
         }
-        std::size_t end = attributes.find(' ', i);
-        if (end == std::string::npos) {
-            end = attributes.size();
+        // A value in double quotes may hold blanks: headers="a b".
+        const std::size_t quote = attributes.find("=\"", i);
+        const std::size_t blank = attributes.find(' ', i);
+        if (quote != std::string::npos && quote < blank) {
+            std::size_t close = attributes.find('"', quote + 2);
+            if (close == std::string::npos) {
+                close = attributes.size();
+            }
+            cell.Attributes.push_back(attributes.substr(i, quote + 1 - i) +
+                                      attributes.substr(quote + 2, close - quote - 2));
+            i = close + 1;
+            continue;
         }
+        const std::size_t end = blank == std::string::npos ? attributes.size() : blank;
         if (end > i) {
             cell.Attributes.push_back(attributes.substr(i, end - i));
         }
@@ -65,4 +77,40 @@ inline std::string CellTexts(const TFormedTable& table, const std::vector<int>& 
         joined += (joined.empty() ? "" : "|") + table.Cells()[i].Source->Text;
     }
     return joined;
+}
+
+// A grid row written by hand: its role and its cells as "<th scope=col>Text"; "→" and "↓"
+// stand for cells a span covers. Block rows become "p" elements.
+struct THandRow {
+    TRowKind Kind;
+    std::vector<std::string> Cells;
+};
+
+inline void LoadHandRows(TTableDocument& doc, const std::vector<THandRow>& rows) {
+    std::size_t width = 1;
+    for (const THandRow& row : rows) {
+        width = std::max(width, row.Cells.size());
+    }
+    TTableContent content;
+    content.ColCount = static_cast<int>(width);
+    for (const THandRow& hand : rows) {
+        TTableRowContent& row = content.Rows.emplace_back();
+        row.Kind = hand.Kind;
+        row.ElementName = "p";
+        for (std::size_t c = 0; c < width; ++c) {
+            const int gridCol = static_cast<int>(c) + 1;
+            TTableCell& cell = row.Cells.emplace_back();
+            const std::string spec = c < hand.Cells.size() ? hand.Cells[c] : "<td>";
+            if (spec == "→" || spec == "↓") {
+                cell.Cover = spec == "→" ? TCellCover::ccLeft : TCellCover::ccAbove;
+                row.Texts.push_back(spec);
+                continue;
+            }
+            const TMarkupCell parsed = ParseHandCell(spec, gridCol);
+            cell.Th = parsed.Th;
+            cell.Attributes = parsed.Attributes;
+            row.Texts.push_back(parsed.Text);
+        }
+    }
+    doc.LoadContent(content);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -60,5 +61,38 @@ TEST(CheckForm, RefreshKeepsTheCurrentFinding) {
     after.erase(after.begin());
     after.push_back({TSeverity::svWarning, 1, 4, "x", "empty-header"});
     form.ShowFindings(after);
+    EXPECT_EQ(form.lvFindings->currentItem()->text(3), QStringLiteral("scope-on-td"));
+}
+
+TEST(CheckForm, RepairButtonAndCtrlEnterAskForTheCurrentFindingsRepair) {
+    TCheckForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    std::vector<TFinding> findings = kFindings;
+    findings[0].Repair = {TRepairKind::rpCaptionRow, "先頭の行をキャプション (caption) にする", {}, 1, 1, {}};
+    form.ShowFindings(findings);
+    QSignalSpy repairs(&form, &TCheckForm::RepairChosen);
+    QSignalSpy goes(&form, &TCheckForm::GoToCell);
+    EXPECT_EQ(form.lvFindings->topLevelItem(0)->text(4),
+              QStringLiteral("先頭の行をキャプション (caption) にする"));
+    EXPECT_TRUE(form.lvFindings->topLevelItem(1)->text(4).isEmpty());
+
+    form.lvFindings->setFocus();
+    form.lvFindings->setCurrentItem(form.lvFindings->topLevelItem(1));
+    EXPECT_FALSE(form.btnRepair->isEnabled());
+    QTest::keyClick(form.lvFindings, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(repairs.count(), 0);
+
+    form.lvFindings->setCurrentItem(form.lvFindings->topLevelItem(0));
+    EXPECT_TRUE(form.btnRepair->isEnabled());
+    QTest::keyClick(form.lvFindings, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    form.btnRepair->click();
+    ASSERT_EQ(repairs.count(), 2);
+    EXPECT_EQ(repairs.at(0).at(0).value<TFinding>().Rule, "caption-missing");
+    // Ctrl+Enter repairs; it does not also go to the cell.
+    EXPECT_EQ(goes.count(), 0);
+
+    // With the repaired finding gone, the one in its place is current.
+    form.ShowFindings({findings[1]});
     EXPECT_EQ(form.lvFindings->currentItem()->text(3), QStringLiteral("scope-on-td"));
 }

@@ -579,6 +579,18 @@ std::vector<ControlCase> EveryControl() {
             [](TOutputForm& w) -> QWidget* { return w.btnClose; },
             [](TOutputForm&) { return QString(); }),
         OnWindow<TCheckForm>(
+            "アクセシビリティ検査: 修正", false,
+            [](TCheckForm& w) {
+                TFinding finding{TSeverity::svWarning, 1, 2, "m", "missing-scope"};
+                finding.Repair = {TRepairKind::rpSetScope, "scope", {{1, 2}}, 0, 0, "col"};
+                w.ShowFindings({finding});
+                QObject::connect(&w, &TCheckForm::RepairChosen, &w, [&w](const TFinding& f) {
+                    w.setProperty("repaired", QString::fromStdString(f.Rule));
+                });
+            },
+            [](TCheckForm& w) -> QWidget* { return w.btnRepair; },
+            [](TCheckForm& w) { return w.property("repaired").toString(); }),
+        OnWindow<TCheckForm>(
             "アクセシビリティ検査: 閉じる", false, [](TCheckForm&) {},
             [](TCheckForm& w) -> QWidget* { return w.btnClose; },
             [](TCheckForm&) { return QString(); }),

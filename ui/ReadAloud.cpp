@@ -1,0 +1,52 @@
+#include "ReadAloud.h"
+
+#include <exception>
+
+#include "SelectedCellsPage.h"
+#include "TableDocument.h"
+
+TReadAloud::TReadAloud(TTableDocument& document, std::function<TOutputPreferences()> preferences,
+                       TSelectedCellsPage& page, QObject* parent)
+    : QObject(parent),
+      FDocument(document),
+      FPreferences(std::move(preferences)),
+      FPage(&page),
+      FAnnouncer(document) {
+    // A command of many steps, or a move and the change it made, is announced once.
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(0);
+    connect(&FTimer, &QTimer::timeout, this, &TReadAloud::RefreshNow);
+    FDocument.AddListener(*this);
+    Refresh();
+}
+
+TReadAloud::~TReadAloud() {
+    FDocument.RemoveListener(*this);
+}
+
+void TReadAloud::TableChanged(const TTableChange&) {
+    Refresh();
+}
+
+void TReadAloud::Refresh() {
+    FTimer.start();
+}
+
+void TReadAloud::RefreshNow() {
+    FTimer.stop();
+    if (!FPage) {
+        return;
+    }
+    const TGridData& grid = FDocument.Grid();
+    try {
+        const std::optional<TAnnouncement> announcement =
+            FAnnouncer.Announce(grid.Col(), grid.Row(), FPreferences());
+        const int table = announcement && announcement->InTable ? announcement->TableFirstRow : 0;
+        FPage->ShowAnnouncement(announcement ? &*announcement : nullptr,
+                                table != 0 && table != FLastTable);
+        FLastTable = table;
+    } catch (const std::exception& e) {
+        FPage->ShowAnnouncementError(QString::fromUtf8(e.what()));
+        FLastTable = 0;
+    }
+}
