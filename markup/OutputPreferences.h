@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "DelimitedReader.h"
+
 // The output preferences the markup is built with, at their first-run values.
 struct TOutputPreferences {
     std::uint8_t IndentChar = 13;  // 9 gives a tab, 13 a blank, any other code that character
@@ -11,6 +13,10 @@ struct TOutputPreferences {
     std::string EmptyCells = " ";  // filler for table cells with empty text; empty: none
     bool BasicTable = false;       // no row-group elements
     bool HeadersIds = false;       // ids on header cells, headers on data cells of complex tables
+    // How other programs' data is read: the quotes of comma and tab text, and whether foreign
+    // markup keeps its presentational attributes (style, align, office classes …).
+    TCsvQuotes CsvQuotes = TCsvQuotes::cqClassic;
+    bool KeepPresentation = false;
 
     // A wider indent is a typo: 2,147,483,647 would make every output gigabytes long.
     static constexpr std::int32_t kMaxIndentWidth = 100;

@@ -24,6 +24,8 @@ constexpr TPreferenceItem kPreferenceItems[] = {
     {"EmptyCells",  "XmlFormat", " "},
     {"BasicTable",  "Type",      "False"},
     {"HeadersIds",  "Type",      "False"},
+    {"StandardCsv",      "Type",   "False"},
+    {"KeepPresentation", "Type",   "False"},
 };
 // clang-format on
 
@@ -35,6 +37,9 @@ void ReadOutputItems(TRegManager& store, TOutputPreferences& preferences) {
     preferences.EmptyCells = store.Filer("EmptyCells").ReadString();
     preferences.BasicTable = store.Filer("BasicTable").ReadBool();
     preferences.HeadersIds = store.Filer("HeadersIds").ReadBool();
+    preferences.CsvQuotes = store.Filer("StandardCsv").ReadBool() ? TCsvQuotes::cqStandard
+                                                                  : TCsvQuotes::cqClassic;
+    preferences.KeepPresentation = store.Filer("KeepPresentation").ReadBool();
 }
 
 }  // namespace
@@ -68,6 +73,8 @@ void SaveSettings(TRegManager& store, const TWindowGeometry& window,
     store.Filer("EmptyCells").WriteString(preferences.EmptyCells);
     store.Filer("BasicTable").WriteBool(preferences.BasicTable);
     store.Filer("HeadersIds").WriteBool(preferences.HeadersIds);
+    store.Filer("StandardCsv").WriteBool(preferences.CsvQuotes == TCsvQuotes::cqStandard);
+    store.Filer("KeepPresentation").WriteBool(preferences.KeepPresentation);
 }
 
 TOutputPreferences ReadOutputPreferences(TRegManager& store) {

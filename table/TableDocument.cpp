@@ -143,13 +143,15 @@ void TTableDocument::Replace(std::vector<std::vector<std::string>> rows, int col
     FModel.RebuildModel();
 }
 
-void TTableDocument::LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind) {
+TQuoteFindings TTableDocument::LoadTableText(const std::vector<std::string>& lines,
+                                             TDelimiterKind kind, TCsvQuotes quotes) {
     // The capacity is checked row by row: a table far too large stops at its first row or
     // cell too many instead of being split whole first.
-    TSplitTable table = SplitLines(lines, kind, CheckCapacity);
+    TSplitTable table = SplitLines(lines, kind, CheckCapacity, quotes);
     CheckCapacity(static_cast<long long>(table.Rows.size()), table.MaxFields);
     Replace(std::move(table.Rows), table.MaxFields + 1);
     Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
+    return table.Quotes;
 }
 
 void TTableDocument::LoadContent(const TTableContent& content) {

@@ -51,9 +51,11 @@ public:
     void Undo(const TTableStep& step);
     void Redo(const TTableStep& step);
 
-    // Replaces the whole table with the lines split by kind. A table the model cannot hold is
-    // refused with ETableTooLarge before the grid or the model changes.
-    void LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind);
+    // Replaces the whole table with the lines split by kind, quotes read as asked. A table the
+    // model cannot hold is refused with ETableTooLarge before the grid or the model changes.
+    // Returns what the quotes showed.
+    TQuoteFindings LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind,
+                                 TCsvQuotes quotes = TCsvQuotes::cqClassic);
     // Replaces the whole table with content: texts, records and roles. Refused like
     // LoadTableText when it does not fit.
     void LoadContent(const TTableContent& content);

@@ -25,9 +25,11 @@ TEST(Preferences, StoreIsTheRegistryKeyWithItsItems) {
         {"EmptyCells", "XmlFormat", "EmptyCells", " "},
         {"BasicTable", "Type", "BasicTable", "False"},
         {"HeadersIds", "Type", "HeadersIds", "False"},
+        {"StandardCsv", "Type", "StandardCsv", "False"},
+        {"KeepPresentation", "Type", "KeepPresentation", "False"},
     };
-    ASSERT_EQ(manager.RegItems().Count(), 9);
-    for (int i = 0; i < 9; ++i) {
+    ASSERT_EQ(manager.RegItems().Count(), 11);
+    for (int i = 0; i < 11; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(manager.RegItems().Items(i), expected[i]);
     }
@@ -83,6 +85,10 @@ TEST_P(PreferencesTest, SavedSettingsLoadAgain) {
         {"HighCode", {350, 250, 100, 100}, {255, 1, "－", true}, u"\u00FF"},
         {"NegativeWidth", {350, 250, 100, 100}, {13, -4, " \t ", false}, u""},
         {"HeadersIds", {350, 250, 100, 100}, {13, 1, " ", false, true}, u" "},
+        {"ForeignDataReading",
+         {350, 250, 100, 100},
+         {13, 1, " ", false, false, TCsvQuotes::cqStandard, true},
+         u" "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +195,8 @@ TEST_F(PreferenceOrderTest, LoadReadsAndAppliesInTheGivenOrder) {
     EXPECT_THAT(Log(), ElementsAre("read Main\\Width", "read Main\\Height", "read Main\\Top",
                                    "read Main\\Left", "read XmlFormat\\IndentChar",
                                    "read XmlFormat\\IndentWidth", "read XmlFormat\\EmptyCells",
-                                   "read Type\\BasicTable", "read Type\\HeadersIds"));
+                                   "read Type\\BasicTable", "read Type\\HeadersIds",
+                                   "read Type\\StandardCsv", "read Type\\KeepPresentation"));
     EXPECT_THAT(window.Calls(), ElementsAre("Width", "Height", "Top", "Left"));
 }
 
@@ -198,7 +205,8 @@ TEST_F(PreferenceOrderTest, SaveWritesInTheGivenOrder) {
     EXPECT_THAT(Log(), ElementsAre("write Main\\Width", "write Main\\Height", "write Main\\Top",
                                    "write Main\\Left", "write XmlFormat\\IndentChar",
                                    "write XmlFormat\\IndentWidth", "write XmlFormat\\EmptyCells",
-                                   "write Type\\BasicTable", "write Type\\HeadersIds"));
+                                   "write Type\\BasicTable", "write Type\\HeadersIds",
+                                   "write Type\\StandardCsv", "write Type\\KeepPresentation"));
 }
 
 TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
@@ -207,7 +215,8 @@ TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
     EXPECT_EQ(ReadOutputPreferences(Store()), (TOutputPreferences{9, 1, " ", false}));
     EXPECT_THAT(Log(), ElementsAre("read XmlFormat\\IndentChar", "read XmlFormat\\IndentWidth",
                                    "read XmlFormat\\EmptyCells", "read Type\\BasicTable",
-                                   "read Type\\HeadersIds"));
+                                   "read Type\\HeadersIds", "read Type\\StandardCsv",
+                                   "read Type\\KeepPresentation"));
 }
 
 TEST_F(PreferenceOrderTest, StoreErrorKeepsWhatWasReadAndTheRestAsItWas) {
