@@ -224,9 +224,10 @@ void TellQuotes(const TQuoteFindings& quotes, const std::string& name, std::ostr
 // cannot is told on err, naming the file, and the conversion goes on.
 TTableContent ReadMarkupInput(const std::string& bytes, const std::string& name,
                               const TConvertOptions& options, std::ostream& err) {
-    TMarkupReadResult read = ReadMarkup(bytes, options.Preferences.EmptyCells);
+    TMarkupReadResult read = ReadMarkup(
+        bytes, {options.Preferences.EmptyCells, options.Preferences.KeepPresentation});
     RequireTable(read, name == kStdinName ? name : "ファイル " + name);
-    if (const std::string message = LeftOutMessage(read.LeftOut); !message.empty()) {
+    if (const std::string message = LeftOutMessage(read); !message.empty()) {
         err << "quillet: " << name << ": " << message;
     }
     return std::move(read.Content);

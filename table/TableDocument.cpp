@@ -160,9 +160,10 @@ void TTableDocument::LoadContent(const TTableContent& content) {
     Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
 }
 
-std::vector<TCoveredText> TTableDocument::PourData(const TSplitTable& data) {
+std::vector<TCoveredText> TTableDocument::PourData(const TSplitTable& data,
+                                                   const TTableContent* layout) {
     CheckCapacity(static_cast<long long>(data.Rows.size()), data.MaxFields);
-    TPouredTable poured = ::PourData(Content(), data);
+    TPouredTable poured = ::PourData(layout ? *layout : Content(), data);
     Carry(TTableCommand::tcPourData, TChangeKind::ckEverything, std::nullopt, [&](TTableParts) {
         Refill(poured.Content);
         return std::optional(WholeTable());

@@ -62,7 +62,10 @@ public:
     // New texts in the table as it is marked up (see PourData in DataPouring.h): the table
     // takes the data's size, each position keeping its markup. Refused like LoadContent when
     // the result does not fit. Returns the texts that fell on covered cells and were left out.
-    std::vector<TCoveredText> PourData(const TSplitTable& data);
+    // With layout, the data goes into that table instead of the one the document holds (to
+    // pour again what an earlier pour replaced), still as one step.
+    std::vector<TCoveredText> PourData(const TSplitTable& data,
+                                       const TTableContent* layout = nullptr);
     // The whole table as values; LoadContent of it gives the same table again.
     TTableContent Content() const;
     // Throws ETableTooLarge when dataRows × dataCols cells cannot be held.

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "AccessibilityCheck.h"
 #include "AttributeForm.h"
@@ -44,6 +45,7 @@
 #include "PreferenceStore.h"
 #include "Preferences.h"
 #include "PreviewDock.h"
+#include "QuoteNotice.h"
 #include "RecentFileList.h"
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
@@ -297,7 +299,13 @@ void TMainForm::CreateLayout() {
                         TGridOption::goRangeSelect, TGridOption::goColSizing,
                         TGridOption::goAlwaysShowEditor});
     gTable->SetImeMode(TImeMode::imClose);
-    layout->addWidget(gTable, 1);
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->setSpacing(0);
+    QuoteNotice = new TQuoteNotice(central);
+    gridColumn->addWidget(QuoteNotice);
+    gridColumn->addWidget(gTable, 1);
+    layout->addLayout(gridColumn, 1);
 
     PageControl1 = new QTabWidget(central);
     PageControl1->setFixedWidth(280);
@@ -392,7 +400,8 @@ void TMainForm::OpenTableFile(const QString& fileName) {
     }
     if (markup) {
         // Markup is the work file: a table saved from here comes back with all its markings.
-        const std::string leftOut = LoadMarkupFile(FDocument, path, FPreferences.EmptyCells);
+        const std::string leftOut = LoadMarkupFile(
+            FDocument, path, {FPreferences.EmptyCells, FPreferences.KeepPresentation});
         RecentFiles->Add(fileName);
         // Saving over it is safe only when the file is exactly what saving writes: anything
         // else (a web page around the table, other preferences) would be lost.
@@ -408,9 +417,14 @@ void TMainForm::OpenTableFile(const QString& fileName) {
         ShowLeftOut(leftOut);
         return;
     }
-    ::OpenTableFile(FDocument, path);
+    TQuoteFindings quotes;
+    ::OpenTableFile(FDocument, path, FPreferences.CsvQuotes, &quotes);
     RecentFiles->Add(fileName);
     TableLoaded(fileName, QString());
+    ShowQuoteFindings(quotes,
+                      quotes.QuotesDiffer ? DecodeTableFile(ReadRegularFileBytes(path), path)
+                                          : std::vector<std::string>(),
+                      TDelimiterKind::dkComma, FDocument.Content());
 }
 
 void TMainForm::C1Click() {
@@ -424,6 +438,7 @@ void TMainForm::actPourClipboardExecute() {
 void TMainForm::LoadFromClipboard(bool dataOnly) {
     ClipLoadForm->setWindowTitle(dataOnly ? QStringLiteral("クリップボードからデータだけを読み込む")
                                           : QStringLiteral("クリップボードからの読み込み"));
+    ClipLoadForm->SetQuotes(FPreferences.CsvQuotes);
     ClipLoadForm->Button3Click();
     if (RunDialog(*ClipLoadForm) != QDialog::Accepted) {
         return;
@@ -433,12 +448,16 @@ void TMainForm::LoadFromClipboard(bool dataOnly) {
     if (newTable && !MayDiscardChanges()) {
         return;
     }
-    const std::string leftOut =
-        ClipLoadForm->LoadInto(FDocument, dataOnly, FPreferences.EmptyCells);
+    const TTableContent before = dataOnly ? FDocument.Content() : TTableContent();
+    TQuoteFindings quotes;
+    const std::string leftOut = ClipLoadForm->LoadInto(FDocument, dataOnly, FPreferences, quotes);
     if (newTable) {
         TableLoaded(QString(), QString());
     }
     ShowLeftOut(leftOut);
+    const std::optional<TDelimiterKind> kind = ClipLoadForm->ChosenKind();
+    ShowQuoteFindings(quotes, quotes.QuotesDiffer ? ClipLoadForm->Lines() : std::vector<std::string>(),
+                      kind.value_or(TDelimiterKind::dkComma), dataOnly ? before : FDocument.Content());
 }
 
 void TMainForm::actPourFileExecute() {
@@ -457,7 +476,35 @@ void TMainForm::actPourFileExecute() {
                 .arg(QDir::toNativeSeparators(fileName)));
         return;
     }
-    ShowLeftOut(PourCsvFile(FDocument, path));
+    const TTableContent before = FDocument.Content();
+    TQuoteFindings quotes;
+    ShowLeftOut(PourCsvFile(FDocument, path, FPreferences.CsvQuotes, &quotes));
+    ShowQuoteFindings(quotes,
+                      quotes.QuotesDiffer ? DecodeTableFile(ReadRegularFileBytes(path), path)
+                                          : std::vector<std::string>(),
+                      TDelimiterKind::dkComma, before);
+}
+
+void TMainForm::ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std::string> lines,
+                                  TDelimiterKind kind, TTableContent layout) {
+    QuoteNotice->Clear();
+    const QString message = QString::fromStdString(QuoteFindingsMessage(quotes));
+    if (message.isEmpty()) {
+        return;
+    }
+    statusBar()->showMessage(message);
+    if (!quotes.QuotesDiffer) {
+        return;
+    }
+    QuoteNotice->Offer(message, [this, lines = std::move(lines), kind,
+                                 layout = std::move(layout)] {
+        RunCommand([&] {
+            const TSplitTable data = SplitTableData(lines, kind, TCsvQuotes::cqStandard);
+            ShowLeftOut(CoveredTextMessage(FDocument.PourData(data, &layout)));
+            statusBar()->showMessage(
+                QStringLiteral("標準の読み方 (RFC 4180) で読み直しました（元に戻すで戻せます）"));
+        });
+    });
 }
 
 void TMainForm::ShowLeftOut(const std::string& message) {
@@ -467,6 +514,7 @@ void TMainForm::ShowLeftOut(const std::string& message) {
 }
 
 void TMainForm::TableLoaded(const QString& fileName, const QString& saveFileName) {
+    QuoteNotice->Clear();
     FHistory->Clear();
     FRecovery->Remove();
     FFileName = fileName;
@@ -802,6 +850,8 @@ void TMainForm::actConcatExecute() {
 }
 
 void TMainForm::TableChanged(const TTableChange& change) {
+    // Read again after other changes, the text would throw them away.
+    QuoteNotice->Clear();
     FRecovery->TableChanged();
     ScheduleOutputRefresh();
     ScheduleCheckRefresh();

@@ -109,7 +109,9 @@ std::string RecoveryMarkup(const TTableDocument& document) {
 }
 
 TTableContent ReadRecoveryMarkup(std::string_view bytes) {
-    TTableContent content = ReadMarkup(bytes, {}).Content;
+    // Written here, so read as it stands whatever its shape.
+    TTableContent content =
+        ReadMarkupTree(ParseMarkup(bytes).DocumentElement, {}, TMarkupOrigin::moOwn).Content;
     PutBackNames(content);
     return content;
 }
