@@ -27,8 +27,13 @@ public:
     QLineEdit* edtEmptyCells;
     QCheckBox* cbBasicTable;
     QCheckBox* cbHeadersIds;
+    // 読み込み: how other programs' data is read.
+    QRadioButton* rbClassicCsv;
+    QRadioButton* rbStandardCsv;
+    QCheckBox* cbKeepPresentation;
 
 protected:
+    QWidget* CreateReadingPage();
     // Every opening starts in the first field with its text selected.
     void showEvent(QShowEvent* event) override;
 };
