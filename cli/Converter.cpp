@@ -81,6 +81,18 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
                 throw EUsage("--delimiter には comma, tab, space のどれかを指定してください: " +
                              kind);
             }
+        } else if (arg == "--csv-quotes") {
+            const std::string& reading = value();
+            if (reading == "standard") {
+                options.Preferences.CsvQuotes = TCsvQuotes::cqStandard;
+            } else if (reading == "classic") {
+                options.Preferences.CsvQuotes = TCsvQuotes::cqClassic;
+            } else {
+                throw EUsage("--csv-quotes には standard か classic を指定してください: " +
+                             reading);
+            }
+        } else if (arg == "--keep-presentation") {
+            options.Preferences.KeepPresentation = true;
         } else if (arg == "--from") {
             const std::string& format = value();
             if (format == "csv") {
@@ -158,7 +170,8 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
 bool AsksFor(const std::vector<std::string>& args, std::string_view word) {
     constexpr std::string_view kTakingValues[] = {"--delimiter", "--output",       "--indent",
                                                   "--from",      "--indent-width", "--empty-cells",
-                                                  "--thead",     "--layout",       "--document"};
+                                                  "--thead",     "--layout",       "--document",
+                                                  "--csv-quotes"};
     for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (args[i] == word) {
             return true;
@@ -213,13 +226,26 @@ std::string InputName(const TConvertOptions& options) {
     return FromStdin(options.Input) ? kStdinName : *options.Input;
 }
 
+// Tells on err, in one line naming the input, what reading the quotes showed.
+void TellQuotes(const TQuoteFindings& quotes, const std::string& name, std::ostream& err) {
+    if (quotes.QuotesDiffer) {
+        err << "quillet: " << name
+            << ": 引用符の中に二重の引用符か改行があります。--csv-quotes standard で表計算ソフトと"
+               "同じ標準の読み方 (RFC 4180) になります\n";
+    } else if (quotes.Unterminated) {
+        err << "quillet: " << name
+            << ": 閉じられていない引用符があるため、そこから最後までを一つのセルにしました\n";
+    }
+}
+
 // Markup is read whole; markup without a table fails the run, what it held that the table
 // cannot is told on err, naming the file, and the conversion goes on.
 TTableContent ReadMarkupInput(const std::string& bytes, const std::string& name,
                               const TConvertOptions& options, std::ostream& err) {
-    TMarkupReadResult read = ReadMarkup(bytes, options.Preferences.EmptyCells);
+    TMarkupReadResult read = ReadMarkup(
+        bytes, {options.Preferences.EmptyCells, options.Preferences.KeepPresentation});
     RequireTable(read, name == kStdinName ? name : "ファイル " + name);
-    if (const std::string message = LeftOutMessage(read.LeftOut); !message.empty()) {
+    if (const std::string message = LeftOutMessage(read); !message.empty()) {
         err << "quillet: " << name << ": " << message;
     }
     return std::move(read.Content);
@@ -233,9 +259,12 @@ void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int i
         ReadMarkupInput(ReadRegularFileBytes(*options.Layout), *options.Layout, options, err));
     const std::string bytes = ReadInputBytes(options.Input, inFd);
     const std::string name = InputName(options);
-    const TSplitTable data = InputFormat(options) == TInputFormat::ifHtml
-                                 ? ContentTexts(ReadMarkupInput(bytes, name, options, err))
-                                 : SplitTableData(DecodeTableFile(bytes, name), options.Delimiter);
+    const TSplitTable data =
+        InputFormat(options) == TInputFormat::ifHtml
+            ? ContentTexts(ReadMarkupInput(bytes, name, options, err))
+            : SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
+                             options.Preferences.CsvQuotes);
+    TellQuotes(data.Quotes, name, err);
     if (const std::string message = CoveredTextMessage(table.PourData(data)); !message.empty()) {
         err << "quillet: " << name << ": " << message;
     }
@@ -292,9 +321,10 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
         table.LoadContent(
             ReadMarkupInput(ReadInputBytes(options.Input, inFd), InputName(options), options, err));
     } else {
-        table.LoadTableText(
-            DecodeTableFile(ReadInputBytes(options.Input, inFd), InputName(options)),
-            options.Delimiter);
+        TellQuotes(table.LoadTableText(
+                       DecodeTableFile(ReadInputBytes(options.Input, inFd), InputName(options)),
+                       options.Delimiter, options.Preferences.CsvQuotes),
+                   InputName(options), err);
     }
     const int theadRows = std::min(options.TheadRows, table.Grid().RowCount() - 1);
     if (theadRows > 0) {
@@ -357,6 +387,12 @@ std::string ConverterUsage() {
            "html、\n"
            "                               ほかは csv)。html は表のマークアップを読み直します\n"
            "  --delimiter comma|tab|space  区切り (既定: comma)\n"
+           "  --csv-quotes standard|classic\n"
+           "                               引用符の読み方。standard は表計算ソフトと同じ RFC 4180\n"
+           "                               (\"\" は \" 一つ、引用符の中の改行はセルの改行)。\n"
+           "                               既定は設定の「CSV の読み方」(初めは classic)\n"
+           "  --keep-presentation          html の style, align, 表計算ソフトの class などを\n"
+           "                               捨てずに読み込む\n"
            "  --layout FILE                マークアップした表 FILE "
            "にデータのテキストだけを入れる。\n"
            "                               セルの th, em, リンク, 属性, "
@@ -408,7 +444,7 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
             mode == TConverterMode::cmCheck || options.Check || options.Preferences.HeadersIds) {
             return ConvertWholeTable(options, inFd, outFd, err, mode);
         }
-        TTableInput input(options.Input, inFd, options.Delimiter);
+        TTableInput input(options.Input, inFd, options.Delimiter, options.Preferences.CsvQuotes);
         std::size_t replaced = 0;
         // A table read as it streams has no caption row: the page is titled by the file.
         const std::string title = DocumentTitle(TitleSource(options));
@@ -434,6 +470,7 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
                 throw std::runtime_error("標準出力に書き込めません");
             }
         }
+        TellQuotes(input.Quotes(), input.Name(), err);
         if (replaced > 0) {
             err << "quillet: XML で使えない文字 " << replaced << " 個を U+FFFD に置き換えました\n";
         }

@@ -41,8 +41,9 @@ void DecodeInputLine(TInputEncoding encoding, std::string& line, const std::stri
     line = std::move(*decoded);
 }
 
-TTableInput::TTableInput(const std::optional<std::string>& path, int stdinFd, TDelimiterKind kind)
-    : FSeparator(SeparatorOf(kind)), FSpaceRuns(SeparatorRunsOf(kind)) {
+TTableInput::TTableInput(const std::optional<std::string>& path, int stdinFd, TDelimiterKind kind,
+                         TCsvQuotes quotes)
+    : FKind(kind), FQuoteReading(quotes) {
     FIsStdin = !path || *path == "-";
     struct stat info {};
     if (FIsStdin) {
@@ -161,20 +162,23 @@ void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) 
 TInputShape TTableInput::Analyse() {
     TInputShape shape;
     bool utf8 = true;
+    // Separators, quotes and the trimmed bytes are never a trail byte of Shift_JIS, so the
+    // shape of the undecoded text is the shape of the decoded one.
+    TRecordReader reader(FKind, FQuoteReading);
+    const auto count = [&] {
+        ++shape.Rows;
+        shape.MaxFields = std::max(shape.MaxFields, static_cast<int>(reader.Fields().size()));
+    };
     ReadLines([&](std::string& line) {
         utf8 = utf8 && IsValidUtf8(line);
-        // Separators, quotes and the trimmed bytes are never a trail byte of Shift_JIS, so
-        // the shape of the undecoded line is the shape of the decoded one.
-        const std::string_view trimmed = TrimLine(line);
-        if (trimmed.empty()) {
-            return;
+        if (reader.Line(line)) {
+            count();
         }
-        ++shape.Rows;
-        int fields = 0;
-        SplitLineInPlace(line.data() + (trimmed.data() - line.data()), trimmed.size(), FSeparator,
-                         FSpaceRuns, [&](std::string_view) { ++fields; });
-        shape.MaxFields = std::max(shape.MaxFields, fields);
     });
+    if (reader.Finish()) {
+        count();
+    }
+    FQuotes = reader.Findings();
     if (!utf8) {
         shape.Encoding = TInputEncoding::ieShiftJis;
         ReadLines([&](std::string& line) { DecodeInputLine(shape.Encoding, line, FName); });
@@ -186,21 +190,25 @@ void TTableInput::VisitRows(const TInputShape& shape,
                             const std::function<void(std::span<const std::string_view>)>& row) {
     std::vector<std::string_view> fields;
     fields.reserve(static_cast<std::size_t>(shape.MaxFields));
-    ReadLines([&](std::string& line) {
-        DecodeInputLine(shape.Encoding, line, FName);
-        const std::string_view trimmed = TrimLine(line);
-        if (trimmed.empty()) {
-            return;
-        }
-        fields.clear();
-        SplitLineInPlace(line.data() + (trimmed.data() - line.data()), trimmed.size(), FSeparator,
-                         FSpaceRuns, [&](std::string_view field) { fields.push_back(field); });
-        if (static_cast<int>(fields.size()) > shape.MaxFields) {
+    TRecordReader reader(FKind, FQuoteReading);
+    const auto visit = [&] {
+        const std::span<const std::string_view> read = reader.Fields();
+        if (static_cast<int>(read.size()) > shape.MaxFields) {
             throw EInputError(FName + " が読み込みの途中で変わりました");
         }
+        fields.assign(read.begin(), read.end());
         fields.resize(static_cast<std::size_t>(shape.MaxFields));
         row(fields);
+    };
+    ReadLines([&](std::string& line) {
+        DecodeInputLine(shape.Encoding, line, FName);
+        if (reader.Line(line)) {
+            visit();
+        }
     });
+    if (reader.Finish()) {
+        visit();
+    }
 }
 
 bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferences& preferences,

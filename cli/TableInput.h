@@ -41,7 +41,8 @@ public:
     // path empty or "-": standard input (the descriptor stdinFd). Throws EFOpenError for a
     // file that cannot be opened or is a directory, EInputError when standard input cannot be
     // read.
-    TTableInput(const std::optional<std::string>& path, int stdinFd, TDelimiterKind kind);
+    TTableInput(const std::optional<std::string>& path, int stdinFd, TDelimiterKind kind,
+                TCsvQuotes quotes = TCsvQuotes::cqClassic);
     TTableInput(const TTableInput&) = delete;
     TTableInput& operator=(const TTableInput&) = delete;
     ~TTableInput();
@@ -56,6 +57,8 @@ public:
                    const std::function<void(std::span<const std::string_view> fields)>& row);
 
     const std::string& Name() const { return FName; }
+    // What the first pass saw of the quotes (see TSplitTable).
+    const TQuoteFindings& Quotes() const { return FQuotes; }
 
 private:
     // Reads the text from its start and calls line with each line; a zero byte ends it.
@@ -69,8 +72,9 @@ private:
     long long FStart = 0;  // where the text starts in FFd
     int FSpoolFd = -1;     // standard input's copy, once it has been read
     bool FRewindable = false;
-    char FSeparator;
-    bool FSpaceRuns;
+    TDelimiterKind FKind;
+    TCsvQuotes FQuoteReading;
+    TQuoteFindings FQuotes;
 };
 
 // The line's bytes as UTF-8. The one place where the input's encoding is applied.

@@ -49,6 +49,19 @@ void SetCellAttributes(const TTableCell& cell, TdomElement& element) {
     }
 }
 
+// The cell's text, each line feed a line break element: written raw, a browser would show a
+// blank. A text without line feeds stays the one text node it always was.
+void AppendCellText(TdomDocument& document, TdomElement& holder, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos;
+         lf = text.find('\n', start)) {
+        holder.appendChild(document.createTextNode(Utf8ToUtf16(text.substr(start, lf - start))));
+        holder.appendChild(document.createElement(u"br"));
+        start = lf + 1;
+    }
+    holder.appendChild(document.createTextNode(Utf8ToUtf16(text.substr(start))));
+}
+
 const char16_t* GroupName(TRowKind kind) {
     switch (kind) {
         case TRowKind::rkThead:
@@ -170,8 +183,7 @@ private:
                 holder = holder->appendChild(link)->asElement();
             }
             const std::string& text = grid.Cells(c, r);
-            holder->appendChild(FDocument.createTextNode(
-                Utf8ToUtf16(text.empty() ? FPreferences.EmptyCells : text)));
+            AppendCellText(FDocument, *holder, text.empty() ? FPreferences.EmptyCells : text);
             tr->appendChild(element);
         }
         FCurrentGroup->appendChild(tr);

@@ -52,6 +52,171 @@ bool AllDigits(std::string_view value) {
            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = LowerAscii(c);
+    }
+    return lower;
+}
+
+bool NamedAnyOf(const TMarkupNode& node, std::initializer_list<std::string_view> names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return Named(node, name); });
+}
+
+// Elements a browser lays out as blocks: inside a cell their edges are line breaks.
+bool IsBlockElement(const TMarkupNode& node) {
+    return NamedAnyOf(node, {"p",       "div",     "li",         "ul",     "ol",     "dl",
+                             "dt",      "dd",      "h1",         "h2",     "h3",     "h4",
+                             "h5",      "h6",      "tr",         "table",  "thead",  "tbody",
+                             "tfoot",   "caption", "blockquote", "pre",    "address", "article",
+                             "aside",   "section", "header",     "footer", "nav",    "main",
+                             "figure",  "figcaption", "hr",      "form",   "fieldset", "details",
+                             "summary", "center",  "legend",     "menu"});
+}
+
+bool IsScriptElement(const TMarkupNode& node) {
+    return NamedAnyOf(node, {"script", "style"});
+}
+
+// Whether a value is a javascript: address, as a browser reads it (blanks and control
+// characters before it and inside the scheme ignored, any case).
+bool IsScriptAddress(std::string_view value) {
+    std::string scheme;
+    for (char c : value) {
+        if (static_cast<unsigned char>(c) <= 0x20) {
+            continue;
+        }
+        if (c == ':') {
+            break;
+        }
+        scheme += LowerAscii(c);
+        if (scheme.size() > 10) {
+            return false;
+        }
+    }
+    return scheme == "javascript" || scheme == "vbscript";
+}
+
+bool IsEventAttribute(std::string_view name) {
+    return name.size() > 2 && LowerAscii(name.substr(0, 2)) == "on";
+}
+
+// The attributes that mean something in a hand-finished table; everything else other
+// programs write (style, align, width, bgcolor, sdval, x:num …) is presentation.
+bool IsMeaningfulAttribute(std::string_view name) {
+    const std::string lower = LowerAscii(name);
+    for (std::string_view kept : {"id", "headers", "scope", "abbr", "axis", "lang", "xml:lang",
+                                  "dir", "title", "href", "class", "colspan", "rowspan",
+                                  "summary"}) {
+        if (lower == kept) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Class names that office programs and browsers generate, as opposed to the user's own.
+bool IsGeneratedClass(std::string_view name) {
+    const std::string lower = LowerAscii(name);
+    if (lower.starts_with("mso") || lower.starts_with("apple-") || lower.starts_with("gmail")) {
+        return true;
+    }
+    return lower.size() > 2 && lower.starts_with("xl") &&
+           std::all_of(lower.begin() + 2, lower.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The text of a cell or row element as it is put together: as it stands (own markup), or as a
+// browser renders it (foreign markup): runs of white space are one blank, none at the ends of
+// a line, a line break element or the edge of a block starts a new line.
+class TCellText {
+public:
+    explicit TCellText(bool rendered) : FRendered(rendered) {}
+
+    void Text(std::string_view text, bool pre) {
+        if (!FRendered) {
+            FText += text;
+            return;
+        }
+        if (pre) {
+            if (!text.empty()) {
+                Flush();
+            }
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '\r') {
+                    FText += '\n';
+                    if (i + 1 < text.size() && text[i + 1] == '\n') {
+                        ++i;
+                    }
+                } else {
+                    FText += text[i];
+                }
+            }
+            return;
+        }
+        for (char c : text) {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+                Gap();
+            } else {
+                Flush();
+                FText += c;
+            }
+        }
+    }
+    void Break() {
+        if (FRendered) {
+            FSpace = false;
+            if (FBlock) {
+                Flush();
+            }
+        }
+        FText += '\n';
+    }
+    // The edge of a block: a new line unless the line is empty.
+    void Block() {
+        if (FRendered && !FText.empty() && FText.back() != '\n') {
+            FBlock = true;
+            FSpace = false;
+        }
+    }
+    // Between two inline things that a browser shows apart (the cells of a nested row).
+    void Gap() {
+        if (FRendered && !FText.empty() && FText.back() != '\n' && !FBlock) {
+            FSpace = true;
+        }
+    }
+    std::string Finish() {
+        // A line break at the very end of a block shows no empty line.
+        if (FRendered && FText.ends_with('\n')) {
+            FText.pop_back();
+        }
+        return std::move(FText);
+    }
+
+private:
+    void Flush() {
+        if (FBlock) {
+            FText += '\n';
+            FBlock = false;
+            FSpace = false;
+        }
+        if (FSpace) {
+            FText += ' ';
+            FSpace = false;
+        }
+    }
+
+    bool FRendered;
+    std::string FText;
+    bool FSpace = false;
+    bool FBlock = false;
+};
+
 // One row group as it stands in the markup: its kind, its rows, and whether it was a group
 // element (false: rows standing directly in the table).
 struct TGroup {
@@ -70,17 +235,22 @@ struct TSlot {
 
 class TContentReader {
 public:
-    explicit TContentReader(std::string_view emptyCells) : FEmptyCells(emptyCells) {}
+    TContentReader(const TMarkupReadOptions& options, TMarkupOrigin origin)
+        : FEmptyCells(options.EmptyCells),
+          FForeign(origin == TMarkupOrigin::moForeign),
+          FClean(FForeign && !options.KeepPresentation) {}
 
     TMarkupReadResult Read(const TMarkupNode& documentElement) {
         if (Named(documentElement, "html")) {
             for (const TMarkupNode& child : documentElement.Children) {
                 if (Named(child, "body")) {
-                    TopLevel(child);
+                    Body(child);
+                } else if (FForeign) {
+                    DropScriptIn(child);
                 }
             }
         } else if (Named(documentElement, "body")) {
-            TopLevel(documentElement);
+            Body(documentElement);
         } else {
             TopNode(documentElement);
         }
@@ -91,10 +261,103 @@ public:
             row.Texts.resize(FContent.ColCount);
             row.Cells.resize(FContent.ColCount);
         }
-        return {std::move(FContent), std::move(FLeftOut), FHasTable};
+        return {std::move(FContent), std::move(FLeftOut), FHasTable, std::move(FPresentation),
+                std::move(FScript)};
     }
 
 private:
+    static void Count(std::vector<TDroppedCount>& counts, std::string name) {
+        for (TDroppedCount& count : counts) {
+            if (count.Name == name) {
+                ++count.Count;
+                return;
+            }
+        }
+        counts.push_back({std::move(name), 1});
+    }
+
+    // Script elements in what is otherwise not read (a document's head) are counted too.
+    void DropScriptIn(const TMarkupNode& node) {
+        for (const TMarkupNode& child : node.Children) {
+            if (IsScriptElement(child)) {
+                Count(FScript, Tag(child));
+            } else if (!child.IsText) {
+                DropScriptIn(child);
+            }
+        }
+    }
+
+    // Whether foreign markup loses this attribute: script always, presentation unless it is
+    // kept. Dropped attributes are counted by name.
+    bool Dropped(const std::string& name, const std::string& value) {
+        if (!FForeign) {
+            return false;
+        }
+        if (IsEventAttribute(name) || IsScriptAddress(value)) {
+            Count(FScript, IsEventAttribute(name) ? LowerAscii(name) : name + "=\"javascript:…\"");
+            return true;
+        }
+        if (FClean && !IsMeaningfulAttribute(name)) {
+            Count(FPresentation, LowerAscii(name));
+            return true;
+        }
+        return false;
+    }
+
+    // The class value without the names programs generate; empty when none is left.
+    std::string UserClasses(const std::string& value) {
+        std::string kept;
+        std::size_t start = 0;
+        while (start < value.size()) {
+            std::size_t end = value.find_first_of(" \t\n\r\f", start);
+            if (end == std::string::npos) {
+                end = value.size();
+            }
+            const std::string_view name = std::string_view(value).substr(start, end - start);
+            if (!name.empty()) {
+                if (IsGeneratedClass(name)) {
+                    Count(FPresentation, "class=\"" + std::string(name.substr(0, 2)) + "…\"");
+                } else {
+                    kept += (kept.empty() ? "" : " ") + std::string(name);
+                }
+            }
+            start = end + 1;
+        }
+        return kept;
+    }
+
+    // A body: its nodes in order, or (foreign markup only) a single copied cell: a span
+    // standing alone is the one cell of a table, as a spreadsheet puts one cell on the
+    // clipboard.
+    void Body(const TMarkupNode& body) {
+        if (FForeign) {
+            const TMarkupNode* single = nullptr;
+            int shown = 0;
+            for (const TMarkupNode& child : body.Children) {
+                const bool nothing = child.IsText ? IsBlank(child.Text)
+                                                  : IsScriptElement(child) || Named(child, "br");
+                if (!nothing) {
+                    single = &child;
+                    ++shown;
+                }
+            }
+            if (shown == 1 && Named(*single, "span")) {
+                FHasTable = true;
+                ++FTable;
+                const int r = NextRow();
+                TTableCell cell;
+                TCellText text(true);
+                AppendText(*single, r, 1, text, &cell, false);
+                TTableRowContent& row = AddRow(TRowKind::rkTbody);
+                row.Texts.push_back(text.Finish());
+                row.Cells.push_back(std::move(cell));
+                DropScriptIn(body);
+                return;
+            }
+        }
+        TopLevel(body);
+    }
+
     int NextRow() const { return static_cast<int>(FContent.Rows.size()) + 1; }
 
     void LeaveOut(int row, int col, std::string what) {
@@ -138,6 +401,8 @@ private:
                 LeaveOut(NextRow(), 0, "表の外の文字「" + Excerpt(node.Text) + "」");
                 FTable = table;
             }
+        } else if (FForeign && IsScriptElement(node)) {
+            Count(FScript, Tag(node));
         } else if (Named(node, "table")) {
             Table(node);
         } else if (Named(node, "br")) {
@@ -156,7 +421,15 @@ private:
     TAttributeLines AttributeLines(const TMarkupNode& node, int row, int col) {
         TAttributeLines lines;
         for (const auto& [name, value] : node.Attributes) {
-            if (IsXmlNameUtf8(name)) {
+            if (Dropped(name, value)) {
+                continue;
+            }
+            if (FClean && SameAttributeName(name, "class")) {
+                const std::string classes = UserClasses(value);
+                if (!classes.empty()) {
+                    lines.push_back(name + "=" + classes);
+                }
+            } else if (IsXmlNameUtf8(name)) {
                 lines.push_back(name + "=" + value);
             } else {
                 LeaveOut(row, col, Tag(node) + " の属性 " + name);
@@ -198,28 +471,47 @@ private:
     }
 
     // The text of every descendant, with "<br>" as a line feed; inline elements give their
-    // text and are noted, tables inside are left out.
+    // text and are noted, tables inside are left out (own markup) or give their text.
     std::string FlatText(const TMarkupNode& node, int row, int col) {
-        std::string text;
-        AppendText(node, row, col, text, nullptr);
-        return text;
+        TCellText text(FForeign);
+        AppendText(node, row, col, text, nullptr, false);
+        return text.Finish();
     }
 
-    void AppendText(const TMarkupNode& node, int row, int col, std::string& text,
-                    TTableCell* cell) {
+    void AppendText(const TMarkupNode& node, int row, int col, TCellText& text, TTableCell* cell,
+                    bool pre) {
         NoteTruncated(node, row, col);
         for (const TMarkupNode& child : node.Children) {
             if (child.IsText) {
-                text += child.Text;
+                text.Text(child.Text, pre);
             } else if (Named(child, "br")) {
-                text += '\n';
-            } else if (Named(child, "table")) {
+                text.Break();
+            } else if (FForeign && IsScriptElement(child)) {
+                Count(FScript, Tag(child));
+            } else if (Named(child, "table") && !FForeign) {
                 LeaveOut(row, col, "入れ子の表");
+            } else if (FForeign && (Named(child, "td") || Named(child, "th"))) {
+                // The cells of a nested table stand side by side.
+                text.Gap();
+                AppendText(child, row, col, text, nullptr, pre);
+                text.Gap();
             } else {
-                if (!(cell && CellMarkup(child, row, col, *cell))) {
+                if (Named(child, "table")) {
+                    LeaveOut(row, col, "入れ子の表（文字だけ読み込みました）");
+                } else if (FForeign && NamedAnyOf(child, {"thead", "tbody", "tfoot", "tr"})) {
+                    // Parts of a nested table, noted with it.
+                } else if (!(cell && CellMarkup(child, row, col, *cell))) {
                     LeaveOut(row, col, Tag(child) + "（文字だけ読み込みました）");
                 }
-                AppendText(child, row, col, text, cell);
+                const bool block = IsBlockElement(child);
+                if (block) {
+                    text.Block();
+                }
+                AppendText(child, row, col, text, Named(child, "table") ? nullptr : cell,
+                           pre || Named(child, "pre"));
+                if (block) {
+                    text.Block();
+                }
             }
         }
     }
@@ -228,14 +520,19 @@ private:
     bool CellMarkup(const TMarkupNode& element, int row, int col, TTableCell& cell) {
         if (Named(element, "em") && !cell.Em) {
             cell.Em = true;
-            for (const auto& attribute : element.Attributes) {
-                LeaveOut(row, col, "<em> の属性 " + attribute.first);
+            for (const auto& [name, value] : element.Attributes) {
+                if (!Dropped(name, value)) {
+                    LeaveOut(row, col, "<em> の属性 " + name);
+                }
             }
             return true;
         }
         if (Named(element, "a") && cell.Href.empty()) {
             bool hasHref = false;
             for (const auto& [name, value] : element.Attributes) {
+                if (Dropped(name, value)) {
+                    continue;
+                }
                 if (!hasHref && SameAttributeName(name, "href") && !value.empty()) {
                     cell.Href = value;
                     hasHref = true;
@@ -270,7 +567,7 @@ private:
         for (const auto& [name, value] : table.Attributes) {
             if (!summary && SameAttributeName(name, "summary")) {
                 summary = &value;
-            } else {
+            } else if (!Dropped(name, value)) {
                 LeaveOut(first, 0, "<table> の属性 " + name);
             }
         }
@@ -292,8 +589,10 @@ private:
                 group.Kind = Named(child, "thead")   ? TRowKind::rkThead
                              : Named(child, "tfoot") ? TRowKind::rkTfoot
                                                      : TRowKind::rkTbody;
-                for (const auto& attribute : child.Attributes) {
-                    LeaveOut(first, 0, Tag(child) + " の属性 " + attribute.first);
+                for (const auto& [name, value] : child.Attributes) {
+                    if (!Dropped(name, value)) {
+                        LeaveOut(first, 0, Tag(child) + " の属性 " + name);
+                    }
                 }
                 NoteTruncated(child, first, 0);
                 for (const TMarkupNode& row : child.Children) {
@@ -312,6 +611,10 @@ private:
                     groups.emplace_back().Bare = true;
                 }
                 groups.back().Rows.push_back(&child);
+            } else if (FForeign && IsScriptElement(child)) {
+                Count(FScript, Tag(child));
+            } else if (FClean && (Named(child, "colgroup") || Named(child, "col"))) {
+                Count(FPresentation, Tag(child));
             } else {
                 LeaveOut(first, 0, Tag(child) + "（表の中）");
             }
@@ -418,8 +721,10 @@ private:
         for (int i = 0; i < height; ++i) {
             const int r = top + i;
             const TMarkupNode& tr = *group.Rows[i];
-            for (const auto& attribute : tr.Attributes) {
-                LeaveOut(r, 0, "<tr> の属性 " + attribute.first);
+            for (const auto& [name, value] : tr.Attributes) {
+                if (!Dropped(name, value)) {
+                    LeaveOut(r, 0, "<tr> の属性 " + name);
+                }
             }
             NoteTruncated(tr, r, 0);
             std::size_t col = 0;
@@ -488,10 +793,29 @@ private:
                              " の値（大文字小文字だけ違う名前の値になります）");
             }
         }
-        std::string text;
-        AppendText(element, r, c, text, &cell);
+        TCellText cellText(FForeign);
+        AppendText(element, r, c, cellText, &cell, false);
+        std::string text = cellText.Finish();
         if (!FEmptyCells.empty() && text == FEmptyCells) {
             text.clear();
+        }
+        // A spreadsheet writes text running over into empty neighbours as a span it asks to be
+        // ignored: the cells stay apart.
+        int overflow = 0;
+        if (FForeign) {
+            for (const auto& [name, value] : element.Attributes) {
+                if (SameAttributeName(name, "style") &&
+                    LowerAscii(value).find("mso-ignore:colspan") != std::string::npos) {
+                    const int index = FindAttribute(cell.Attributes, "colspan");
+                    if (index >= 0) {
+                        overflow = static_cast<int>(std::clamp<long long>(
+                                       LeadingNumber(AttributeLineValue(cell.Attributes[index])),
+                                       1, kMaxColSpan)) -
+                                   1;
+                        cell.Attributes.erase(cell.Attributes.begin() + index);
+                    }
+                }
+            }
         }
         int width = TakeSpan(cell.Attributes, "colspan", kMaxColSpan, r, c);
         int depth = TakeSpan(cell.Attributes, "rowspan", height - i, r, c);
@@ -543,9 +867,20 @@ private:
                 }
             }
         }
+        std::vector<TSlot>& row = slots[i];
+        for (std::size_t k = col + width; overflow > 0 && !taken(i, k); ++k, --overflow) {
+            if (row.size() <= k) {
+                row.resize(k + 1);
+            }
+            row[k].Taken = true;
+        }
     }
 
     std::string FEmptyCells;
+    bool FForeign;
+    bool FClean;
+    std::vector<TDroppedCount> FPresentation;
+    std::vector<TDroppedCount> FScript;
     TTableContent FContent;
     std::vector<TMarkupLeftOut> FLeftOut;
     int FTable = 0;
@@ -555,14 +890,152 @@ private:
 
 }  // namespace
 
-TMarkupReadResult ReadMarkupTree(const TMarkupNode& documentElement, std::string_view emptyCells) {
-    return TContentReader(emptyCells).Read(documentElement);
+TMarkupReadResult ReadMarkupTree(const TMarkupNode& documentElement,
+                                 const TMarkupReadOptions& options, TMarkupOrigin origin) {
+    return TContentReader(options, origin).Read(documentElement);
+}
+
+namespace {
+
+bool OnlyText(const TMarkupNode& node) {
+    return std::all_of(node.Children.begin(), node.Children.end(),
+                       [](const TMarkupNode& child) { return child.IsText; });
+}
+
+// Cell content as the builder writes it: text, line breaks, one em holding a link or text,
+// one link holding text.
+bool OwnCellContent(const TMarkupNode& node, int depth) {
+    for (const TMarkupNode& child : node.Children) {
+        if (child.IsText) {
+            continue;
+        }
+        if (Named(child, "br")) {
+            if (!child.Attributes.empty() || !child.Children.empty()) {
+                return false;
+            }
+        } else if (depth < 2 && Named(child, "em") && child.Attributes.empty()) {
+            if (!OwnCellContent(child, 1)) {
+                return false;
+            }
+        } else if (Named(child, "a") && child.Attributes.size() == 1 &&
+                   child.Attributes.front().first == "href") {
+            if (!OwnCellContent(child, 2)) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OwnRow(const TMarkupNode& tr) {
+    return tr.Attributes.empty() &&
+           std::all_of(tr.Children.begin(), tr.Children.end(), [](const TMarkupNode& cell) {
+               return (Named(cell, "td") || Named(cell, "th")) && OwnCellContent(cell, 0);
+           });
+}
+
+bool OwnTable(const TMarkupNode& table) {
+    for (const auto& [name, value] : table.Attributes) {
+        if (name != "summary") {
+            return false;
+        }
+    }
+    for (const TMarkupNode& child : table.Children) {
+        if (child.IsText) {
+            if (!IsBlank(child.Text)) {
+                return false;
+            }
+        } else if (Named(child, "caption")) {
+            if (!OnlyText(child)) {
+                return false;
+            }
+        } else if (Named(child, "tr")) {
+            if (!OwnRow(child)) {
+                return false;
+            }
+        } else if (Named(child, "thead") || Named(child, "tbody") || Named(child, "tfoot")) {
+            if (!child.Attributes.empty()) {
+                return false;
+            }
+            for (const TMarkupNode& row : child.Children) {
+                if (row.IsText ? !IsBlank(row.Text) : !(Named(row, "tr") && OwnRow(row))) {
+                    return false;
+                }
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OwnBody(const TMarkupNode& body) {
+    for (const TMarkupNode& child : body.Children) {
+        if (child.IsText) {
+            if (!IsBlank(child.Text)) {
+                return false;
+            }
+        } else if (Named(child, "table")) {
+            if (!OwnTable(child)) {
+                return false;
+            }
+        } else if (!OnlyText(child)) {
+            return false;  // a block row holds its text alone
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LooksLikeOwnMarkup(const TMarkupNode& documentElement) {
+    if (Named(documentElement, "body")) {
+        return OwnBody(documentElement);
+    }
+    if (!Named(documentElement, "html")) {
+        return false;
+    }
+    // A whole document the program writes has its head (a valid one needs its title).
+    bool head = false;
+    bool body = false;
+    for (const TMarkupNode& child : documentElement.Children) {
+        if (Named(child, "body")) {
+            if (body || !OwnBody(child)) {
+                return false;
+            }
+            body = true;
+        } else if (Named(child, "head") && !head) {
+            head = true;
+        } else if (!child.IsText || !IsBlank(child.Text)) {
+            return false;
+        }
+    }
+    return head && body;
 }
 
 void RequireTable(const TMarkupReadResult& read, const std::string& source) {
     if (!read.HasTable) {
         throw ENoTable(source);
     }
+}
+
+std::string LeftOutMessage(const TMarkupReadResult& read, std::size_t maxLines) {
+    std::string message = LeftOutMessage(read.LeftOut, maxLines);
+    const auto list = [&](const std::vector<TDroppedCount>& counts, const char* heading) {
+        if (counts.empty()) {
+            return;
+        }
+        message += heading;
+        for (const TDroppedCount& count : counts) {
+            message += "  " + count.Name + ": " + std::to_string(count.Count) + " 個\n";
+        }
+    };
+    list(read.Presentation,
+         "見た目の指定は読み込みませんでした（設定の「見た目の属性も読み込む」で残せます）。\n");
+    list(read.Script, "スクリプトは読み込みませんでした。\n");
+    return message;
 }
 
 std::string LeftOutMessage(const std::vector<TMarkupLeftOut>& leftOut, std::size_t maxLines) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,13 +21,43 @@ struct TMarkupLeftOut {
     bool operator==(const TMarkupLeftOut&) const = default;
 };
 
+// Attributes or elements dropped from foreign markup, by name, in the order first met.
+struct TDroppedCount {
+    std::string Name;
+    int Count = 0;
+
+    bool operator==(const TDroppedCount&) const = default;
+};
+
 struct TMarkupReadResult {
     TTableContent Content;
     std::vector<TMarkupLeftOut> LeftOut;
     // Whether the markup held a table element outside any cell, an empty one included. Without
     // one the content is only what stood around tables: nothing a user asked to read as a table.
     bool HasTable = false;
+    // Presentation other programs put in (style, align, office classes …), dropped.
+    std::vector<TDroppedCount> Presentation;
+    // Script, which never goes into the output: script and style elements, event attributes,
+    // javascript: links.
+    std::vector<TDroppedCount> Script;
 };
+
+// Where markup comes from. Quillet's own markup is read as it stands: its texts exactly (a
+// line break element is a line feed), every attribute kept. Other programs' markup is read as
+// a browser shows it: white space collapsed, line breaks and block boundaries as line feeds,
+// presentation and script left out.
+enum class TMarkupOrigin : std::uint8_t { moForeign, moOwn };
+
+struct TMarkupReadOptions {
+    // A cell whose whole text is this (when it is not empty) reads as empty.
+    std::string_view EmptyCells;
+    // Foreign markup keeps its presentational attributes (never its script).
+    bool KeepPresentation = false;
+};
+
+// Whether a document parsed as XML has the shape Quillet writes: rows on one line with their
+// cells, cells holding only text, em, a and line breaks, no attributes on rows, groups or em.
+bool LooksLikeOwnMarkup(const TMarkupNode& documentElement);
 
 // Markup was read as a table but holds none (a text file, a page without a table). The message
 // names where the markup came from.
@@ -46,8 +77,11 @@ void RequireTable(const TMarkupReadResult& read, const std::string& source);
 // (its "body" is read), "body" (its children are read) or anything else (read as the one
 // element of the body). Throws ETableTooLarge, as a CSV load does, for a table the model
 // cannot hold.
-TMarkupReadResult ReadMarkupTree(const TMarkupNode& documentElement, std::string_view emptyCells);
+TMarkupReadResult ReadMarkupTree(const TMarkupNode& documentElement,
+                                 const TMarkupReadOptions& options, TMarkupOrigin origin);
 
 // The one message that names everything left out, one line each with its place; empty when
 // nothing was. Lists at most maxLines places and counts the rest.
 std::string LeftOutMessage(const std::vector<TMarkupLeftOut>& leftOut, std::size_t maxLines = 30);
+// The same, followed by what was dropped from foreign markup, once per name with its count.
+std::string LeftOutMessage(const TMarkupReadResult& read, std::size_t maxLines = 30);

@@ -442,7 +442,14 @@ void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
         AppendAttributeValue(out, cell.Href);
         out += '>';
     }
-    AppendText(out, text.empty() ? std::string_view(FPreferences.EmptyCells) : text);
+    // Line feeds as the tree chain writes them: each one a line break element.
+    std::string_view rest = text.empty() ? std::string_view(FPreferences.EmptyCells) : text;
+    for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos; lf = rest.find('\n')) {
+        AppendText(out, rest.substr(0, lf));
+        out += "<br />";
+        rest.remove_prefix(lf + 1);
+    }
+    AppendText(out, rest);
     if (!cell.Href.empty()) {
         out += "</a>";
     }

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "DelimitedReader.h"
+
 // What a saved file holds around the tables: the body fragment to paste into a page, or a page
 // of its own that a browser opens as it is.
 enum class TMarkupDocument : std::uint8_t { mdFragment, mdXhtml, mdHtml };
@@ -17,6 +19,10 @@ struct TOutputPreferences {
     bool HeadersIds = false;       // ids on header cells, headers on data cells of complex tables
     // Saving and the converter only: the output window and the clipboard take the fragment.
     TMarkupDocument Document = TMarkupDocument::mdFragment;
+    // How other programs' data is read: the quotes of comma and tab text, and whether foreign
+    // markup keeps its presentational attributes (style, align, office classes …).
+    TCsvQuotes CsvQuotes = TCsvQuotes::cqClassic;
+    bool KeepPresentation = false;
 
     // A wider indent is a typo: 2,147,483,647 would make every output gigabytes long.
     static constexpr std::int32_t kMaxIndentWidth = 100;

@@ -25,7 +25,9 @@ constexpr TPreferenceItem kPreferenceItems[] = {
     {"EmptyCells",  "XmlFormat", " "},
     {"BasicTable",  "Type",      "False"},
     {"HeadersIds",  "Type",      "False"},
-    {"Document",    "Type",      "fragment"},
+    {"Document",         "Type",   "fragment"},
+    {"StandardCsv",      "Type",   "False"},
+    {"KeepPresentation", "Type",   "False"},
 };
 // clang-format on
 
@@ -40,6 +42,9 @@ void ReadOutputItems(TRegManager& store, TOutputPreferences& preferences) {
     // A word this version does not know (a later one's) gives the fragment.
     preferences.Document = DocumentKindFromName(store.Filer("Document").ReadString())
                                .value_or(TMarkupDocument::mdFragment);
+    preferences.CsvQuotes = store.Filer("StandardCsv").ReadBool() ? TCsvQuotes::cqStandard
+                                                                  : TCsvQuotes::cqClassic;
+    preferences.KeepPresentation = store.Filer("KeepPresentation").ReadBool();
 }
 
 }  // namespace
@@ -74,6 +79,8 @@ void SaveSettings(TRegManager& store, const TWindowGeometry& window,
     store.Filer("BasicTable").WriteBool(preferences.BasicTable);
     store.Filer("HeadersIds").WriteBool(preferences.HeadersIds);
     store.Filer("Document").WriteString(std::string(DocumentKindName(preferences.Document)));
+    store.Filer("StandardCsv").WriteBool(preferences.CsvQuotes == TCsvQuotes::cqStandard);
+    store.Filer("KeepPresentation").WriteBool(preferences.KeepPresentation);
 }
 
 TOutputPreferences ReadOutputPreferences(TRegManager& store) {

@@ -24,7 +24,7 @@ inline constexpr const char* kPreferencesRegDir = "Software\\Marlo\\Quillet";
 
 // Makes manager the program's store: the registry back end at "Software\Marlo\Quillet" and the
 // items IndentChar, IndentWidth, Width, Height, Left, Top, EmptyCells, BasicTable, then the
-// program's own HeadersIds and Document.
+// program's own HeadersIds, Document, StandardCsv and KeepPresentation.
 void ConfigurePreferenceStore(TRegManager& manager);
 
 // Reads the window geometry (width, height, top, left, each applied as soon as it is read) and

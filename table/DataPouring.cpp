@@ -21,6 +21,10 @@ bool CoveredFrom(const TTableContent& layout, std::size_t row, std::size_t col, 
     return cell && cell->Cover == cover;
 }
 
+bool IsTableRowKind(TRowKind kind) {
+    return kind == TRowKind::rkThead || kind == TRowKind::rkTbody || kind == TRowKind::rkTfoot;
+}
+
 // A span the new edge cuts loses the cut part, as deleting those rows or columns does; a span
 // typed by hand that covers no cell is left as it was.
 void ClipSpans(TTableCell& cell, const TTableContent& layout, std::size_t row, std::size_t col,
@@ -41,40 +45,68 @@ void ClipSpans(TTableCell& cell, const TTableContent& layout, std::size_t row, s
 }  // namespace
 
 TPouredTable PourData(const TTableContent& layout, const TSplitTable& data) {
-    const std::size_t rows = std::max<std::size_t>(data.Rows.size(), 1);
+    const std::size_t dataRows = std::max<std::size_t>(data.Rows.size(), 1);
     const std::size_t cols = static_cast<std::size_t>(std::max(data.MaxFields, 1));
     TPouredTable poured;
     poured.Content.ColCount = static_cast<int>(cols);
-    poured.Content.Rows.reserve(rows);
+    poured.Content.Rows.reserve(std::max(dataRows, layout.Rows.size()));
     const TTableRowContent fresh;
-    for (std::size_t r = 0; r < rows; ++r) {
-        const bool known = r < layout.Rows.size();
-        const TTableRowContent& source =
-            known ? layout.Rows[r] : (layout.Rows.empty() ? fresh : layout.Rows.back());
+    // Summary, caption and block rows keep their place and texts; the data goes, row by row,
+    // into the rows that are table rows, and rows of data past the layout's last table row
+    // follow it with its role.
+    std::size_t next = 0;  // the next row of data
+    const auto pour = [&](const TTableRowContent& source, std::size_t layoutRow, bool known) {
+        const std::size_t d = next++;
         TTableRowContent& row = poured.Content.Rows.emplace_back();
+        const std::size_t outRow = poured.Content.Rows.size() - 1;
         row.Kind = source.Kind;
         row.ElementName = source.ElementName;
         row.Texts.reserve(cols);
         row.Cells.reserve(cols);
         for (std::size_t c = 0; c < cols; ++c) {
             std::string text;
-            if (r < data.Rows.size() && c < data.Rows[r].size()) {
-                text = data.Rows[r][c];
+            if (d < data.Rows.size() && c < data.Rows[d].size()) {
+                text = data.Rows[d][c];
             }
-            const TTableCell* record = known ? LayoutCell(layout, r, c) : nullptr;
+            const TTableCell* record = known ? LayoutCell(layout, layoutRow, c) : nullptr;
             TTableCell& cell = row.Cells.emplace_back(record ? *record : TTableCell());
             if (cell.Cover != TCellCover::ccNone) {
                 std::string shown = c < source.Texts.size() ? source.Texts[c] : std::string();
                 if (!text.empty() && text != shown) {
                     poured.Covered.push_back(
-                        {static_cast<int>(r) + 1, static_cast<int>(c) + 1, std::move(text)});
+                        {static_cast<int>(outRow) + 1, static_cast<int>(c) + 1, std::move(text)});
                 }
                 text = std::move(shown);
             } else if (record) {
-                ClipSpans(cell, layout, r, c, rows, cols);
+                ClipSpans(cell, layout, layoutRow, c, dataRows - d + layoutRow, cols);
             }
             row.Texts.push_back(std::move(text));
         }
+    };
+    std::size_t lastTable = layout.Rows.size();
+    for (std::size_t r = 0; r < layout.Rows.size(); ++r) {
+        if (IsTableRowKind(layout.Rows[r].Kind)) {
+            lastTable = r;
+        }
+    }
+    for (std::size_t r = 0; r < layout.Rows.size(); ++r) {
+        const TTableRowContent& source = layout.Rows[r];
+        if (IsTableRowKind(source.Kind)) {
+            if (next < dataRows) {
+                pour(source, r, true);
+            }
+            // The rest of the data goes on the table, before what follows it.
+            while (r == lastTable && next < dataRows) {
+                pour(source, 0, false);
+            }
+            continue;
+        }
+        TTableRowContent& row = poured.Content.Rows.emplace_back(source);
+        row.Texts.resize(cols);
+        row.Cells.resize(cols);
+    }
+    while (next < dataRows) {
+        pour(fresh, 0, false);
     }
     return poured;
 }
@@ -83,6 +115,9 @@ TSplitTable ContentTexts(const TTableContent& content) {
     TSplitTable data;
     data.Rows.reserve(content.Rows.size());
     for (const TTableRowContent& row : content.Rows) {
+        if (!IsTableRowKind(row.Kind)) {
+            continue;
+        }
         std::vector<std::string>& texts = data.Rows.emplace_back();
         texts.reserve(row.Texts.size());
         for (std::size_t c = 0; c < row.Texts.size(); ++c) {
@@ -90,7 +125,7 @@ TSplitTable ContentTexts(const TTableContent& content) {
             texts.push_back(covered ? std::string() : row.Texts[c]);
         }
     }
-    data.MaxFields = content.Rows.empty() ? 0 : content.ColCount;
+    data.MaxFields = data.Rows.empty() ? 0 : content.ColCount;
     return data;
 }
 

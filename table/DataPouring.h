@@ -21,15 +21,18 @@ struct TPouredTable {
     std::vector<TCoveredText> Covered;
 };
 
-// New texts in a finished layout: the table has the data's rows and columns (one empty cell
-// for no data, as a load gives); every position the layout has keeps its record and its row
-// keeps its role, while its text becomes the data's. Rows past the layout's end take the role
-// of its last row, and every cell past its end is fresh. A merged span reaching past the new
+// New texts in a finished layout: the data's rows go, in order, into the layout's table rows
+// (thead, tbody, tfoot); summary, caption and block rows keep their place and texts. Table rows
+// the data does not reach go; data rows past the last table row follow it with its role, and
+// every cell past the layout's end is fresh. The table has the data's columns (one empty cell
+// for no data, as a load gives); every position keeps its record and its row keeps its role,
+// while its text becomes the data's. A merged span reaching past the new
 // edge shrinks to it, as deleting those rows and columns would make it. A covered cell keeps
 // what it shows; a data text landing there that differs from it is listed in Covered.
 TPouredTable PourData(const TTableContent& layout, const TSplitTable& data);
 
-// The texts of a table as data: covered cells, whose text is only their arrow, are empty.
+// The texts of a table's table rows (thead, tbody, tfoot) as data: covered cells, whose text is
+// only their arrow, are empty; summary, caption and block rows are no data.
 TSplitTable ContentTexts(const TTableContent& content);
 
 // The one message naming the covered cells that data could not go into; empty when there

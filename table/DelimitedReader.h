@@ -4,16 +4,38 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 enum class TDelimiterKind : std::uint8_t { dkComma, dkTab, dkSpace };
 
+// How quotes in comma and tab text are read: the program's own way (a quoted part ends at the
+// next quote and never spans lines), or as spreadsheets write CSV (RFC 4180: a doubled quote
+// inside quotes is one quote, and a quoted field may hold line breaks).
+enum class TCsvQuotes : std::uint8_t { cqClassic, cqStandard };
+
+// What reading the quotes of a text showed, for the user to be told.
+struct TQuoteFindings {
+    // Read the classic way, yet the standard way would give another table (a doubled quote
+    // inside quotes, or a quote left open at a line end with more lines after it).
+    bool QuotesDiffer = false;
+    // Read the standard way, and a quote was never closed: its field ran to the end.
+    bool Unterminated = false;
+};
+
 // Lines split into fields; MaxFields is the largest field count of any row.
 struct TSplitTable {
     std::vector<std::vector<std::string>> Rows;
     int MaxFields = 0;
+    TQuoteFindings Quotes;
+};
+
+// What the splitting of one line saw of its quotes.
+struct TQuoteNotes {
+    bool Doubled = false;    // a closing quote directly followed by another quote
+    bool OpenAtEnd = false;  // a quoted part that ran to the end of the line
 };
 
 // Cuts text handed over in chunks of any size into lines: a line ends at CR, LF or CR LF (one
@@ -90,6 +112,9 @@ private:
 
 // Removes the bytes 0x00–0x20 from both ends of a line.
 std::string_view TrimLine(std::string_view line);
+// The same for a line of the kind: tab text keeps its tabs, which are separators (a leading
+// tab is an empty first cell, as a spreadsheet copies a row whose first cell is empty).
+std::string_view TrimLine(std::string_view line, TDelimiterKind kind);
 
 // Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
 // with each field in order. Only the first quote of a field opens a quoted part and the next
@@ -98,7 +123,8 @@ std::string_view TrimLine(std::string_view line);
 // one. A field's text is moved to where the field starts (the quotes taken out), so it never
 // overlaps a later field: every view stays valid until the line itself changes.
 template <typename Field>
-void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field) {
+void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field,
+                      TQuoteNotes* notes = nullptr) {
     constexpr char kQuote = '"';
     std::size_t p = 0;
     while (p < size) {
@@ -107,11 +133,17 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
         if (line[p] == kQuote) {
             const void* close = std::memchr(line + p + 1, kQuote, size - p - 1);
             if (!close) {
+                if (notes) {
+                    notes->OpenAtEnd = true;
+                }
                 field(std::string_view(line + p + 1, size - p - 1));
                 return;
             }
             const std::size_t closeAt =
                 static_cast<std::size_t>(static_cast<const char*>(close) - line);
+            if (notes && closeAt + 1 < size && line[closeAt + 1] == kQuote) {
+                notes->Doubled = true;
+            }
             std::memmove(line + start, line + p + 1, closeAt - p - 1);
             end = start + (closeAt - p - 1);
             p = closeAt + 1;
@@ -143,6 +175,93 @@ bool SeparatorRunsOf(TDelimiterKind kind);
 // Splits one trimmed line into fields, by the rules of SplitLineInPlace.
 std::vector<std::string> SplitLine(std::string_view line, char separator, bool spaceRuns = false);
 
+// Splits one trimmed record the standard way, in place, and calls field(std::string_view) with
+// each field: a quote opens a quoted part only as a field's first byte, a doubled quote inside
+// it is one quote, text after the closing quote is appended, and a quote inside an unquoted
+// field is text. Returns false when the last quoted part was never closed (it runs to the end).
+// A trailing separator adds no field, as in the classic reading.
+template <typename Field>
+bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& field) {
+    constexpr char kQuote = '"';
+    std::size_t p = 0;
+    while (p < size) {
+        const std::size_t start = p;
+        std::size_t end = p;
+        if (line[p] == kQuote) {
+            ++p;
+            for (;;) {
+                const void* close = p < size ? std::memchr(line + p, kQuote, size - p) : nullptr;
+                if (!close) {
+                    std::memmove(line + end, line + p, size - p);
+                    end += size - p;
+                    field(std::string_view(line + start, end - start));
+                    return false;
+                }
+                const std::size_t q =
+                    static_cast<std::size_t>(static_cast<const char*>(close) - line);
+                std::memmove(line + end, line + p, q - p);
+                end += q - p;
+                if (q + 1 < size && line[q + 1] == kQuote) {
+                    line[end++] = kQuote;
+                    p = q + 2;
+                    continue;
+                }
+                p = q + 1;
+                break;
+            }
+        }
+        const void* found = p < size ? std::memchr(line + p, separator, size - p) : nullptr;
+        const std::size_t q =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
+        if (end != p) {
+            std::memmove(line + end, line + p, q - p);
+        }
+        end += q - p;
+        field(std::string_view(line + start, end - start));
+        if (!found) {
+            return true;
+        }
+        p = q + 1;
+    }
+    return true;
+}
+
+// Turns the lines of a text, in order, into rows of fields: one row per line that is not
+// blank, or with the standard reading one row per record, which goes on over line ends while a
+// quote is open (each line end becomes a line feed in the field). Only the record being read is
+// held, so memory stays bounded by the longest record.
+class TRecordReader {
+public:
+    // The space kind is always read the classic way.
+    TRecordReader(TDelimiterKind kind, TCsvQuotes quotes);
+
+    // Takes the next line, which it may change. True when a row is complete: its fields are in
+    // Fields(), valid until the next call.
+    bool Line(std::string& line);
+    // At the end of the text. True when a record left open by a quote is complete now.
+    bool Finish();
+    std::span<const std::string_view> Fields() const { return FFields; }
+
+    TQuoteFindings Findings() const { return {FQuotesDiffer, FUnterminated}; }
+
+private:
+    enum class TState : std::uint8_t { stFieldStart, stUnquoted, stQuoted, stQuoteInQuoted };
+    void Scan(std::size_t from);
+    void SplitRecord();
+
+    TDelimiterKind FKind;
+    char FSeparator;
+    bool FSpaceRuns;
+    bool FStandard;
+    std::string FRecord;
+    bool FOpen = false;
+    TState FState = TState::stFieldStart;
+    bool FPendingOpen = false;
+    bool FQuotesDiffer = false;
+    bool FUnterminated = false;
+    std::vector<std::string_view> FFields;
+};
+
 // Told the rows read so far and the most fields in one of them, after every row; throws to stop
 // the reading (the window's capacity, checked before a table too large is split whole).
 using TSplitCheck = std::function<void(long long rows, long long maxFields)>;
@@ -154,4 +273,5 @@ TSplitTable ReadSpaceSeparatedLines(const std::vector<std::string>& lines,
                                     const TSplitCheck& check = {});
 
 TSplitTable SplitLines(const std::vector<std::string>& lines, TDelimiterKind kind,
-                       const TSplitCheck& check = {});
+                       const TSplitCheck& check = {},
+                       TCsvQuotes quotes = TCsvQuotes::cqClassic);

@@ -143,13 +143,15 @@ void TTableDocument::Replace(std::vector<std::vector<std::string>> rows, int col
     FModel.RebuildModel();
 }
 
-void TTableDocument::LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind) {
+TQuoteFindings TTableDocument::LoadTableText(const std::vector<std::string>& lines,
+                                             TDelimiterKind kind, TCsvQuotes quotes) {
     // The capacity is checked row by row: a table far too large stops at its first row or
     // cell too many instead of being split whole first.
-    TSplitTable table = SplitLines(lines, kind, CheckCapacity);
+    TSplitTable table = SplitLines(lines, kind, CheckCapacity, quotes);
     CheckCapacity(static_cast<long long>(table.Rows.size()), table.MaxFields);
     Replace(std::move(table.Rows), table.MaxFields + 1);
     Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
+    return table.Quotes;
 }
 
 void TTableDocument::LoadContent(const TTableContent& content) {
@@ -158,9 +160,10 @@ void TTableDocument::LoadContent(const TTableContent& content) {
     Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
 }
 
-std::vector<TCoveredText> TTableDocument::PourData(const TSplitTable& data) {
+std::vector<TCoveredText> TTableDocument::PourData(const TSplitTable& data,
+                                                   const TTableContent* layout) {
     CheckCapacity(static_cast<long long>(data.Rows.size()), data.MaxFields);
-    TPouredTable poured = ::PourData(Content(), data);
+    TPouredTable poured = ::PourData(layout ? *layout : Content(), data);
     Carry(TTableCommand::tcPourData, TChangeKind::ckEverything, std::nullopt, [&](TTableParts) {
         Refill(poured.Content);
         return std::optional(WholeTable());

@@ -51,16 +51,21 @@ public:
     void Undo(const TTableStep& step);
     void Redo(const TTableStep& step);
 
-    // Replaces the whole table with the lines split by kind. A table the model cannot hold is
-    // refused with ETableTooLarge before the grid or the model changes.
-    void LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind);
+    // Replaces the whole table with the lines split by kind, quotes read as asked. A table the
+    // model cannot hold is refused with ETableTooLarge before the grid or the model changes.
+    // Returns what the quotes showed.
+    TQuoteFindings LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind,
+                                 TCsvQuotes quotes = TCsvQuotes::cqClassic);
     // Replaces the whole table with content: texts, records and roles. Refused like
     // LoadTableText when it does not fit.
     void LoadContent(const TTableContent& content);
     // New texts in the table as it is marked up (see PourData in DataPouring.h): the table
     // takes the data's size, each position keeping its markup. Refused like LoadContent when
     // the result does not fit. Returns the texts that fell on covered cells and were left out.
-    std::vector<TCoveredText> PourData(const TSplitTable& data);
+    // With layout, the data goes into that table instead of the one the document holds (to
+    // pour again what an earlier pour replaced), still as one step.
+    std::vector<TCoveredText> PourData(const TSplitTable& data,
+                                       const TTableContent* layout = nullptr);
     // The whole table as values; LoadContent of it gives the same table again.
     TTableContent Content() const;
     // Throws ETableTooLarge when dataRows × dataCols cells cannot be held.

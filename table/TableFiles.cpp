@@ -78,26 +78,49 @@ std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::stri
     return SplitTextLines(*text);
 }
 
-void LoadCsvFile(TTableDocument& document, const std::string& path) {
+TQuoteFindings LoadCsvFile(TTableDocument& document, const std::string& path,
+                           TCsvQuotes quotes) {
     const std::string bytes = ReadRegularFileBytes(path);
-    document.LoadTableText(DecodeTableFile(bytes, path), TDelimiterKind::dkComma);
+    return document.LoadTableText(DecodeTableFile(bytes, path), TDelimiterKind::dkComma, quotes);
 }
 
-TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind kind) {
-    return SplitLines(lines, kind, TTableDocument::CheckCapacity);
+TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind kind,
+                           TCsvQuotes quotes) {
+    return SplitLines(lines, kind, TTableDocument::CheckCapacity, quotes);
 }
 
-std::string PourCsvFile(TTableDocument& document, const std::string& path) {
+std::string PourCsvFile(TTableDocument& document, const std::string& path, TCsvQuotes reading,
+                        TQuoteFindings* quotes) {
     const std::string bytes = ReadRegularFileBytes(path);
-    const std::string covered = CoveredTextMessage(
-        document.PourData(SplitTableData(DecodeTableFile(bytes, path), TDelimiterKind::dkComma)));
+    const TSplitTable data =
+        SplitTableData(DecodeTableFile(bytes, path), TDelimiterKind::dkComma, reading);
+    const std::string covered = CoveredTextMessage(document.PourData(data));
+    if (quotes) {
+        *quotes = data.Quotes;
+    }
     return covered.empty() ? std::string() : "ファイル " + path + ": " + covered;
 }
 
-bool OpenTableFile(TTableDocument& document, const std::string& path) {
+bool OpenTableFile(TTableDocument& document, const std::string& path, TCsvQuotes reading,
+                   TQuoteFindings* quotes) {
     if (!HasCsvExtension(path)) {
         return false;
     }
-    LoadCsvFile(document, path);
+    const TQuoteFindings found = LoadCsvFile(document, path, reading);
+    if (quotes) {
+        *quotes = found;
+    }
     return true;
+}
+
+std::string QuoteFindingsMessage(const TQuoteFindings& quotes) {
+    if (quotes.QuotesDiffer) {
+        return "引用符 (\") の中に二重の引用符か改行があります。表計算ソフトと同じ標準の読み方 "
+               "(RFC 4180) で読むと、違う表になります。";
+    }
+    if (quotes.Unterminated) {
+        return "閉じられていない引用符 (\") があるため、そこから最後までを一つのセルとして"
+               "読み込みました。";
+    }
+    return {};
 }

@@ -41,20 +41,30 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 // EUnknownEncoding (naming path).
 std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::string& path);
 
-// Reads the file and loads it split on commas. The table stays as it was when the file cannot
-// be read (EFOpenError), is not a regular file (ENotRegularFile: a FIFO or device is never
-// waited on or read), is not text (EUnknownEncoding) or is too large (ETableTooLarge).
-void LoadCsvFile(TTableDocument& document, const std::string& path);
+// Reads the file and loads it split on commas, quotes read as asked. The table stays as it was
+// when the file cannot be read (EFOpenError), is not a regular file (ENotRegularFile: a FIFO or
+// device is never waited on or read), is not text (EUnknownEncoding) or is too large
+// (ETableTooLarge). Returns what the quotes showed.
+TQuoteFindings LoadCsvFile(TTableDocument& document, const std::string& path,
+                           TCsvQuotes quotes = TCsvQuotes::cqClassic);
 
 // The lines split by kind as the data of TTableDocument::PourData; a table too large for the
 // window stops the splitting at its first row too many (ETableTooLarge).
-TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind kind);
+TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind kind,
+                           TCsvQuotes quotes = TCsvQuotes::cqClassic);
 
 // Reads the file as LoadCsvFile does and pours its texts into the table as it is marked up.
 // Returns the message naming the covered cells its texts could not go into, naming the file
-// ("" when there were none). The table stays as it was whenever LoadCsvFile's would.
-std::string PourCsvFile(TTableDocument& document, const std::string& path);
+// ("" when there were none). The table stays as it was whenever LoadCsvFile's would. quotes
+// receives what the quotes showed, when given.
+std::string PourCsvFile(TTableDocument& document, const std::string& path,
+                        TCsvQuotes reading = TCsvQuotes::cqClassic,
+                        TQuoteFindings* quotes = nullptr);
 
 // Loads path when it has the ".csv" extension; any other file is ignored silently.
-// Returns whether it loaded.
-bool OpenTableFile(TTableDocument& document, const std::string& path);
+// Returns whether it loaded; quotes receives what the quotes showed, when given.
+bool OpenTableFile(TTableDocument& document, const std::string& path,
+                   TCsvQuotes reading = TCsvQuotes::cqClassic, TQuoteFindings* quotes = nullptr);
+
+// The one message that tells what the quotes showed; empty when there is nothing to tell.
+std::string QuoteFindingsMessage(const TQuoteFindings& quotes);

@@ -1,6 +1,7 @@
 #include "ClipLoadForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QMimeData>
@@ -23,6 +24,8 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
       rbComma(new QRadioButton(QStringLiteral("カンマ区切り(CSV)"), this)),
       rbSpace(new QRadioButton(QStringLiteral("スペース区切り"), this)),
       rbHtml(new QRadioButton(QStringLiteral("HTML の表"), this)),
+      cbStandardQuotes(
+          new QCheckBox(QStringLiteral("引用符を標準の読み方 (RFC 4180) で読む(&Q)"), this)),
       btnReread(new QPushButton(QStringLiteral("読み直し"), this)),
       btnOk(new QPushButton(QStringLiteral("OK"), this)),
       btnCancel(new QPushButton(QStringLiteral("キャンセル"), this)),
@@ -49,6 +52,7 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
     radios->addWidget(rbComma);
     radios->addWidget(rbSpace);
     radios->addWidget(rbHtml);
+    radios->addWidget(cbStandardQuotes);
     layout->addLayout(radios, 1, 0, 2, 1);
     layout->addWidget(btnReread, 1, 1, Qt::AlignRight | Qt::AlignBottom);
     auto* buttons = new QHBoxLayout;
@@ -58,7 +62,7 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
     layout->addLayout(buttons, 2, 1);
     // Its size, or taller where the fonts need it: the HTML kind under the three split kinds
     // would otherwise lie under the text box.
-    setFixedSize(QSize(343, 244).expandedTo(layout->minimumSize()));
+    setFixedSize(QSize(343, 264).expandedTo(layout->minimumSize()));
 
     connect(btnReread, &QPushButton::clicked, this, &TClipLoadForm::Button3Click);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -71,6 +75,21 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
         });
     }
     connect(rbHtml, &QRadioButton::toggled, this, &TClipLoadForm::ShowChosenText);
+    // Quotes matter to comma and tab text only.
+    const auto quotesApply = [this] {
+        cbStandardQuotes->setEnabled(rbComma->isChecked() || rbTab->isChecked());
+    };
+    for (QRadioButton* kind : {rbTab, rbComma, rbSpace, rbHtml}) {
+        connect(kind, &QRadioButton::toggled, this, quotesApply);
+    }
+}
+
+TCsvQuotes TClipLoadForm::ChosenQuotes() const {
+    return cbStandardQuotes->isChecked() ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
+}
+
+void TClipLoadForm::SetQuotes(TCsvQuotes quotes) {
+    cbStandardQuotes->setChecked(quotes == TCsvQuotes::cqStandard);
 }
 
 void TClipLoadForm::Button3Click() {
@@ -107,12 +126,15 @@ bool TClipLoadForm::HtmlChosen() const {
 }
 
 std::string TClipLoadForm::LoadInto(TTableDocument& document, bool dataOnly,
-                                    std::string_view emptyCells) const {
+                                    const TOutputPreferences& preferences,
+                                    TQuoteFindings& quotes) const {
+    quotes = {};
     if (HtmlChosen()) {
-        const TMarkupReadResult read =
-            ReadMarkupText(mmData->toPlainText().toStdString(), emptyCells);
+        const TMarkupReadResult read = ReadMarkupText(
+            mmData->toPlainText().toStdString(),
+            {preferences.EmptyCells, preferences.KeepPresentation});
         RequireTable(read, "クリップボードの HTML");
-        std::string message = LeftOutMessage(read.LeftOut);
+        std::string message = LeftOutMessage(read);
         if (dataOnly) {
             message += CoveredTextMessage(document.PourData(ContentTexts(read.Content)));
         } else {
@@ -125,9 +147,12 @@ std::string TClipLoadForm::LoadInto(TTableDocument& document, bool dataOnly,
         return {};
     }
     if (dataOnly) {
-        return CoveredTextMessage(document.PourData(SplitTableData(Lines(), *kind)));
+        const TSplitTable data = SplitTableData(Lines(), *kind, ChosenQuotes());
+        const std::string message = CoveredTextMessage(document.PourData(data));
+        quotes = data.Quotes;
+        return message;
     }
-    document.LoadTableText(Lines(), *kind);
+    quotes = document.LoadTableText(Lines(), *kind, ChosenQuotes());
     return {};
 }
 

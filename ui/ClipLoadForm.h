@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "DelimitedReader.h"
+#include "OutputPreferences.h"
 
+class QCheckBox;
 class QPlainTextEdit;
 class TTableDocument;
 class QRadioButton;
@@ -30,18 +32,24 @@ public:
     std::vector<std::string> Lines() const;
     bool HtmlChosen() const;
 
+    // How quotes of comma and tab text are read this time.
+    TCsvQuotes ChosenQuotes() const;
+    void SetQuotes(TCsvQuotes quotes);
+
     // Puts what the user chose into the document: the whole table, or with dataOnly the texts
-    // alone into the table as it is marked up. Returns the message naming what was left out
-    // ("" when nothing was); with no kind chosen nothing happens. HTML without a table throws
-    // ENoTable and changes nothing.
+    // alone into the table as it is marked up, read with the preferences' empty-cell filler and
+    // presentation choice. Returns the message naming what was left out ("" when nothing was);
+    // with no kind chosen nothing happens. HTML without a table throws ENoTable and changes
+    // nothing. quotes receives what the quotes of split text showed.
     std::string LoadInto(TTableDocument& document, bool dataOnly,
-                         std::string_view emptyCells) const;
+                         const TOutputPreferences& preferences, TQuoteFindings& quotes) const;
 
     QPlainTextEdit* mmData;
     QRadioButton* rbTab;
     QRadioButton* rbComma;
     QRadioButton* rbSpace;
     QRadioButton* rbHtml;
+    QCheckBox* cbStandardQuotes;
     QPushButton* btnReread;
     QPushButton* btnOk;
     QPushButton* btnCancel;

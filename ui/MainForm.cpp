@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "AccessibilityCheck.h"
 #include "AttributeForm.h"
@@ -47,6 +48,7 @@
 #include "Preferences.h"
 #include "PreviewDock.h"
 #include "ReadAloud.h"
+#include "QuoteNotice.h"
 #include "RecentFileList.h"
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
@@ -316,7 +318,13 @@ void TMainForm::CreateLayout() {
                         TGridOption::goRangeSelect, TGridOption::goColSizing,
                         TGridOption::goAlwaysShowEditor});
     gTable->SetImeMode(TImeMode::imClose);
-    layout->addWidget(gTable, 1);
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->setSpacing(0);
+    QuoteNotice = new TQuoteNotice(central);
+    gridColumn->addWidget(QuoteNotice);
+    gridColumn->addWidget(gTable, 1);
+    layout->addLayout(gridColumn, 1);
 
     PageControl1 = new QTabWidget(central);
     PageControl1->setFixedWidth(280);
@@ -412,7 +420,8 @@ void TMainForm::OpenTableFile(const QString& fileName) {
     }
     if (markup) {
         // Markup is the work file: a table saved from here comes back with all its markings.
-        const std::string leftOut = LoadMarkupFile(FDocument, path, FPreferences.EmptyCells);
+        const std::string leftOut = LoadMarkupFile(
+            FDocument, path, {FPreferences.EmptyCells, FPreferences.KeepPresentation});
         RecentFiles->Add(fileName);
         // Saving over it is safe only when the file is exactly what saving writes: anything
         // else (a web page around the table, other preferences) would be lost.
@@ -428,9 +437,13 @@ void TMainForm::OpenTableFile(const QString& fileName) {
         ShowLeftOut(leftOut);
         return;
     }
-    LoadCsvFile(FDocument, path);
+    const TQuoteFindings quotes = LoadCsvFile(FDocument, path, FPreferences.CsvQuotes);
     RecentFiles->Add(fileName);
     TableLoaded(fileName, QString());
+    ShowQuoteFindings(quotes,
+                      quotes.QuotesDiffer ? DecodeTableFile(ReadRegularFileBytes(path), path)
+                                          : std::vector<std::string>(),
+                      TDelimiterKind::dkComma, FDocument.Content());
 }
 
 void TMainForm::C1Click() {
@@ -444,6 +457,7 @@ void TMainForm::actPourClipboardExecute() {
 void TMainForm::LoadFromClipboard(bool dataOnly) {
     ClipLoadForm->setWindowTitle(dataOnly ? QStringLiteral("クリップボードからデータだけを読み込む")
                                           : QStringLiteral("クリップボードからの読み込み"));
+    ClipLoadForm->SetQuotes(FPreferences.CsvQuotes);
     ClipLoadForm->Button3Click();
     if (RunDialog(*ClipLoadForm) != QDialog::Accepted) {
         return;
@@ -453,12 +467,16 @@ void TMainForm::LoadFromClipboard(bool dataOnly) {
     if (newTable && !MayDiscardChanges()) {
         return;
     }
-    const std::string leftOut =
-        ClipLoadForm->LoadInto(FDocument, dataOnly, FPreferences.EmptyCells);
+    const TTableContent before = dataOnly ? FDocument.Content() : TTableContent();
+    TQuoteFindings quotes;
+    const std::string leftOut = ClipLoadForm->LoadInto(FDocument, dataOnly, FPreferences, quotes);
     if (newTable) {
         TableLoaded(QString(), QString(), true);
     }
     ShowLeftOut(leftOut);
+    const std::optional<TDelimiterKind> kind = ClipLoadForm->ChosenKind();
+    ShowQuoteFindings(quotes, quotes.QuotesDiffer ? ClipLoadForm->Lines() : std::vector<std::string>(),
+                      kind.value_or(TDelimiterKind::dkComma), dataOnly ? before : FDocument.Content());
 }
 
 void TMainForm::actPourFileExecute() {
@@ -477,7 +495,35 @@ void TMainForm::actPourFileExecute() {
                 .arg(QDir::toNativeSeparators(fileName)));
         return;
     }
-    ShowLeftOut(PourCsvFile(FDocument, path));
+    const TTableContent before = FDocument.Content();
+    TQuoteFindings quotes;
+    ShowLeftOut(PourCsvFile(FDocument, path, FPreferences.CsvQuotes, &quotes));
+    ShowQuoteFindings(quotes,
+                      quotes.QuotesDiffer ? DecodeTableFile(ReadRegularFileBytes(path), path)
+                                          : std::vector<std::string>(),
+                      TDelimiterKind::dkComma, before);
+}
+
+void TMainForm::ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std::string> lines,
+                                  TDelimiterKind kind, TTableContent layout) {
+    QuoteNotice->Clear();
+    const QString message = QString::fromStdString(QuoteFindingsMessage(quotes));
+    if (message.isEmpty()) {
+        return;
+    }
+    statusBar()->showMessage(message);
+    if (!quotes.QuotesDiffer) {
+        return;
+    }
+    QuoteNotice->Offer(message, [this, lines = std::move(lines), kind,
+                                 layout = std::move(layout)] {
+        RunCommand([&] {
+            const TSplitTable data = SplitTableData(lines, kind, TCsvQuotes::cqStandard);
+            ShowLeftOut(CoveredTextMessage(FDocument.PourData(data, &layout)));
+            statusBar()->showMessage(
+                QStringLiteral("標準の読み方 (RFC 4180) で読み直しました（元に戻すで戻せます）"));
+        });
+    });
 }
 
 void TMainForm::ShowLeftOut(const std::string& message) {
@@ -488,6 +534,7 @@ void TMainForm::ShowLeftOut(const std::string& message) {
 
 void TMainForm::TableLoaded(const QString& fileName, const QString& saveFileName,
                             bool fromClipboard) {
+    QuoteNotice->Clear();
     FHistory->Clear();
     FRecovery->Remove();
     FFileName = fileName;
@@ -966,6 +1013,8 @@ void TMainForm::actConcatExecute() {
 }
 
 void TMainForm::TableChanged(const TTableChange& change) {
+    // Read again after other changes, the text would throw them away.
+    QuoteNotice->Clear();
     FRecovery->TableChanged();
     ScheduleOutputRefresh();
     ScheduleCheckRefresh();

@@ -130,6 +130,8 @@ public:
     void UpdatePositionLabel();
 
     TStrColGrid* gTable;
+    // Above the grid: a text just read would give another table read the standard way.
+    class TQuoteNotice* QuoteNotice;
     // Where the current cell is, in the status bar. A message (a saved file, a menu item's
     // hint) covers it for a while; it comes back when the message goes.
     QLabel* lblPosition;
@@ -224,6 +226,11 @@ private:
     void LoadFromClipboard(bool dataOnly);
     // What a load left out, in the error box; nothing for an empty message.
     void ShowLeftOut(const std::string& message);
+    // Tells once what reading the quotes of lines showed. When the standard reading would have
+    // given another table, the bar above the grid offers it: pouring the lines read that way
+    // into layout (the table the reading replaced) as one step.
+    void ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std::string> lines,
+                           TDelimiterKind kind, TTableContent layout);
     void CreateActions();
     void CreateMenus();
     // The standard shortcuts beside the accelerators; the menus show them.

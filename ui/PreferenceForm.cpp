@@ -25,7 +25,11 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
       edtEmptyCells(new QLineEdit),
       cbBasicTable(new QCheckBox(QStringLiteral("Basic Tableを出力する"))),
       cbHeadersIds(new QCheckBox(QStringLiteral("複雑な表に headers/id を付ける"))),
-      cbDocument(new QComboBox) {
+      cbDocument(new QComboBox),
+      rbClassicCsv(new QRadioButton(QStringLiteral("従来どおり"))),
+      rbStandardCsv(new QRadioButton(QStringLiteral("標準 (RFC 4180)"))),
+      cbKeepPresentation(new QCheckBox(
+          QStringLiteral("HTML の見た目の属性も読み込む (style, align, 表計算ソフトの class など)"))) {
     setWindowTitle(QStringLiteral("設定"));
 
     auto* page = new QWidget;
@@ -78,6 +82,7 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
 
     auto* pages = new QTabWidget;
     pages->addTab(page, QStringLiteral("出力"));
+    pages->addTab(CreateReadingPage(), QStringLiteral("読み込み"));
 
     auto* buttons = new QDialogButtonBox;
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -92,6 +97,30 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
     setFixedSize(sizeHint());
 }
 
+QWidget* TPreferenceForm::CreateReadingPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* csvLabel = new QLabel(QStringLiteral("CSV の読み方"));
+    layout->addWidget(csvLabel);
+    auto* csvRadios = new QHBoxLayout;
+    csvRadios->addWidget(rbClassicCsv);
+    csvRadios->addWidget(rbStandardCsv);
+    csvRadios->addStretch();
+    layout->addLayout(csvRadios);
+    rbClassicCsv->setAccessibleName(QStringLiteral("CSV の読み方: 従来どおり"));
+    rbStandardCsv->setAccessibleName(QStringLiteral("CSV の読み方: 標準 (RFC 4180)"));
+    auto* csvGroup = new QButtonGroup(page);
+    csvGroup->addButton(rbClassicCsv);
+    csvGroup->addButton(rbStandardCsv);
+    auto* csvNote = new QLabel(QStringLiteral(
+        "標準では \"\" が \" 一つになり、引用符の中の改行がセルの中の改行になります。"));
+    csvNote->setWordWrap(true);
+    layout->addWidget(csvNote);
+    layout->addWidget(cbKeepPresentation);
+    layout->addStretch();
+    return page;
+}
+
 void TPreferenceForm::Fill(const TOutputPreferences& preferences) {
     edtIndentWidth->setText(QString::number(preferences.IndentWidth));
     rbSpaceIndent->setChecked(preferences.IndentChar == 13);
@@ -101,6 +130,9 @@ void TPreferenceForm::Fill(const TOutputPreferences& preferences) {
     cbBasicTable->setChecked(preferences.BasicTable);
     cbHeadersIds->setChecked(preferences.HeadersIds);
     cbDocument->setCurrentIndex(static_cast<int>(preferences.Document));
+    rbStandardCsv->setChecked(preferences.CsvQuotes == TCsvQuotes::cqStandard);
+    rbClassicCsv->setChecked(preferences.CsvQuotes == TCsvQuotes::cqClassic);
+    cbKeepPresentation->setChecked(preferences.KeepPresentation);
 }
 
 TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) const {
@@ -117,6 +149,8 @@ TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) con
     result.BasicTable = cbBasicTable->isChecked();
     result.HeadersIds = cbHeadersIds->isChecked();
     result.Document = static_cast<TMarkupDocument>(cbDocument->currentIndex());
+    result.CsvQuotes = rbStandardCsv->isChecked() ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
+    result.KeepPresentation = cbKeepPresentation->isChecked();
     return result;
 }
 

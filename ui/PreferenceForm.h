@@ -30,8 +30,13 @@ public:
     QCheckBox* cbHeadersIds;
     // What a saved file holds: 断片, XHTML 文書 or HTML 文書, in the order of TMarkupDocument.
     QComboBox* cbDocument;
+    // 読み込み: how other programs' data is read.
+    QRadioButton* rbClassicCsv;
+    QRadioButton* rbStandardCsv;
+    QCheckBox* cbKeepPresentation;
 
 protected:
+    QWidget* CreateReadingPage();
     // Every opening starts in the first field with its text selected.
     void showEvent(QShowEvent* event) override;
 };

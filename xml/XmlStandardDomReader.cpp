@@ -4,6 +4,9 @@ bool TXmlStandardDomReader::Enter(const TdomNode& node) {
     switch (node.nodeType()) {
         case TdomNodeType::ntElement: {
             const TdomElement& element = *node.asElement();
+            if (!node.firstChild()) {
+                return FHandler.EmptyElement(element.tagName(), element.attributes());
+            }
             return FHandler.StartElement(element.tagName(), element.attributes());
         }
         case TdomNodeType::ntText:
@@ -19,7 +22,7 @@ bool TXmlStandardDomReader::Enter(const TdomNode& node) {
 
 bool TXmlStandardDomReader::Leave(const TdomNode& node) {
     const TdomElement* element = node.asElement();
-    return element ? FHandler.EndElement(element->tagName()) : true;
+    return element && node.firstChild() ? FHandler.EndElement(element->tagName()) : true;
 }
 
 bool TXmlStandardDomReader::Parse(const TdomNode& root) {

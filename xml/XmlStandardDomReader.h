@@ -12,6 +12,10 @@ public:
     virtual bool XmlDeclaration() = 0;
     virtual bool StartElement(std::u16string_view tagName, TdomAttrList attributes) = 0;
     virtual bool EndElement(std::u16string_view tagName) = 0;
+    // An element without children: a start and an end tag unless the handler knows better.
+    virtual bool EmptyElement(std::u16string_view tagName, TdomAttrList attributes) {
+        return StartElement(tagName, attributes) && EndElement(tagName);
+    }
     virtual bool Characters(std::u16string_view text) = 0;
     // An attribute node handed to the reader by itself.
     virtual bool Attribute(std::u16string_view name, std::u16string_view value) = 0;

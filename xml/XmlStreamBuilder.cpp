@@ -67,7 +67,7 @@ bool TXmlStreamBuilder::WriteAttributeValue(std::u16string_view value) {
            FOutput.Write(u"\"");
 }
 
-bool TXmlStreamBuilder::StartElement(std::u16string_view tagName, TdomAttrList attributes) {
+bool TXmlStreamBuilder::WriteStartTag(std::u16string_view tagName, TdomAttrList attributes) {
     if (!FOutput.Write(u"<") || !FOutput.Write(tagName)) {
         return false;
     }
@@ -77,7 +77,19 @@ bool TXmlStreamBuilder::StartElement(std::u16string_view tagName, TdomAttrList a
             return false;
         }
     }
-    return FOutput.Write(u">");
+    return true;
+}
+
+bool TXmlStreamBuilder::StartElement(std::u16string_view tagName, TdomAttrList attributes) {
+    return WriteStartTag(tagName, attributes) && FOutput.Write(u">");
+}
+
+bool TXmlStreamBuilder::EmptyElement(std::u16string_view tagName, TdomAttrList attributes) {
+    // "<br></br>" is two line breaks to a browser.
+    if (tagName == u"br") {
+        return WriteStartTag(tagName, attributes) && FOutput.Write(u" />");
+    }
+    return StartElement(tagName, attributes) && EndElement(tagName);
 }
 
 bool TXmlStreamBuilder::EndElement(std::u16string_view tagName) {

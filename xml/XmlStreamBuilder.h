@@ -6,7 +6,8 @@
 #include "XmlStandardDomReader.h"
 
 // The middle stage of the writer: turns the reader's events into markup text. Elements are
-// always written as start and end tag, never in the short "/>" form.
+// written as start and end tag; only an empty line break ("br") takes the short form "<br />",
+// which is the one a browser reads as a single line break.
 class TXmlStreamBuilder final : public TXmlEventHandler {
 public:
     // encodingName is the name put into the XML declaration of a whole document.
@@ -16,6 +17,7 @@ public:
     bool XmlDeclaration() override;
     bool StartElement(std::u16string_view tagName, TdomAttrList attributes) override;
     bool EndElement(std::u16string_view tagName) override;
+    bool EmptyElement(std::u16string_view tagName, TdomAttrList attributes) override;
     // CR becomes "&#xD;" so that it survives a reader's line-end normalisation; "&", "<" and
     // ">" become entity references; everything else, line feeds and quotes included, is kept.
     bool Characters(std::u16string_view text) override;
@@ -24,6 +26,7 @@ public:
     bool Attribute(std::u16string_view name, std::u16string_view value) override;
 
 private:
+    bool WriteStartTag(std::u16string_view tagName, TdomAttrList attributes);
     bool WriteAttributeValue(std::u16string_view value);
 
     TXmlOutputSource& FOutput;

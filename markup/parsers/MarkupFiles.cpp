@@ -5,10 +5,10 @@
 #include "TableDocument.h"
 
 std::string LoadMarkupFile(TTableDocument& document, const std::string& path,
-                           std::string_view emptyCells) {
-    const TMarkupReadResult read = ReadMarkup(ReadRegularFileBytes(path), emptyCells);
+                           const TMarkupReadOptions& options) {
+    const TMarkupReadResult read = ReadMarkup(ReadRegularFileBytes(path), options);
     RequireTable(read, "ファイル " + path);
     document.LoadContent(read.Content);
-    const std::string leftOut = LeftOutMessage(read.LeftOut);
+    const std::string leftOut = LeftOutMessage(read);
     return leftOut.empty() ? std::string() : "ファイル " + path + ": " + leftOut;
 }

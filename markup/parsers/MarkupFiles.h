@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "MarkupReader.h"
+
 class TTableDocument;
 
 // Reads a markup file and loads its tables into the document in one step. Returns the message
@@ -10,4 +12,4 @@ class TTableDocument;
 // The table stays as it was when the file cannot be read (EFOpenError), holds no table
 // (ENoTable) or is too large (ETableTooLarge).
 std::string LoadMarkupFile(TTableDocument& document, const std::string& path,
-                           std::string_view emptyCells);
+                           const TMarkupReadOptions& options);

@@ -109,6 +109,51 @@ std::string_view SkipClipboardHeader(std::string_view text) {
     return text;
 }
 
+// Where a tag of one of the names starts ("<tr" followed by a blank, "/" or ">"), in lower-case
+// text; npos when none does.
+std::size_t FindTag(std::string_view lower, std::initializer_list<std::string_view> names,
+                    bool last) {
+    std::size_t found = std::string_view::npos;
+    for (std::string_view name : names) {
+        for (std::size_t at = last ? lower.rfind(name) : lower.find(name);
+             at != std::string_view::npos;
+             at = last ? (at == 0 ? std::string_view::npos : lower.rfind(name, at - 1))
+                       : lower.find(name, at + 1)) {
+            const std::size_t after = at + name.size();
+            if (after < lower.size() &&
+                std::string_view(" \t\r\n/>").find(lower[after]) != std::string_view::npos) {
+                if (found == std::string_view::npos || (last ? at > found : at < found)) {
+                    found = at;
+                }
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// A spreadsheet may put rows and cells on the clipboard without the table around them, which
+// an HTML parser would drop; they are put into one.
+std::string WrapBareRows(std::string_view text) {
+    const std::string lower = LowerAscii(text);
+    if (FindTag(lower, {"<table"}, false) != std::string_view::npos) {
+        return std::string(text);
+    }
+    const std::size_t start = FindTag(lower, {"<tr", "<td", "<th"}, false);
+    if (start == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::size_t end = FindTag(lower, {"</tr", "</td", "</th"}, true);
+    end = end == std::string_view::npos || end < start ? text.size() : lower.find('>', end);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string wrapped(text.substr(0, start));
+    wrapped += "<table>";
+    wrapped += text.substr(start, end - start);
+    wrapped += "</table>";
+    wrapped += text.substr(end);
+    return wrapped;
+}
+
 // Control characters other than tab and line ends are refused by XML and replaced by the
 // HTML parser, yet a cell may hold them. They are parsed as stand-ins from the private use
 // area, 32 code points that do not occur in the text, and put back afterwards.
@@ -362,7 +407,7 @@ TParsedMarkup ParseMarkup(std::string_view bytes) {
 }
 
 TParsedMarkup ParseMarkupText(std::string_view decoded) {
-    std::string text(SkipClipboardHeader(decoded));
+    std::string text = WrapBareRows(SkipClipboardHeader(decoded));
     const TControlStandIns standIns(text);
     TParsedMarkup parsed;
     if (std::optional<TMarkupNode> element = ParseXml(text)) {
@@ -374,10 +419,24 @@ TParsedMarkup ParseMarkupText(std::string_view decoded) {
     return parsed;
 }
 
-TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells) {
-    return ReadMarkupTree(ParseMarkup(bytes).DocumentElement, emptyCells);
+TMarkupOrigin OriginOf(const TParsedMarkup& parsed) {
+    return parsed.Syntax == TMarkupSyntax::msXml && LooksLikeOwnMarkup(parsed.DocumentElement)
+               ? TMarkupOrigin::moOwn
+               : TMarkupOrigin::moForeign;
 }
 
-TMarkupReadResult ReadMarkupText(std::string_view text, std::string_view emptyCells) {
-    return ReadMarkupTree(ParseMarkupText(text).DocumentElement, emptyCells);
+TMarkupReadResult ReadParsedMarkup(const TParsedMarkup& parsed, const TMarkupReadOptions& options) {
+    return ReadMarkupTree(parsed.DocumentElement, options, OriginOf(parsed));
+}
+
+TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options) {
+    return ReadParsedMarkup(ParseMarkup(bytes), options);
+}
+
+TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells) {
+    return ReadMarkup(bytes, TMarkupReadOptions{emptyCells});
+}
+
+TMarkupReadResult ReadMarkupText(std::string_view text, const TMarkupReadOptions& options) {
+    return ReadParsedMarkup(ParseMarkupText(text), options);
 }

@@ -33,8 +33,15 @@ TParsedMarkup ParseMarkup(std::string_view bytes);
 // markup declares is not applied again.
 TParsedMarkup ParseMarkupText(std::string_view text);
 
-// ParseMarkup, then ReadMarkupTree: the table content of markup bytes and what was left out.
+// Whether parsed markup is Quillet's own: well-formed XML of the shape it writes.
+TMarkupOrigin OriginOf(const TParsedMarkup& parsed);
+
+// ReadMarkupTree of parsed markup, read as its origin asks.
+TMarkupReadResult ReadParsedMarkup(const TParsedMarkup& parsed, const TMarkupReadOptions& options);
+
+// ParseMarkup, then ReadParsedMarkup: the table content of markup bytes and what was left out.
 // Throws ETableTooLarge for a table the model cannot hold.
+TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options);
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells);
 // The same for text that is UTF-8 already (ParseMarkupText).
-TMarkupReadResult ReadMarkupText(std::string_view text, std::string_view emptyCells);
+TMarkupReadResult ReadMarkupText(std::string_view text, const TMarkupReadOptions& options);

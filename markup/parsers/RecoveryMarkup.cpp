@@ -187,7 +187,9 @@ TRecoveryOrigin ReadRecoveryOrigin(std::string_view bytes) {
 }
 
 TTableContent ReadRecoveryMarkup(std::string_view bytes) {
-    TTableContent content = ReadMarkup(bytes, {}).Content;
+    // Written here, so read as it stands whatever its shape.
+    TTableContent content =
+        ReadMarkupTree(ParseMarkup(bytes).DocumentElement, {}, TMarkupOrigin::moOwn).Content;
     PutBackNames(content);
     return content;
 }

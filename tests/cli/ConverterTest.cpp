@@ -330,7 +330,8 @@ TEST(Converter, ReadsMarkupByExtensionOrFrom) {
     EXPECT_EQ(foreign.code, 0);
     EXPECT_THAT(foreign.out, HasSubstr("<tr><td>x</td></tr>"));
     EXPECT_THAT(foreign.err, HasSubstr("(標準入力): 表に入れられないため"));
-    EXPECT_THAT(foreign.err, HasSubstr("表 1、1 行: <table> の属性 border"));
+    // Presentation is listed once by name.
+    EXPECT_THAT(foreign.err, HasSubstr("border: 1 個"));
 
     const TRun csv = Convert({"--from", "csv"}, "<b>,x\n");
     EXPECT_THAT(csv.out, HasSubstr("<td>&lt;b&gt;</td>"));
@@ -338,7 +339,8 @@ TEST(Converter, ReadsMarkupByExtensionOrFrom) {
     EXPECT_EQ(wrong.code, 2);
 }
 
-// Last month's marked-up table takes this month's figures: only the texts change.
+// Last month's marked-up table takes this month's figures: only the texts of its table rows
+// change; the caption keeps its place and text.
 TEST(Converter, LayoutTakesOnlyTheTextsOfTheInput) {
     const std::string march =
         WriteTestFile("march.xhtml",
@@ -358,9 +360,9 @@ TEST(Converter, LayoutTakesOnlyTheTextsOfTheInput) {
         }
         return text;
     };
-    const std::string april = edited({{"3 月", "4 月"}, {">10<", ">12<"}});
-    const std::string noTotal = edited(
-        {{"3 月", "4 月"}, {">10<", ">12<"}, {"   <tr><td colspan=\"2\">合計</td></tr>\n", ""}});
+    const std::string april = edited({{">10<", ">12<"}});
+    const std::string noTotal =
+        edited({{">10<", ">12<"}, {"   <tr><td colspan=\"2\">合計</td></tr>\n", ""}});
     const std::string missing = (TestRoot() / "none.xhtml").string();
     struct LayoutCase {
         const char* name;
@@ -371,17 +373,17 @@ TEST(Converter, LayoutTakesOnlyTheTextsOfTheInput) {
         std::string err;  // what standard error holds, when it is not empty
     };
     const LayoutCase cases[] = {
-        {"SameSize", {"--layout", march, "-"}, "4 月\n品目,数\nペン,12\n合計\n", 0, april, ""},
+        {"SameSize", {"--layout", march, "-"}, "品目,数\nペン,12\n合計\n", 0, april, ""},
         {"TextOnACoveredCellIsToldAndNotWritten",
          {"--layout", march},
-         "4 月\n品目,数\nペン,12\n合計,99\n",
+         "品目,数\nペン,12\n合計,99\n",
          0,
          april,
          "(標準入力): 次のセルは結合で隠れているため"},
-        {"FewerRowsAreRemoved", {"--layout", march}, "4 月\n品目,数\nペン,12\n", 0, noTotal, ""},
+        {"FewerRowsAreRemoved", {"--layout", march}, "品目,数\nペン,12\n", 0, noTotal, ""},
         {"TabSeparatedData",
          {"--delimiter", "tab", "--layout", march},
-         "4 月\n品目\t数\nペン\t12\n合計\n",
+         "品目\t数\nペン\t12\n合計\n",
          0,
          april,
          ""},
@@ -407,7 +409,7 @@ TEST(Converter, LayoutTakesOnlyTheTextsOfTheInput) {
             EXPECT_THAT(run.err, HasSubstr(c.err));
         }
     }
-    EXPECT_THAT(Convert({"--layout", march}, "4 月\n品目,数\nペン,12\n合計,99\n").err,
+    EXPECT_THAT(Convert({"--layout", march}, "品目,数\nペン,12\n合計,99\n").err,
                 HasSubstr("4 行、2 列: 「99」"));
 }
 
@@ -542,6 +544,7 @@ TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
         preferences.IndentWidth = pick(4) - 1;
         preferences.EmptyCells = pick(2) ? "" : "-";
         preferences.BasicTable = pick(2) == 0;
+        preferences.CsvQuotes = pick(2) ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
         const char* const kinds[] = {"comma", "tab", "space"};
         const TRun run = Convert(
             {"--delimiter", kinds[static_cast<int>(kind)], "--thead", std::to_string(thead)}, input,
@@ -556,7 +559,7 @@ TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
             EXPECT_EQ(run.err, std::string("quillet: ") + e.what() + "\n");
             continue;
         }
-        table.LoadTableText(lines, kind);
+        table.LoadTableText(lines, kind, preferences.CsvQuotes);
         const int rows = std::min(thead, table.Grid().RowCount() - 1);
         if (rows > 0) {
             table.ApplyTheadRule(1, rows, true);
@@ -569,6 +572,61 @@ TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
         ++converted;
     }
     EXPECT_GT(converted, 100);
+}
+
+TEST(Converter, CsvQuotesAreReadAsAskedAndADifferenceIsToldOnce) {
+    const std::string csv = "名前,住所\n伊藤,\"東京都\n中央区\"\n\"say \"\"hi\"\"\",x\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        TCsvQuotes stored;
+        const char* cell;  // a cell the output must hold
+        bool told;         // the one line on standard error naming the option
+    };
+    const Case cases[] = {
+        {"StoredClassic", {}, TCsvQuotes::cqClassic, "<td>say \"hi\"\"\"</td>", true},
+        {"OptionStandard", {"--csv-quotes", "standard"}, TCsvQuotes::cqClassic,
+         "<td>東京都<br />中央区</td>", false},
+        {"StoredStandard", {}, TCsvQuotes::cqStandard, "<td>say \"hi\"</td>", false},
+        {"OptionClassic", {"--csv-quotes", "classic"}, TCsvQuotes::cqStandard, "<td>東京都</td>",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOutputPreferences stored;
+        stored.CsvQuotes = c.stored;
+        for (const bool whole : {false, true}) {
+            std::vector<std::string> args = c.args;
+            if (whole) {
+                args.push_back("--headers-ids");  // the whole table at once, not streamed
+            }
+            const TRun run = Convert(args, csv, stored);
+            EXPECT_EQ(run.code, 0) << run.err;
+            EXPECT_THAT(run.out, HasSubstr(c.cell));
+            EXPECT_EQ(run.err.find("--csv-quotes standard") != std::string::npos, c.told)
+                << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.told ? 1 : 0);
+        }
+    }
+    const TRun bad = Convert({"--csv-quotes", "rfc"}, csv);
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_THAT(bad.err, HasSubstr("--csv-quotes"));
+    EXPECT_THAT(ConverterUsage(), HasSubstr("--csv-quotes standard|classic"));
+    EXPECT_THAT(ConverterUsage(), HasSubstr("--keep-presentation"));
+}
+
+TEST(Converter, ForeignMarkupIsCleanedUnlessPresentationIsKept) {
+    const std::string html =
+        "<table><tr><td style=\"color:red\" class=\"xl65 total\" onclick=\"x()\">a</td></tr>"
+        "</table>";
+    const TRun cleaned = Convert({"--from", "html"}, html);
+    EXPECT_EQ(cleaned.code, 0) << cleaned.err;
+    EXPECT_THAT(cleaned.out, HasSubstr("<td class=\"total\">a</td>"));
+    EXPECT_THAT(cleaned.err, HasSubstr("style: 1 個"));
+    EXPECT_THAT(cleaned.err, HasSubstr("onclick: 1 個"));
+    const TRun kept = Convert({"--from", "html", "--keep-presentation"}, html);
+    EXPECT_THAT(kept.out, HasSubstr("<td style=\"color:red\" class=\"xl65 total\">a</td>"));
+    EXPECT_THAT(kept.err, HasSubstr("onclick: 1 個"));
 }
 
 TEST(Converter, ReadsUtf16WithAByteOrderMarkAsTheWindowDoes) {

@@ -179,6 +179,57 @@ TEST_F(PourFixture, CsvFileIsReadAsTheOpenCommandReadsItAndNamedInTheMessage) {
     EXPECT_EQ(AllRowTexts(doc), before);
 }
 
+// A layout whose table has a summary, a caption and a note below it: the data's rows go into
+// the table rows only, and the other rows keep their places and texts.
+TEST(DataPouring, DataGoesOntoTheTableRowsOnly) {
+    TTableDocument doc;
+    doc.LoadTableText({"概要", "売上表", "月,金額", "4月,100", "5月,200", "注: 税込"},
+                      TDelimiterKind::dkComma);
+    doc.ApplyRowKind(1, 1, K::rkSummary);
+    doc.ApplyRowKind(2, 2, K::rkCaption);
+    doc.ApplyRowKind(3, 3, K::rkThead);
+    doc.ApplyRowKind(6, 6, K::rkBlock, "p");
+    struct Case {
+        const char* name;
+        Lines data;
+        std::vector<Lines> rows;
+        std::vector<K> kinds;
+    };
+    const Case cases[] = {
+        {"AsManyRows",
+         {"月,金額", "6月,300", "7月,400"},
+         {{"概要", ""}, {"売上表", ""}, {"月", "金額"}, {"6月", "300"}, {"7月", "400"},
+          {"注: 税込", ""}},
+         {K::rkSummary, K::rkCaption, K::rkThead, K::rkTbody, K::rkTbody, K::rkBlock}},
+        {"FewerRowsDropTableRowsOnly",
+         {"月,金額", "6月,300"},
+         {{"概要", ""}, {"売上表", ""}, {"月", "金額"}, {"6月", "300"}, {"注: 税込", ""}},
+         {K::rkSummary, K::rkCaption, K::rkThead, K::rkTbody, K::rkBlock}},
+        {"MoreRowsFollowTheLastTableRow",
+         {"月,金額", "6月,300", "7月,400", "8月,500"},
+         {{"概要", ""}, {"売上表", ""}, {"月", "金額"}, {"6月", "300"}, {"7月", "400"},
+          {"8月", "500"}, {"注: 税込", ""}},
+         {K::rkSummary, K::rkCaption, K::rkThead, K::rkTbody, K::rkTbody, K::rkTbody,
+          K::rkBlock}},
+    };
+    const TTableContent layout = doc.Content();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPouredTable poured = PourData(layout, SplitLines(c.data, TDelimiterKind::dkComma));
+        std::vector<Lines> rows;
+        std::vector<K> kinds;
+        for (const TTableRowContent& row : poured.Content.Rows) {
+            rows.push_back(row.Texts);
+            kinds.push_back(row.Kind);
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(kinds, c.kinds);
+    }
+    // The table's own data is its table rows.
+    EXPECT_EQ(ContentTexts(layout).Rows,
+              (std::vector<Lines>{{"月", "金額"}, {"4月", "100"}, {"5月", "200"}}));
+}
+
 TEST(DataPouring, ContentTextsLeaveCoveredCellsEmpty) {
     TTableDocument doc;
     doc.LoadTableText({"a,b", "c,d"}, TDelimiterKind::dkComma);

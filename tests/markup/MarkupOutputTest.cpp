@@ -76,10 +76,11 @@ TEST_F(OutputFixture, IndentUnitsFromThePreferences) {
     }
 }
 
-TEST_F(OutputFixture, LineBreaksInsideCellsSurviveAsCharacterReferences) {
+TEST_F(OutputFixture, LineBreaksInsideCellsAreLineBreakElements) {
+    // The CR survives as a character reference, the line feed is a line break a browser shows.
     table.SetCellText(1, 1, "a\r\nb");
     const std::string text = writer.GetMarkupText(table, preferences);
-    EXPECT_NE(text.find("<tr><td>a&#xD;\r\nb</td>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<tr><td>a&#xD;<br />b</td>"), std::string::npos) << text;
 }
 
 TEST_F(OutputFixture, FailedBuildTouchesNoFile) {

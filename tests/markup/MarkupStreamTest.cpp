@@ -115,6 +115,8 @@ private:
                                               "𝄞",
                                               "]]>",
                                               "\r",
+                                              "\n",
+                                              "\xE3\x81\n",
                                               "x"};
         std::string text;
         for (int n = Between(0, 4); n > 0; --n) {
@@ -147,6 +149,23 @@ TEST(MarkupStreamTest, StreamingWriterGivesTheTreeChainsBytesAndErrors) {
     // Both outcomes must have been met often enough to mean something.
     EXPECT_GT(failures, 300);
     EXPECT_LT(failures, 2700);
+}
+
+TEST(MarkupStreamTest, LineBreaksInCellsAreLineBreakElements) {
+    // A raw line feed would show as a blank in a browser; "<br></br>" would be two breaks.
+    TTableContent content;
+    content.ColCount = 3;
+    content.Rows.push_back({TRowKind::rkTbody, "", {"a\nb", "\n", "c\r\n"}, {{}, {}, {}}});
+    content.Rows[0].Cells[1].Em = true;
+    TTableDocument table;
+    table.LoadContent(content);
+    TOutputPreferences preferences;
+    preferences.IndentWidth = 0;
+    const std::string expected =
+        "<body>\n<table>\n<tbody>\n<tr><td>a<br />b</td><td><em><br /></em></td>"
+        "<td>c&#xD;<br /></td></tr>\n</tbody>\n</table>\n</body>\n";
+    EXPECT_EQ(TreeChain(table, preferences).Bytes, expected);
+    EXPECT_EQ(Streaming(table, preferences).Bytes, expected);
 }
 
 TEST(MarkupStreamTest, CharactersXmlDoesNotAllowBecomeReplacementCharacters) {

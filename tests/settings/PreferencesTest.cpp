@@ -26,9 +26,11 @@ TEST(Preferences, StoreIsTheRegistryKeyWithItsItems) {
         {"BasicTable", "Type", "BasicTable", "False"},
         {"HeadersIds", "Type", "HeadersIds", "False"},
         {"Document", "Type", "Document", "fragment"},
+        {"StandardCsv", "Type", "StandardCsv", "False"},
+        {"KeepPresentation", "Type", "KeepPresentation", "False"},
     };
-    ASSERT_EQ(manager.RegItems().Count(), 10);
-    for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(manager.RegItems().Count(), 12);
+    for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(manager.RegItems().Items(i), expected[i]);
     }
@@ -89,6 +91,10 @@ TEST_P(PreferencesTest, SavedSettingsLoadAgain) {
          {13, 1, " ", false, false, TMarkupDocument::mdXhtml},
          u" "},
         {"HtmlPage", {350, 250, 100, 100}, {9, 1, "", true, true, TMarkupDocument::mdHtml}, u"\t"},
+        {"ForeignDataReading",
+         {350, 250, 100, 100},
+         {13, 1, " ", false, false, TMarkupDocument::mdFragment, TCsvQuotes::cqStandard, true},
+         u" "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +211,8 @@ TEST_F(PreferenceOrderTest, LoadReadsAndAppliesInTheGivenOrder) {
                                    "read Main\\Left", "read XmlFormat\\IndentChar",
                                    "read XmlFormat\\IndentWidth", "read XmlFormat\\EmptyCells",
                                    "read Type\\BasicTable", "read Type\\HeadersIds",
-                                   "read Type\\Document"));
+                                   "read Type\\Document", "read Type\\StandardCsv",
+                                   "read Type\\KeepPresentation"));
     EXPECT_THAT(window.Calls(), ElementsAre("Width", "Height", "Top", "Left"));
 }
 
@@ -215,7 +222,8 @@ TEST_F(PreferenceOrderTest, SaveWritesInTheGivenOrder) {
                                    "write Main\\Left", "write XmlFormat\\IndentChar",
                                    "write XmlFormat\\IndentWidth", "write XmlFormat\\EmptyCells",
                                    "write Type\\BasicTable", "write Type\\HeadersIds",
-                                   "write Type\\Document"));
+                                   "write Type\\Document", "write Type\\StandardCsv",
+                                   "write Type\\KeepPresentation"));
 }
 
 TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
@@ -224,7 +232,8 @@ TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
     EXPECT_EQ(ReadOutputPreferences(Store()), (TOutputPreferences{9, 1, " ", false}));
     EXPECT_THAT(Log(), ElementsAre("read XmlFormat\\IndentChar", "read XmlFormat\\IndentWidth",
                                    "read XmlFormat\\EmptyCells", "read Type\\BasicTable",
-                                   "read Type\\HeadersIds", "read Type\\Document"));
+                                   "read Type\\HeadersIds", "read Type\\Document",
+                                   "read Type\\StandardCsv", "read Type\\KeepPresentation"));
 }
 
 TEST_F(PreferenceOrderTest, StoreErrorKeepsWhatWasReadAndTheRestAsItWas) {

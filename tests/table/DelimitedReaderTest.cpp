@@ -6,6 +6,15 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
+std::vector<std::string> SplitTextLinesForTest(std::string_view text) {
+    std::vector<std::string> lines;
+    TLineCutter cutter;
+    const auto keep = [&](std::string& line) { lines.push_back(line); };
+    cutter.Feed(text, keep);
+    cutter.Finish(keep);
+    return lines;
+}
+
 struct SplitCase {
     const char* name;
     TDelimiterKind kind;
@@ -31,7 +40,15 @@ const SplitCase kCases[] = {
     {"UnterminatedQuoteAfterField", TDelimiterKind::dkComma, "x,\"a,b", {"x", "a,b"}},
     {"OnlyTheLineIsTrimmed", TDelimiterKind::dkComma, "  a , b  ", {"a ", " b"}},
     {"ControlBytesTrimmed", TDelimiterKind::dkComma, std::string("\x01\x00x,y\x1f", 6), {"x", "y"}},
-    {"TabsTrimmedFromTabLine", TDelimiterKind::dkTab, "\ta\tb\t", {"a", "b"}},
+    // Tabs are separators, never trimmed: a leading tab is an empty first cell, as in the
+    // corner of a copied range; blanks and control bytes at the ends still go.
+    {"LeadingTabsAreEmptyCells", TDelimiterKind::dkTab, "\ta\tb\t", {"", "a", "b"}},
+    {"EmptyCornerOfCopiedRange", TDelimiterKind::dkTab, "\t2023年\t2024年", {"", "2023年", "2024年"}},
+    {"TwoLeadingTabs", TDelimiterKind::dkTab, "\t\tx", {"", "", "x"}},
+    {"BlanksAroundTabsTrimmed", TDelimiterKind::dkTab, " \x01\ta b \r", {"", "a b"}},
+    {"BlankAfterLeadingTabStays", TDelimiterKind::dkTab, "\t a", {"", " a"}},
+    {"CommaKindStillTrimsTabs", TDelimiterKind::dkComma, "\ta,b", {"a", "b"}},
+    {"SpaceKindStillTrimsTabs", TDelimiterKind::dkSpace, "\ta b", {"a", "b"}},
     {"EmptyTabField", TDelimiterKind::dkTab, "a\t\tb", {"a", "", "b"}},
     {"CommaIsTextInTabKind", TDelimiterKind::dkTab, "a,b\tc", {"a,b", "c"}},
     {"SpaceRuns", TDelimiterKind::dkSpace, "a   b  cd", {"a", "b", "cd"}},
@@ -57,6 +74,77 @@ TEST(DelimitedReader, SplitsOneLine) {
         ASSERT_EQ(table.Rows.size(), 1u);
         EXPECT_EQ(table.Rows[0], c.fields);
         EXPECT_EQ(table.MaxFields, static_cast<int>(c.fields.size()));
+    }
+}
+
+TEST(DelimitedReader, ATabOnlyLineIsARowOfEmptyCells) {
+    // A copied row whose cells are all empty is a row of the range; a blank line is not.
+    const TSplitTable table = SplitLines({"a\tb", "\t", " ", "c"}, TDelimiterKind::dkTab);
+    ASSERT_EQ(table.Rows.size(), 3u);
+    EXPECT_EQ(table.Rows[1], (Fields{""}));
+    EXPECT_EQ(table.Rows[2], (Fields{"c"}));
+}
+
+struct QuoteCase {
+    const char* name;
+    TDelimiterKind kind;
+    std::vector<std::string> lines;
+    std::vector<Fields> classic;
+    std::vector<Fields> standard;
+    bool differ;        // the classic reading notices that the standard one differs
+    bool unterminated;  // the standard reading ran a quote to the end
+};
+
+// Each text under both readings: the classic rows, the standard rows, and what each noticed.
+const QuoteCase kQuoteCases[] = {
+    {"NoQuotesSame", TDelimiterKind::dkComma, {"a,b", "c"}, {{"a", "b"}, {"c"}},
+     {{"a", "b"}, {"c"}}, false, false},
+    {"DoubledQuoteIsOneQuote", TDelimiterKind::dkComma, {"\"say \"\"hi\"\"\",x"},
+     {{"say \"hi\"\"\"", "x"}}, {{"say \"hi\"", "x"}}, true, false},
+    {"QuotedLineBreakJoinsTheLines", TDelimiterKind::dkComma,
+     {"name,address", "Ito,\"1-2 Chuo", "Tokyo\"", "Abe,Osaka"},
+     {{"name", "address"}, {"Ito", "1-2 Chuo"}, {"Tokyo\""}, {"Abe", "Osaka"}},
+     {{"name", "address"}, {"Ito", "1-2 Chuo\nTokyo"}, {"Abe", "Osaka"}}, true, false},
+    {"BlankLinesInsideQuotesStay", TDelimiterKind::dkComma, {"\"a", "", "  b\",c"},
+     {{"a"}, {"b\"", "c"}}, {{"a\n\n  b", "c"}}, true, false},
+    {"QuoteInsideUnquotedFieldIsText", TDelimiterKind::dkComma, {"a\"b,c"},
+     {{"a\"b", "c"}}, {{"a\"b", "c"}}, false, false},
+    {"TextAfterClosingQuoteIsAppended", TDelimiterKind::dkComma, {"\"ab\"cd,e"},
+     {{"abcd", "e"}}, {{"abcd", "e"}}, false, false},
+    {"EmptyQuotedField", TDelimiterKind::dkComma, {"\"\",a"}, {{"", "a"}}, {{"", "a"}}, false,
+     false},
+    {"UnterminatedQuoteRunsToTheEnd", TDelimiterKind::dkComma, {"x,\"a,b", "c,d"},
+     {{"x", "a,b"}, {"c", "d"}}, {{"x", "a,b\nc,d"}}, true, true},
+    {"OpenQuoteOnLastLineIsTheSame", TDelimiterKind::dkComma, {"a", "x,\"b"},
+     {{"a"}, {"x", "b"}}, {{"a"}, {"x", "b"}}, false, true},
+    {"TabTextWithQuotedBreak", TDelimiterKind::dkTab, {"\t\"a", "b\"\tc"},
+     {{"", "a"}, {"b\"", "c"}}, {{"", "a\nb", "c"}}, true, false},
+    {"SpaceKindAlwaysClassic", TDelimiterKind::dkSpace, {"\"a\"\"b\" c"},
+     {{"a\"b\"", "c"}}, {{"a\"b\"", "c"}}, false, false},
+};
+
+TEST(DelimitedReader, ReadsQuotesTheClassicOrTheStandardWay) {
+    for (const QuoteCase& c : kQuoteCases) {
+        SCOPED_TRACE(c.name);
+        const TSplitTable classic = SplitLines(c.lines, c.kind, {}, TCsvQuotes::cqClassic);
+        EXPECT_EQ(classic.Rows, c.classic);
+        EXPECT_EQ(classic.Quotes.QuotesDiffer, c.differ);
+        EXPECT_FALSE(classic.Quotes.Unterminated);
+        const TSplitTable standard = SplitLines(c.lines, c.kind, {}, TCsvQuotes::cqStandard);
+        EXPECT_EQ(standard.Rows, c.standard);
+        EXPECT_FALSE(standard.Quotes.QuotesDiffer);
+        EXPECT_EQ(standard.Quotes.Unterminated, c.unterminated);
+    }
+}
+
+TEST(DelimitedReader, StandardRecordsComeTheSameWhateverTheLineEnds) {
+    // CR LF, LF and CR inside quotes all become the cell's line feed.
+    for (const char* text : {"\"a\r\nb\",c\r\nd", "\"a\nb\",c\nd", "\"a\rb\",c\rd"}) {
+        SCOPED_TRACE(text);
+        const TSplitTable table =
+            SplitLines(SplitTextLinesForTest(text), TDelimiterKind::dkComma, {},
+                       TCsvQuotes::cqStandard);
+        EXPECT_EQ(table.Rows, (std::vector<Fields>{{"a\nb", "c"}, {"d"}}));
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -15,6 +18,7 @@
 #include "TableTestSupport.h"
 #include "CellProperties.h"
 #include "ClipLoadForm.h"
+#include "QuoteNotice.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
 
@@ -113,6 +117,45 @@ TEST_F(ClipboardFixture, WhatTheTableCannotHoldIsToldInOneMessage) {
     ASSERT_EQ(errors.messages.size(), 1);
     EXPECT_TRUE(errors.messages.front().contains(QStringLiteral("表 1、1 行、2 列")))
         << errors.messages.front().toStdString();
+}
+
+// A range copied from a spreadsheet whose corner cell is empty keeps its columns.
+TEST_F(ClipboardFixture, ARangeWithAnEmptyCornerKeepsItsColumns) {
+    PutOnClipboard(QStringLiteral("\t2023年\t2024年\n東京\t120\t140\n"), QString());
+    RunAccepted(form.C1, [](TClipLoadForm& dialog) { dialog.rbTab->setChecked(true); });
+    EXPECT_EQ(AllRowTexts(Doc()), (std::vector<std::string>{"|2023年|2024年", "東京|120|140"}));
+}
+
+// CSV as spreadsheets write it: the classic reading keeps it as the program always read it and
+// says once that the standard reading differs; the bar's button reads it again that way as one
+// step, and undo brings the classic table back.
+TEST_F(ClipboardFixture, TheStandardReadingIsOfferedWhenItDiffers) {
+    const auto path = TestRoot() / "addresses.csv";
+    std::ofstream(path, std::ios::binary)
+        << "名前,住所,メモ\r\n伊藤,\"東京都\r\n中央区\",\"say \"\"hi\"\"\"\r\n";
+    form.OpenTableFile(QString::fromStdString(path.string()));
+    EXPECT_EQ(AllRowTexts(Doc()), (std::vector<std::string>{"名前|住所|メモ", "伊藤|東京都|",
+                                                            "中央区\"|say \"hi\"\"\"|"}));
+    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("RFC 4180")));
+    ASSERT_TRUE(form.QuoteNotice->isVisibleTo(&form));
+    EXPECT_FALSE(form.QuoteNotice->btnReread->accessibleName().isEmpty());
+    form.QuoteNotice->btnReread->click();
+    EXPECT_EQ(AllRowTexts(Doc()),
+              (std::vector<std::string>{"名前|住所|メモ", "伊藤|東京都\n中央区|say \"hi\""}));
+    EXPECT_FALSE(form.QuoteNotice->isVisibleTo(&form));
+    form.actUndo->trigger();
+    EXPECT_EQ(Doc().Grid().Cells(2, 3), "say \"hi\"\"\"");
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
+
+    // Chosen in the dialog, the standard reading comes at once and nothing is offered.
+    PutOnClipboard(QStringLiteral("a,\"b\"\"c\"\n"), QString());
+    RunAccepted(form.C1, [](TClipLoadForm& dialog) {
+        dialog.rbComma->setChecked(true);
+        EXPECT_TRUE(dialog.cbStandardQuotes->isEnabled());
+        dialog.cbStandardQuotes->setChecked(true);
+    });
+    EXPECT_EQ(AllRowTexts(Doc()), (std::vector<std::string>{"a|b\"c"}));
+    EXPECT_FALSE(form.QuoteNotice->isVisibleTo(&form));
 }
 
 TEST_F(ClipboardFixture, EditsSurviveSwitchingBetweenHtmlAndText) {

@@ -59,18 +59,40 @@ std::string FixtureBytes(const std::string& name) {
     return bytes.str();
 }
 
+std::vector<std::string> Counts(const std::vector<TDroppedCount>& counts) {
+    std::vector<std::string> lines;
+    for (const TDroppedCount& count : counts) {
+        lines.push_back(count.Name + " " + std::to_string(count.Count));
+    }
+    return lines;
+}
+
 struct ForeignCase {
     const char* file;
     TMarkupSyntax syntax;
+    bool keepPresentation;
     std::vector<std::string> rows;
     std::vector<std::string> leftOut;
+    std::vector<std::string> presentation;
+    std::vector<std::string> script;
 };
 
 TEST(MarkupReaderTest, ReadsTablesFromOtherPrograms) {
     const ForeignCase cases[] = {
-        // LibreOffice Calc: unquoted spans, no tbody, bold headings, column widths.
+        // LibreOffice Calc: unquoted spans, no tbody, bold headings, column widths, numbers in
+        // sdval and sdnum, a style sheet in the head.
         {"calc.html",
          TMarkupSyntax::msHtml,
+         false,
+         {"|品名|数量|単価", "|ペン|3|100", "|合計{colspan=2}|→{>}|300"},
+         {"1,1,1 <b>（文字だけ読み込みました）", "1,1,2 <b>（文字だけ読み込みました）",
+          "1,1,3 <b>（文字だけ読み込みました）"},
+         {"cellspacing 1", "border 1", "<colgroup> 2", "height 3", "align 8", "sdval 3",
+          "sdnum 3"},
+         {"<style> 1"}},
+        {"calc.html",
+         TMarkupSyntax::msHtml,
+         true,
          {"|品名{height=17 align=left}|数量{align=left}|単価{align=left}",
           "|ペン{height=17 align=left}|3{align=right sdval=3 sdnum=1041;}|"
           "100{align=right sdval=100 sdnum=1041;}",
@@ -78,42 +100,68 @@ TEST(MarkupReaderTest, ReadsTablesFromOtherPrograms) {
          {"1,1,0 <table> の属性 cellspacing", "1,1,0 <table> の属性 border",
           "1,1,0 <colgroup>（表の中）", "1,1,0 <colgroup>（表の中）",
           "1,1,1 <b>（文字だけ読み込みました）", "1,1,2 <b>（文字だけ読み込みました）",
-          "1,1,3 <b>（文字だけ読み込みました）"}},
-        // pandoc: well-formed, so read as XML; classes on the rows, code in a cell.
+          "1,1,3 <b>（文字だけ読み込みました）"},
+         {},
+         {"<style> 1"}},
+        // pandoc: well-formed, so read as XML, yet not Quillet's: classes on the rows (the
+        // user's own, kept and noted), alignment in styles, code in a cell.
         {"pandoc.html",
          TMarkupSyntax::msXml,
+         false,
+         {"caption|Demonstration of simple table syntax.|", "thead|Right{th}|Left{th}",
+          "|12|12", "|123|x & y"},
+         {"1,2,0 <tr> の属性 class", "1,3,0 <tr> の属性 class", "1,4,0 <tr> の属性 class",
+          "1,4,2 <code>（文字だけ読み込みました）"},
+         {"style 6"},
+         {}},
+        {"pandoc.html",
+         TMarkupSyntax::msXml,
+         true,
          {"caption|Demonstration of simple table syntax.|",
           "thead|Right{th style=text-align: right;}|Left{th style=text-align: left;}",
           "|12{style=text-align: right;}|12{style=text-align: left;}",
           "|123{style=text-align: right;}|x & y{style=text-align: left;}"},
          {"1,2,0 <tr> の属性 class", "1,3,0 <tr> の属性 class", "1,4,0 <tr> の属性 class",
-          "1,4,2 <code>（文字だけ読み込みました）"}},
+          "1,4,2 <code>（文字だけ読み込みました）"},
+         {},
+         {}},
         // A browser's clipboard: header lines, fragment comments, <br>, &nbsp;, strong.
         {"fragment.html",
          TMarkupSyntax::msHtml,
+         false,
          {"|東京\\n本社|リンク{a=https://example.com/a?x=1&y=2}", "|強調{em}|\u00A0"},
-         {"1,1,0 <table> の属性 style", "1,2,1 <strong>（文字だけ読み込みました）"}},
+         {"1,2,1 <strong>（文字だけ読み込みました）"},
+         {"style 1"},
+         {}},
         // Shift_JIS named by a meta charset; unclosed cells and rows.
-        {"sjis.html", TMarkupSyntax::msHtml, {"p|売上表|", "|月{th}|金額", "|４月|１２０"}, {}},
-        {"utf8-meta.html", TMarkupSyntax::msHtml, {"|売上 & 利益"}, {}},
-        // Overlapping spans, a table in a cell, a wrapping div, text outside any table.
+        {"sjis.html", TMarkupSyntax::msHtml, false, {"p|売上表|", "|月{th}|金額", "|４月|１２０"},
+         {}, {}, {}},
+        {"utf8-meta.html", TMarkupSyntax::msHtml, false, {"|売上 & 利益"}, {}, {}, {}},
+        // Overlapping spans, a table in a cell (its text read row by row), a wrapping div, text
+        // outside any table; the line ends of the source are white space.
         {"malformed.html",
          TMarkupSyntax::msHtml,
-         {"|a|b\\n{rowspan=3}|", "|c|↓{v}|d\\n", "|e\\n|↓{v}|", "thead|x||"},
-         {"1,1,0 <table> の属性 border", "1,3,1 重なった結合（1 列 × 1 行に縮めました）",
+         false,
+         {"|a|b{rowspan=3}|", "|c|↓{v}|d", "|e|↓{v}|", "thead|x\\ninner||"},
+         {"1,3,1 重なった結合（1 列 × 1 行に縮めました）",
           "0,4,0 <div> の囲み（中の表は読み込みました）",
-          "2,4,0 前の表との区切り（1 行目を thead にして分けました）", "2,4,1 入れ子の表",
-          "0,5,0 表の外の文字「stray」"}},
+          "2,4,0 前の表との区切り（1 行目を thead にして分けました）",
+          "2,4,1 入れ子の表（文字だけ読み込みました）", "0,5,0 表の外の文字「stray」"},
+         {"border 1"},
+         {}},
     };
     for (const ForeignCase& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + (c.keepPresentation ? " kept" : " cleaned"));
         const std::string bytes = FixtureBytes(c.file);
         ASSERT_FALSE(bytes.empty());
         const TParsedMarkup parsed = ParseMarkup(bytes);
         EXPECT_EQ(parsed.Syntax, c.syntax);
-        const TMarkupReadResult read = ReadMarkupTree(parsed.DocumentElement, " ");
+        EXPECT_EQ(OriginOf(parsed), TMarkupOrigin::moForeign);
+        const TMarkupReadResult read = ReadParsedMarkup(parsed, {" ", c.keepPresentation});
         EXPECT_EQ(Dump(read.Content), c.rows);
         EXPECT_EQ(Places(read.LeftOut), c.leftOut);
+        EXPECT_EQ(Counts(read.Presentation), c.presentation);
+        EXPECT_EQ(Counts(read.Script), c.script);
     }
 }
 
@@ -180,7 +228,7 @@ TEST(MarkupReaderTest, InvertsEachPartOfTheBuilderOutput) {
          "</td></tr></table></body>",
          " ",
          {"|xyz{em a=u}"},
-         {"1,1,1 <a> の属性 target", "1,1,1 <em>（文字だけ読み込みました）",
+         {"1,1,1 <em>（文字だけ読み込みました）",
           "1,1,1 <a>（文字だけ読み込みました）"}},
         {"BlockElementsKeepNameCaseAndAttributes",
          "<body><myNote class=\"n\" Class=\"m\">one<br/>two</myNote><table><tr><td>t</td></tr>"
@@ -235,6 +283,119 @@ TEST(MarkupReaderTest, InvertsEachPartOfTheBuilderOutput) {
     }
 }
 
+struct BrowserCase {
+    const char* name;
+    const char* markup;
+    bool keepPresentation;
+    std::vector<std::string> rows;
+    std::vector<std::string> presentation;
+    std::vector<std::string> script;
+};
+
+// Other programs' markup, each cell as a browser shows it, with what was cleaned away.
+TEST(MarkupReaderTest, ReadsForeignCellsAsABrowserShowsThem) {
+    const BrowserCase cases[] = {
+        {"IndentationCollapses",
+         "<table>\n  <tr>\n    <td>\n      東京\n      本社\n    </td>\n    <td> a \t b </td>\n"
+         "  </tr>\n</table>",
+         false, {"|東京 本社|a b"}, {}, {}},
+        {"NoBreakSpacesStay", "<table><tr><td>&nbsp;a&nbsp;&nbsp;b&nbsp;</td></tr></table>", false,
+         {"|\u00A0a\u00A0\u00A0b\u00A0"}, {}, {}},
+        {"LineBreaksAndTheBlanksAroundThem",
+         "<table><tr><td>a <br> b<br/>c</td><td>x<br></td><td><br></td><td><br>y</td></tr></table>",
+         false, {"|a\\nb\\nc|x||\\ny"}, {}, {}},
+        {"ParagraphsNeverRunTogether",
+         "<table><tr><td><p>one</p><p>two</p></td><td><div>a</div>b<ul><li>c</li><li>d</li></ul>"
+         "</td></tr></table>",
+         false, {"|one\\ntwo|a\\nb\\nc\\nd"}, {}, {}},
+        {"PreKeepsItsWhiteSpace",
+         "<table><tr><td>x <pre>  a  b\n c</pre> y</td></tr></table>", false,
+         {"|x\\n  a  b\\n c\\ny"}, {}, {}},
+        {"InlineElementsJoinWithoutBlanks",
+         "<table><tr><td><span>1</span><span>2</span> <b>3</b></td></tr></table>", false,
+         {"|12 3"}, {}, {}},
+        // A spreadsheet's clipboard, as its HTML format describes it: classes and styles on
+        // every cell, text running over empty neighbours as an ignored span, a line break kept
+        // in the cell.
+        {"SpreadsheetClipboard",
+         "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"><head><style>.xl65{}</style>"
+         "</head><body><table border=0 width=192 style='border-collapse:collapse'>"
+         "<col width=64 span=3><tr height=18><td height=18 class=xl65 width=64></td>"
+         "<td class=xl65>2023年</td><td class=\"xl65 note\">2024年</td></tr>"
+         "<tr height=18><td colspan=2 style='mso-ignore:colspan'>長い見出しが隣へ</td>"
+         "<td align=right x:num>140</td></tr><tr><td>一行目<br style='mso-data-placement:"
+         "same-cell'>二行目</td><td></td><td></td></tr></table></body></html>",
+         false,
+         {"||2023年|2024年{class=note}", "|長い見出しが隣へ||140", "|一行目\\n二行目||"},
+         {"border 1", "width 2", "style 2", "<colgroup> 1", "height 3", "class=\"xl…\" 3",
+          "align 1", "x:num 1"},
+         {"<style> 1"}},
+        {"BareRowsAreATable",
+         "<html><body><!--StartFragment--><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr>"
+         "<!--EndFragment--></body></html>",
+         false, {"|a|b", "|c|"}, {}, {}},
+        {"ASingleCopiedCellIsOneCell",
+         "<html><head><meta charset=\"utf-8\"></head><body><span style=\"font-size:10pt\">"
+         "  合計 </span></body></html>",
+         false, {"|合計"}, {}, {}},
+        {"KeepingPresentationKeepsEverything",
+         "<table><tr><td class=\"xl65 note\" style=\"color:red\" align=\"left\" id=\"i\">a</td>"
+         "</tr></table>",
+         true, {"|a{class=xl65 note style=color:red align=left id=i}"}, {}, {}},
+        {"MeaningfulAttributesStay",
+         "<table><tr><th scope=\"col\" id=\"h\" abbr=\"A\" lang=\"ja\" dir=\"ltr\" "
+         "title=\"t\">h</th><td headers=\"h\" bgcolor=\"red\" valign=\"top\">d</td></tr></table>",
+         false, {"|h{th scope=col id=h abbr=A lang=ja dir=ltr title=t}|d{headers=h}"},
+         {"bgcolor 1", "valign 1"}, {}},
+        {"ScriptNeverComesIn",
+         "<script>alert(1)</script><table><tr><td onclick=\"x()\" onmouseover=\"y()\">a"
+         "<script>z()</script></td><td><a href=\" JavaScript:alert(1)\">b</a></td>"
+         "<td><a href=\"u.html\" onclick=\"w()\">c</a></td></tr></table>",
+         true, {"|a|b|c{a=u.html}"}, {},
+         {"<script> 2", "onclick 2", "onmouseover 1", "href=\"javascript:…\" 1"}},
+    };
+    for (const BrowserCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TParsedMarkup parsed = ParseMarkup(c.markup);
+        ASSERT_EQ(OriginOf(parsed), TMarkupOrigin::moForeign);
+        const TMarkupReadResult read = ReadParsedMarkup(parsed, {" ", c.keepPresentation});
+        EXPECT_TRUE(read.HasTable);
+        EXPECT_EQ(Dump(read.Content), c.rows);
+        EXPECT_EQ(Counts(read.Presentation), c.presentation);
+        EXPECT_EQ(Counts(read.Script), c.script);
+    }
+}
+
+TEST(MarkupReaderTest, DroppedAttributesAreListedOncePerName) {
+    const TMarkupReadResult read = ReadMarkup(
+        "<table><tr style=\"a\"><td style=\"b\" onclick=\"c\">1</td><td style=\"d\">2</td></tr>"
+        "</table>",
+        " ");
+    EXPECT_EQ(LeftOutMessage(read),
+              "見た目の指定は読み込みませんでした（設定の「見た目の属性も読み込む」で残せます）。\n"
+              "  style: 3 個\n"
+              "スクリプトは読み込みませんでした。\n"
+              "  onclick: 1 個\n");
+}
+
+TEST(MarkupReaderTest, OwnMarkupIsReadAsItStands) {
+    // Blanks, tabs and line breaks written by the program come back exactly, and nothing of
+    // its attributes is cleaned; the same text from elsewhere is read as a browser shows it.
+    const std::string own =
+        "<body>\n <table>\n  <tbody>\n   <tr><td style=\"color:red\" class=\"xl1\">  a  b"
+        "<br />c</td><td>\t</td></tr>\n  </tbody>\n </table>\n</body>\n";
+    const TParsedMarkup parsed = ParseMarkup(own);
+    EXPECT_EQ(OriginOf(parsed), TMarkupOrigin::moOwn);
+    EXPECT_EQ(Dump(ReadParsedMarkup(parsed, {" "}).Content),
+              (std::vector<std::string>{"|  a  b\\nc{style=color:red class=xl1}|\t"}));
+    std::string foreign = own;
+    foreign.replace(foreign.find("<tr>") + 4, 0, "\n");
+    const TParsedMarkup other = ParseMarkup(foreign);
+    EXPECT_EQ(OriginOf(other), TMarkupOrigin::moForeign);
+    EXPECT_EQ(Dump(ReadParsedMarkup(other, {" "}).Content),
+              (std::vector<std::string>{"|a b\\nc|"}));
+}
+
 TEST(MarkupReaderTest, RefusesTablesTheModelCannotHold) {
     std::string rows;
     for (int r = 0; r <= TTableModel::kRowCapacity; ++r) {
@@ -268,7 +429,8 @@ TEST(MarkupReaderTest, ControlCharactersComeBackAsReplacementCharacters) {
     const std::string markup = writer.MarkupBytes(doc, {});
     const TParsedMarkup parsed = ParseMarkup(markup);
     EXPECT_EQ(parsed.Syntax, TMarkupSyntax::msXml);
-    const TMarkupReadResult read = ReadMarkupTree(parsed.DocumentElement, " ");
+    EXPECT_EQ(OriginOf(parsed), TMarkupOrigin::moOwn);
+    const TMarkupReadResult read = ReadParsedMarkup(parsed, {" "});
     EXPECT_EQ(Dump(read.Content),
               (std::vector<std::string>{"|a\xEF\xBF\xBD"
                                         "b|\xEF\xBF\xBD<c>{Title=\xEF\xBF\xBD}"}));
@@ -280,7 +442,7 @@ TEST(MarkupReaderTest, ControlCharactersComeBackAsReplacementCharacters) {
 TEST(MarkupReaderTest, OneMessageListsThePlacesAndCountsTheRest) {
     const std::vector<TMarkupLeftOut> leftOut = {
         {1, 2, 3, "<b>"}, {0, 4, 0, "表の外の文字「x」"}, {2, 5, 0, "<tr> の属性 class"}};
-    EXPECT_EQ(LeftOutMessage({}), "");
+    EXPECT_EQ(LeftOutMessage(std::vector<TMarkupLeftOut>()), "");
     EXPECT_EQ(LeftOutMessage(leftOut, 2),
               "表に入れられないため、次のものは読み込みませんでした。\n"
               "表 1、2 行、3 列: <b>\n"

@@ -41,7 +41,9 @@ public:
         static const char* const kTexts[] = {"",    "",       "a",       " ",     "表の見出し",
                                              "x y", "<&>\"'", "\t",      "a\nb",  "c\r\nd",
                                              "→",   "↓",      "  pad  ", "1,000", "-",
-                                             "😀",   "\r",     "&nbsp;",  "a]]>b", "c\x01"};
+                                             "😀",   "\r",     "&nbsp;",  "a]]>b", "c\x01",
+                                             // line breaks, written as line break elements
+                                             "\n", "x\n", "\n\ny\n", " a \n b ", "<br />\n"};
         return Pick(kTexts);
     }
 
@@ -136,8 +138,8 @@ TEST(MarkupRoundTripTest, OutputOfOpenedOutputIsTheSameBytes) {
         }
         ++built;
         const TParsedMarkup parsed = ParseMarkup(first);
-        const TMarkupReadResult read =
-            ReadMarkupTree(parsed.DocumentElement, preferences.EmptyCells);
+        ASSERT_EQ(OriginOf(parsed), TMarkupOrigin::moOwn) << "seed " << seed << "\n" << first;
+        const TMarkupReadResult read = ReadParsedMarkup(parsed, {preferences.EmptyCells});
         TTableDocument reopened;
         reopened.LoadContent(read.Content);
         const std::string second = writer.MarkupBytes(reopened, preferences);
