@@ -1,5 +1,7 @@
 #include "Converter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,9 +19,11 @@
 #include "Convert.h"
 #include "DataPouring.h"
 #include "EscapedText.h"
+#include "FileDescriptor.h"
 #include "FileErrors.h"
-#include "MarkupDocument.h"
 #include "Files.h"
+#include "MarkupDocument.h"
+#include "MarkupLimits.h"
 #include "MarkupOutput.h"
 #include "MarkupParser.h"
 #include "Stream.h"
@@ -168,10 +172,9 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
 // Whether word (--help, --version) stands among the options, where it wins over every other
 // word; as the value of an option ("--empty-cells --help") it is that value.
 bool AsksFor(const std::vector<std::string>& args, std::string_view word) {
-    constexpr std::string_view kTakingValues[] = {"--delimiter", "--output",       "--indent",
-                                                  "--from",      "--indent-width", "--empty-cells",
-                                                  "--thead",     "--layout",       "--document",
-                                                  "--csv-quotes"};
+    constexpr std::string_view kTakingValues[] = {
+        "--delimiter",   "--output", "--indent", "--from",     "--indent-width",
+        "--empty-cells", "--thead",  "--layout", "--document", "--csv-quotes"};
     for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (args[i] == word) {
             return true;
@@ -188,15 +191,16 @@ bool FromStdin(const std::optional<std::string>& input) {
     return !input || *input == "-";
 }
 
-// The whole input, for the conversions that need the whole table at once.
-std::string ReadInputBytes(const std::optional<std::string>& input, int inFd) {
-    if (!FromStdin(input)) {
-        return ReadFileBytes(*input);
-    }
+// What is read whole from standard input, a pipe or a device: past it the source is taken for
+// an endless one (/dev/zero, a stuck producer) rather than read until memory runs out.
+constexpr std::size_t kMaxStreamedInput = 256 * 1024 * 1024;
+
+// Reads fd to its end, refusing more than kMaxStreamedInput bytes; name is for the messages.
+std::string ReadBounded(int fd, const std::string& name) {
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(inFd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) {
             return bytes;
         }
@@ -204,11 +208,35 @@ std::string ReadInputBytes(const std::optional<std::string>& input, int inFd) {
             if (errno == EINTR) {
                 continue;
             }
-            throw std::runtime_error(std::string(kStdinName) + " を読み込めません (" +
-                                     std::strerror(errno) + ")");
+            throw std::runtime_error(name + " を読み込めません (" + std::strerror(errno) + ")");
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > kMaxStreamedInput) {
+            throw std::runtime_error(name + " は 256 MiB を超えるため読み込みません");
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+// The whole input, for the conversions that need the whole table at once. Markup is read from
+// regular files only; text may come from a pipe or device too (a process substitution), within
+// the bound.
+std::string ReadInputBytes(const std::optional<std::string>& input, int inFd, bool markup) {
+    if (FromStdin(input)) {
+        return ReadBounded(inFd, kStdinName);
+    }
+    if (markup) {
+        return ReadRegularFileBytes(*input);
+    }
+    struct stat info {};
+    if (::stat(input->c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        return ReadFileBytes(*input);
+    }
+    const int fd = ::open(input->c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        throw EFOpenError(*input);
+    }
+    const TFileDescriptor file(fd);
+    return ReadBounded(file.Get(), "ファイル " + *input);
 }
 
 // The format named by --from, else by the file's extension; standard input is CSV.
@@ -242,8 +270,14 @@ void TellQuotes(const TQuoteFindings& quotes, const std::string& name, std::ostr
 // cannot is told on err, naming the file, and the conversion goes on.
 TTableContent ReadMarkupInput(const std::string& bytes, const std::string& name,
                               const TConvertOptions& options, std::ostream& err) {
-    TMarkupReadResult read = ReadMarkup(
-        bytes, {options.Preferences.EmptyCells, options.Preferences.KeepPresentation});
+    TMarkupReadResult read = [&] {
+        try {
+            return ReadMarkup(
+                bytes, {options.Preferences.EmptyCells, options.Preferences.KeepPresentation});
+        } catch (const EMarkupLimit& e) {
+            throw EMarkupLimit((name == kStdinName ? name : "ファイル " + name) + ": " + e.what());
+        }
+    }();
     RequireTable(read, name == kStdinName ? name : "ファイル " + name);
     if (const std::string message = LeftOutMessage(read); !message.empty()) {
         err << "quillet: " << name << ": " << message;
@@ -257,13 +291,13 @@ void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int i
                     std::ostream& err) {
     table.LoadContent(
         ReadMarkupInput(ReadRegularFileBytes(*options.Layout), *options.Layout, options, err));
-    const std::string bytes = ReadInputBytes(options.Input, inFd);
+    const std::string bytes =
+        ReadInputBytes(options.Input, inFd, InputFormat(options) == TInputFormat::ifHtml);
     const std::string name = InputName(options);
-    const TSplitTable data =
-        InputFormat(options) == TInputFormat::ifHtml
-            ? ContentTexts(ReadMarkupInput(bytes, name, options, err))
-            : SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
-                             options.Preferences.CsvQuotes);
+    const TSplitTable data = InputFormat(options) == TInputFormat::ifHtml
+                                 ? ContentTexts(ReadMarkupInput(bytes, name, options, err))
+                                 : SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
+                                                  options.Preferences.CsvQuotes);
     TellQuotes(data.Quotes, name, err);
     if (const std::string message = CoveredTextMessage(table.PourData(data)); !message.empty()) {
         err << "quillet: " << name << ": " << message;
@@ -318,11 +352,14 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
     if (options.Layout) {
         PourIntoLayout(table, options, inFd, err);
     } else if (InputFormat(options) == TInputFormat::ifHtml) {
-        table.LoadContent(
-            ReadMarkupInput(ReadInputBytes(options.Input, inFd), InputName(options), options, err));
+        table.LoadContent(ReadMarkupInput(
+            ReadInputBytes(options.Input, inFd, InputFormat(options) == TInputFormat::ifHtml),
+            InputName(options), options, err));
     } else {
         TellQuotes(table.LoadTableText(
-                       DecodeTableFile(ReadInputBytes(options.Input, inFd), InputName(options)),
+                       DecodeTableFile(ReadInputBytes(options.Input, inFd,
+                                                      InputFormat(options) == TInputFormat::ifHtml),
+                                       InputName(options)),
                        options.Delimiter, options.Preferences.CsvQuotes),
                    InputName(options), err);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CellMerging.h"
 #include "GridData.h"
 #include "TableDocument.h"
 
@@ -38,8 +39,7 @@ THeaderAxes NamedHeaders(const TFormedTable& formed, int index, std::string_view
                 continue;
             }
             const TFormedCell& cell = cells[i];
-            std::vector<int>& axis =
-                cell.Y + cell.Height <= principal.Y ? axes.Column : axes.Row;
+            std::vector<int>& axis = cell.Y + cell.Height <= principal.Y ? axes.Column : axes.Row;
             if (std::find(axis.begin(), axis.end(), i) == axis.end()) {
                 axis.push_back(i);
             }
@@ -53,20 +53,6 @@ THeaderAxes NamedHeaders(const TFormedTable& formed, int index, std::string_view
         return std::pair(cells[a].X, cells[a].Y) < std::pair(cells[b].X, cells[b].Y);
     });
     return axes;
-}
-
-// The cell that owns grid cell (col, row): itself, or the merge's top-left cell.
-std::pair<int, int> OwnerOf(const TTableModel& model, int col, int row) {
-    for (;;) {
-        const TCellCover cover = model.Cell(row - 1, col - 1).Cover;
-        if (cover == TCellCover::ccLeft && col > 1) {
-            --col;
-        } else if (cover == TCellCover::ccAbove && row > 1) {
-            --row;
-        } else {
-            return {col, row};
-        }
-    }
 }
 
 bool IsGroupRow(TRowKind kind) {
@@ -268,7 +254,7 @@ std::optional<TAnnouncement> TCellAnnouncer::Announce(int gridCol, int gridRow,
             SpokenText(JoinRowTexts(std::vector<std::string>(texts.begin() + 1, texts.end())));
         return announcement;
     }
-    const auto [col, ownerRow] = OwnerOf(model, gridCol, gridRow);
+    const auto [col, ownerRow] = CoverOwner(model, gridCol, gridRow);
     FormTableOf(gridRow, preferences);
     const int width = grid.ColCount() - 1;
     if (!FFormed || ownerRow < FFirstRow) {

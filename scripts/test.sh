@@ -31,8 +31,11 @@ if command -v clang++ >/dev/null && [ -n "$(find /usr/lib/llvm-*/lib/clang -name
         corpus=$(mktemp -d)
         echo "-- $(basename "$target")"
         log="$corpus.log"
+        # A target's seeds (fuzz/seeds/NAME) start it where the hostile inputs are.
+        seeds=$QUILLET_ROOT/fuzz/seeds/$(basename "$target" | sed 's/^fuzz_//')
+        [ -d "$seeds" ] || seeds=
         if ! "$target" -max_total_time="${QUILLET_FUZZ_SECONDS:-20}" -max_len=4096 \
-            "$corpus" >"$log" 2>&1; then
+            "$corpus" ${seeds:+"$seeds"} >"$log" 2>&1; then
             cat "$log"
             exit 1
         fi

@@ -137,3 +137,16 @@ TGridRect UnmergeCells(TTableParts table, int gridCol, int gridRow) {
     }
     return touched;
 }
+
+std::pair<int, int> CoverOwner(const TTableModel& model, int gridCol, int gridRow) {
+    for (;;) {
+        const TCellCover cover = model.Cell(gridRow - 1, gridCol - 1).Cover;
+        if (cover == TCellCover::ccLeft && gridCol > 1) {
+            --gridCol;
+        } else if (cover == TCellCover::ccAbove && gridRow > 1) {
+            --gridRow;
+        } else {
+            return {gridCol, gridRow};
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "GridData.h"
 #include "TableModel.h"
@@ -18,6 +19,10 @@ bool MergeCells(TTableParts table, const TGridRect& rect);
 int SpanValue(const TTableCell& cell, std::string_view name);
 // Writes the anchor's span entry (colspan or rowspan); a value of 1 removes it.
 void SetSpan(TTableCell& anchor, std::string_view name, int value);
+
+// The cell whose span covers grid cell (gridCol, gridRow): the cell itself, or the merge's
+// top-left cell reached over the arrows (left, then up), never past column 1 and row 1.
+std::pair<int, int> CoverOwner(const TTableModel& model, int gridCol, int gridRow);
 
 // Makes (gridCol, gridRow) a covered cell of a span, showing the cover's arrow as its text.
 void CoverCell(TTableParts table, int gridCol, int gridRow, TCellCover cover);

@@ -116,6 +116,24 @@ std::string_view TrimLine(std::string_view line);
 // tab is an empty first cell, as a spreadsheet copies a row whose first cell is empty).
 std::string_view TrimLine(std::string_view line, TDelimiterKind kind);
 
+// Ends a field of a line split in place: the field started at start and its text so far runs
+// to end; the rest of it runs from p to the next separator. Moves that rest after the text,
+// hands the whole field to field, and returns where the next field starts, or npos when the
+// line has no separator left.
+template <typename Field>
+std::size_t FinishFieldInPlace(char* line, std::size_t size, char separator, std::size_t start,
+                               std::size_t end, std::size_t p, Field& field) {
+    const void* found = p < size ? std::memchr(line + p, separator, size - p) : nullptr;
+    const std::size_t q =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
+    if (end != p) {
+        std::memmove(line + end, line + p, q - p);
+    }
+    end += q - p;
+    field(std::string_view(line + start, end - start));
+    return found ? q + 1 : std::string_view::npos;
+}
+
 // Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
 // with each field in order. Only the first quote of a field opens a quoted part and the next
 // quote closes it; a doubled quote is no escape, an unterminated quote runs to the end of the
@@ -148,18 +166,10 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
             end = start + (closeAt - p - 1);
             p = closeAt + 1;
         }
-        const void* found = p < size ? std::memchr(line + p, separator, size - p) : nullptr;
-        const std::size_t q =
-            found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
-        if (end != p) {
-            std::memmove(line + end, line + p, q - p);
-        }
-        end += q - p;
-        field(std::string_view(line + start, end - start));
-        if (!found) {
+        p = FinishFieldInPlace(line, size, separator, start, end, p, field);
+        if (p == std::string_view::npos) {
             return;
         }
-        p = q + 1;
         if (spaceRuns) {
             while (p < size && line[p] == separator) {
                 ++p;
@@ -210,18 +220,10 @@ bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& fi
                 break;
             }
         }
-        const void* found = p < size ? std::memchr(line + p, separator, size - p) : nullptr;
-        const std::size_t q =
-            found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
-        if (end != p) {
-            std::memmove(line + end, line + p, q - p);
-        }
-        end += q - p;
-        field(std::string_view(line + start, end - start));
-        if (!found) {
+        p = FinishFieldInPlace(line, size, separator, start, end, p, field);
+        if (p == std::string_view::npos) {
             return true;
         }
-        p = q + 1;
     }
     return true;
 }

@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+
+#include <sys/stat.h>
 #include <QVBoxLayout>
 
 #include "AccessibilityCheck.h"
@@ -88,6 +90,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     AskToSave = [this] { return ShowSaveQuestion(); };
     AskToRecover = DefaultRecoveryAnswer ? DefaultRecoveryAnswer : [this](const QString& path) {
         return ShowRecoveryQuestion(path);
+    };
+    AskAboutChangedFile = [this](const QString& fileName) {
+        return ShowChangedFileQuestion(fileName);
     };
     AskAboutBrokenRecovery = DefaultBrokenRecoveryAnswer
                                  ? DefaultBrokenRecoveryAnswer
@@ -539,6 +544,7 @@ void TMainForm::TableLoaded(const QString& fileName, const QString& saveFileName
     FRecovery->Remove();
     FFileName = fileName;
     FSaveFileName = saveFileName;
+    FSaveStamp = saveFileName.isEmpty() ? TFileStamp() : StampOf(saveFileName);
     FFromClipboard = fromClipboard;
     NoteOrigin();
     UpdateTitle();
@@ -661,6 +667,7 @@ bool TMainForm::SaveTo(const QString& fileName) {
                                  .arg(QFileInfo(fileName).size()));
     FFileName = fileName;
     FSaveFileName = fileName;
+    FSaveStamp = StampOf(fileName);
     FFromClipboard = false;
     NoteOrigin();
     FHistory->MarkSaved();
@@ -669,11 +676,54 @@ bool TMainForm::SaveTo(const QString& fileName) {
     return true;
 }
 
+TMainForm::TFileStamp TMainForm::StampOf(const QString& fileName) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) {
+        return {};
+    }
+    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
+            info.st_mtim.tv_nsec};
+}
+
 void TMainForm::actSaveExecute() {
     if (FSaveFileName.isEmpty()) {
         S1Click();
-    } else {
-        SaveTo(FSaveFileName);
+        return;
+    }
+    // Another window (or program) wrote the file since this one read or saved it: saving over
+    // it unasked would throw that work away while this title says all is saved.
+    if (FSaveStamp.Known && StampOf(FSaveFileName) != FSaveStamp) {
+        switch (AskAboutChangedFile(FSaveFileName)) {
+            case TChangedFileAnswer::caOverwrite:
+                break;
+            case TChangedFileAnswer::caSaveAs:
+                S1Click();
+                return;
+            case TChangedFileAnswer::caCancel:
+                return;
+        }
+    }
+    SaveTo(FSaveFileName);
+}
+
+TMainForm::TChangedFileAnswer TMainForm::ShowChangedFileQuestion(const QString& fileName) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("table要素の出力"),
+                    QStringLiteral("%1 は、このウィンドウで開いたか保存したあとに変更されています。"
+                                   "上書きすると、その変更は失われます。")
+                        .arg(QDir::toNativeSeparators(fileName)),
+                    QMessageBox::Save | QMessageBox::SaveAll | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("上書き"));
+    box.button(QMessageBox::SaveAll)->setText(QStringLiteral("名前を付けて保存"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    box.setDefaultButton(QMessageBox::SaveAll);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (RunDialog(box)) {
+        case QMessageBox::Save:
+            return TChangedFileAnswer::caOverwrite;
+        case QMessageBox::SaveAll:
+            return TChangedFileAnswer::caSaveAs;
+        default:
+            return TChangedFileAnswer::caCancel;
     }
 }
 
@@ -686,11 +736,7 @@ bool TMainForm::MayDiscardChanges() {
             bool saved = false;
             // A failed save is shown, and the changes stay where they are.
             TErrorBox::Run(this, [&] {
-                if (FSaveFileName.isEmpty()) {
-                    S1Click();
-                } else {
-                    SaveTo(FSaveFileName);
-                }
+                actSaveExecute();
                 saved = !FHistory->Modified();
             });
             return saved;

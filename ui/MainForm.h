@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <memory>
 
+#include <sys/types.h>
+
 #include "MarkupOutput.h"
 #include "OutputPreferences.h"
 #include "RegManager.h"
@@ -195,6 +197,10 @@ public:
     std::function<bool(const QString& path, const QString& reason)> AskAboutBrokenRecovery;
     static inline std::function<bool(const QString& path, const QString& reason)>
         DefaultBrokenRecoveryAnswer;
+    // What to do when 上書き保存 finds its file changed on disk since this window read or
+    // saved it.
+    enum class TChangedFileAnswer { caOverwrite, caSaveAs, caCancel };
+    std::function<TChangedFileAnswer(const QString& fileName)> AskAboutChangedFile;
     // Hands an address to the desktop; false when nothing could open it.
     std::function<bool(const QUrl&)> UrlOpener;
 
@@ -261,8 +267,22 @@ private:
     std::unique_ptr<TRecoveryKeeper> FRecovery;
     // The side panel's 読み上げ; it watches the document too.
     std::unique_ptr<TReadAloud> FReadAloud;
+    // What the file 上書き保存 writes to was when this window last read or wrote it.
+    struct TFileStamp {
+        bool Known = false;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        off_t Size = 0;
+        time_t Seconds = 0;
+        long Nanoseconds = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+    static TFileStamp StampOf(const QString& fileName);
+    TChangedFileAnswer ShowChangedFileQuestion(const QString& fileName);
+
     QString FFileName;
     QString FSaveFileName;
+    TFileStamp FSaveStamp;
     bool FFromClipboard = false;
     // While a command runs the window waits with following the table until it has finished,
     // so that a handler of several steps never sees its own controls reset half-way.

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "AttributeList.h"
+#include "CellMerging.h"
 #include "MarkupOutput.h"
 #include "TableContent.h"
 #include "TableDocument.h"
@@ -14,20 +15,6 @@ constexpr std::string_view kIdPrefix = "qp-";
 
 bool IsGroupRow(TRowKind kind) {
     return kind == TRowKind::rkThead || kind == TRowKind::rkTfoot || kind == TRowKind::rkTbody;
-}
-
-// The cell that owns grid cell (col, row): itself, or the merge's top-left cell.
-std::pair<int, int> OwnerOf(const TTableModel& model, int col, int row) {
-    for (;;) {
-        const TCellCover cover = model.Cell(row - 1, col - 1).Cover;
-        if (cover == TCellCover::ccLeft && col > 1) {
-            --col;
-        } else if (cover == TCellCover::ccAbove && row > 1) {
-            --row;
-        } else {
-            return {col, row};
-        }
-    }
 }
 
 void CutSpan(TAttributeLines& lines, std::string_view name, int room) {
@@ -54,7 +41,7 @@ TTableContent WindowContent(const TTableDocument& table, const TGridRect& window
             TTableCell cell = model.Cell(r - 1, c - 1);
             std::string text = grid.Cells(c, r);
             if (cell.Cover != TCellCover::ccNone) {
-                const auto [ownerCol, ownerRow] = OwnerOf(model, c, r);
+                const auto [ownerCol, ownerRow] = CoverOwner(model, c, r);
                 if (!window.Contains(ownerCol, ownerRow)) {
                     cell.Cover = TCellCover::ccNone;
                     text.clear();

@@ -7,11 +7,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CodePage.h"
+#include "MarkupLimits.h"
 #include "Utf.h"
 
 namespace {
@@ -59,6 +65,115 @@ std::string DeclaredValue(std::string_view lowerHead, std::string_view key) {
     return {};
 }
 
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Reads the attributes of a tag from at (just after its name) to its ">", as the HTML standard's
+// prescan does: names lower-cased, values with or without quotes. Returns where the tag ends.
+std::size_t ReadTagAttributes(std::string_view lower, std::size_t at,
+                              std::vector<std::pair<std::string, std::string>>& attributes) {
+    while (at < lower.size()) {
+        while (at < lower.size() && (IsSpace(lower[at]) || lower[at] == '/')) {
+            ++at;
+        }
+        if (at >= lower.size() || lower[at] == '>') {
+            return at;
+        }
+        const std::size_t nameStart = at;
+        while (at < lower.size() && !IsSpace(lower[at]) && lower[at] != '=' && lower[at] != '>' &&
+               lower[at] != '/') {
+            ++at;
+        }
+        std::string name(lower.substr(nameStart, at - nameStart));
+        while (at < lower.size() && IsSpace(lower[at])) {
+            ++at;
+        }
+        std::string value;
+        if (at < lower.size() && lower[at] == '=') {
+            ++at;
+            while (at < lower.size() && IsSpace(lower[at])) {
+                ++at;
+            }
+            if (at < lower.size() && (lower[at] == '"' || lower[at] == '\'')) {
+                const char quote = lower[at++];
+                const std::size_t end = lower.find(quote, at);
+                const std::size_t stop = end == std::string_view::npos ? lower.size() : end;
+                value = lower.substr(at, stop - at);
+                at = stop + 1;
+            } else {
+                const std::size_t valueStart = at;
+                while (at < lower.size() && !IsSpace(lower[at]) && lower[at] != '>') {
+                    ++at;
+                }
+                value = lower.substr(valueStart, at - valueStart);
+            }
+        }
+        attributes.emplace_back(std::move(name), std::move(value));
+    }
+    return at;
+}
+
+// The character encoding a meta element declares, found by the HTML standard's prescan: only
+// in the attributes of a meta tag (charset, or http-equiv="content-type" with a content that
+// names a charset), never in the text of the page or inside comments. Empty when none does.
+std::string MetaCharset(std::string_view lower) {
+    for (std::size_t at = 0; at < lower.size();) {
+        const std::size_t open = lower.find('<', at);
+        if (open == std::string_view::npos) {
+            break;
+        }
+        if (lower.substr(open, 4) == "<!--") {
+            const std::size_t close = lower.find("-->", open + 4);
+            at = close == std::string_view::npos ? lower.size() : close + 3;
+            continue;
+        }
+        const bool meta = lower.substr(open, 5) == "<meta" && open + 5 < lower.size() &&
+                          (IsSpace(lower[open + 5]) || lower[open + 5] == '/');
+        std::size_t nameEnd = open + 1;
+        if (meta) {
+            nameEnd = open + 5;
+        } else if (open + 1 < lower.size() &&
+                   (std::isalpha(static_cast<unsigned char>(lower[open + 1])) ||
+                    lower[open + 1] == '/')) {
+            while (nameEnd < lower.size() && !IsSpace(lower[nameEnd]) && lower[nameEnd] != '>') {
+                ++nameEnd;
+            }
+        } else {
+            // "<!", "<?" and a "<" that starts no tag: on to the next ">".
+            const std::size_t close = lower.find('>', open + 1);
+            at = close == std::string_view::npos ? lower.size() : close + 1;
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> attributes;
+        at = ReadTagAttributes(lower, nameEnd, attributes) + 1;
+        if (!meta) {
+            continue;
+        }
+        bool contentType = false;
+        std::string charset;
+        std::string content;
+        for (const auto& [name, value] : attributes) {
+            if (name == "charset" && charset.empty()) {
+                charset = value;
+            } else if (name == "http-equiv") {
+                contentType = value == "content-type";
+            } else if (name == "content") {
+                content = value;
+            }
+        }
+        if (charset.empty() && contentType) {
+            charset = DeclaredValue(content, "charset");
+        }
+        if (!charset.empty()) {
+            return charset;
+        }
+    }
+    return {};
+}
+
+// Only a real declaration decides the encoding: the XML declaration, or a meta element.
+// A cell that merely mentions "charset=sjis" decides nothing.
 std::string DeclaredEncoding(std::string_view bytes) {
     const std::string head = LowerAscii(bytes.substr(0, kDeclarationScan));
     if (head.starts_with("<?xml")) {
@@ -67,7 +182,7 @@ std::string DeclaredEncoding(std::string_view bytes) {
             return encoding;
         }
     }
-    return DeclaredValue(head, "charset");
+    return MetaCharset(head);
 }
 
 bool IsShiftJisName(std::string_view name) {
@@ -226,6 +341,133 @@ private:
     char32_t FBase = 0;
 };
 
+// ---- Limits, before any tree
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool IsOneOf(std::string_view name, const std::vector<std::string_view>& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Closes what a start tag of name closes by itself: an open element of its kind above the
+// nearest boundary (a table for cells, rows and groups; a list for items).
+void CloseImplied(std::vector<std::string>& open, std::string_view name) {
+    struct TImplied {
+        std::vector<std::string_view> Starts;  // tags that close one of Kinds
+        std::vector<std::string_view> Kinds;
+        std::vector<std::string_view> Boundaries;
+    };
+    static const TImplied kRules[] = {
+        {{"td", "th"}, {"td", "th"}, {"table", "tr"}},
+        {{"tr"}, {"tr"}, {"table", "thead", "tbody", "tfoot"}},
+        {{"thead", "tbody", "tfoot"}, {"thead", "tbody", "tfoot"}, {"table"}},
+        {{"li"}, {"li"}, {"ul", "ol"}},
+        {{"dt", "dd"}, {"dt", "dd"}, {"dl"}},
+    };
+    if (IsOneOf(name, {"option", "p"})) {
+        if (!open.empty() && open.back() == name) {
+            open.pop_back();
+        }
+        return;
+    }
+    for (const TImplied& rule : kRules) {
+        if (!IsOneOf(name, rule.Starts)) {
+            continue;
+        }
+        // Rows and groups also close the cells and rows open inside them.
+        for (std::size_t k = open.size(); k-- > 0;) {
+            if (IsOneOf(open[k], rule.Boundaries)) {
+                return;
+            }
+            if (IsOneOf(open[k], rule.Kinds)) {
+                open.resize(k);
+                return;
+            }
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+void CheckMarkupLimits(std::string_view text) {
+    const std::string lower = LowerAscii(text);
+    std::vector<std::string> open;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    for (std::size_t at = 0; at < lower.size();) {
+        const std::size_t tag = lower.find('<', at);
+        if (tag == std::string::npos) {
+            return;
+        }
+        if (lower.compare(tag, 4, "<!--") == 0) {
+            const std::size_t close = lower.find("-->", tag + 4);
+            at = close == std::string::npos ? lower.size() : close + 3;
+            continue;
+        }
+        const bool end = tag + 1 < lower.size() && lower[tag + 1] == '/';
+        const std::size_t nameStart = tag + (end ? 2 : 1);
+        if (nameStart >= lower.size() ||
+            !std::isalpha(static_cast<unsigned char>(lower[nameStart]))) {
+            const std::size_t close = lower.find('>', tag + 1);
+            at = close == std::string::npos ? lower.size() : close + 1;
+            continue;
+        }
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < lower.size() && !IsSpace(lower[nameEnd]) && lower[nameEnd] != '>' &&
+               lower[nameEnd] != '/') {
+            ++nameEnd;
+        }
+        std::string name = lower.substr(nameStart, nameEnd - nameStart);
+        // A prefix (xhtml:td) names the same element.
+        if (const std::size_t colon = name.rfind(':'); colon != std::string::npos) {
+            name.erase(0, colon + 1);
+        }
+        attributes.clear();
+        const std::size_t close = ReadTagAttributes(lower, nameEnd, attributes);
+        at = close + 1;
+        if (end) {
+            for (std::size_t k = open.size(); k-- > 0;) {
+                if (open[k] == name) {
+                    open.resize(k);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (attributes.size() > kMaxMarkupAttributes) {
+            throw EMarkupLimit("要素 <" + name + "> の属性が " +
+                               std::to_string(kMaxMarkupAttributes) +
+                               " 個を超えるため、マークアップを読み込みません");
+        }
+        const bool selfClosing = close > 0 && close < lower.size() && lower[close - 1] == '/';
+        if (selfClosing || IsOneOf(name, {"area", "base", "br", "col", "embed", "hr", "img",
+                                          "input", "link", "meta", "param", "source", "track",
+                                          "wbr", "keygen", "basefont", "bgsound", "frame"})) {
+            continue;
+        }
+        if (IsOneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed",
+                           "noframes", "noscript"})) {
+            // Raw text: no tag inside counts until the element's own end tag.
+            const std::size_t endTag = lower.find("</" + name, at);
+            at = endTag == std::string::npos ? lower.size() : endTag;
+            continue;
+        }
+        if (name == "plaintext") {
+            return;
+        }
+        CloseImplied(open, name);
+        open.push_back(std::move(name));
+        if (open.size() > kMaxMarkupNesting) {
+            throw EMarkupLimit("マークアップの入れ子が " + std::to_string(kMaxMarkupNesting) +
+                               " 段を超えるため読み込みません");
+        }
+    }
+}
+
+namespace {
+
 // ---- XML, by libxml2
 
 struct TXmlParsed {};  // thrown when a document is not plain enough to be taken as XML
@@ -289,9 +531,23 @@ void CopyXml(const xmlNode& node, TMarkupNode& out, int depth) {
     }
 }
 
+// Whether the document declares entities of its own (in its DOCTYPE). Expanding them is the
+// way a few kilobytes become gigabytes; the HTML parser keeps them as text instead.
+bool DeclaresEntities(std::string_view text) {
+    const std::size_t doctype = text.find("<!DOCTYPE");
+    if (doctype == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t entity = text.find("<!ENTITY", doctype);
+    return entity != std::string_view::npos && entity < text.find("]>", doctype);
+}
+
 std::optional<TMarkupNode> ParseXml(const std::string& text) {
     static const bool initialised = (xmlInitParser(), true);
     (void)initialised;
+    if (DeclaresEntities(text)) {
+        return std::nullopt;
+    }
     if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
         return std::nullopt;
     }
@@ -408,6 +664,8 @@ TParsedMarkup ParseMarkup(std::string_view bytes) {
 
 TParsedMarkup ParseMarkupText(std::string_view decoded) {
     std::string text = WrapBareRows(SkipClipboardHeader(decoded));
+    // Refused before either parser builds a tree: a deep one overflowed the stack in freeing.
+    CheckMarkupLimits(text);
     const TControlStandIns standIns(text);
     TParsedMarkup parsed;
     if (std::optional<TMarkupNode> element = ParseXml(text)) {

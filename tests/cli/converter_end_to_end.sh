@@ -73,4 +73,23 @@ for kind in fifo huge folder; do
 done
 rm -rf "$conf"
 
+# Markup comes from regular files only, and nothing is read without end: a device is refused at
+# once, an endless text source at its bound; a file nested past the limit names the file.
+set +e
+timeout 20 "$quillet" --convert --from html /dev/zero > /dev/null 2> "$work/err"; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "markup from /dev/zero gave $code"
+grep -q '/dev/zero' "$work/err" || fail "no message names /dev/zero: $(cat "$work/err")"
+set +e
+timeout 60 "$quillet" --check /dev/zero > /dev/null 2> "$work/err"; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "text from /dev/zero gave $code"
+grep -q '256 MiB' "$work/err" || fail "no bound for /dev/zero: $(cat "$work/err")"
+head -c 1000000 /dev/zero | tr '\0' 'x' | sed 's/x/<div>/g' > "$work/deep.html"
+set +e
+timeout 20 "$quillet" --convert "$work/deep.html" > /dev/null 2> "$work/err"; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "deep markup gave $code"
+grep -q "deep.html: マークアップの入れ子" "$work/err" || fail "deep markup: $(cat "$work/err")"
+
 echo "converter end to end: ok"

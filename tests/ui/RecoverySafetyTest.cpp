@@ -114,6 +114,26 @@ TEST_F(TRecoveryFixture, ARestoreThatFailsAsksWhatToDoWithTheFile) {
     EXPECT_TRUE(started.statusBar()->currentMessage().contains(QStringLiteral("壊れた復元ファイル")));
 }
 
+// A recovery file nested 70,000 deep once crashed the window on 復元, at every start: it is
+// refused before any tree is built, and the next start asks nothing.
+TEST_F(TRecoveryFixture, APlantedDeepFileNeverCrashesAStart) {
+    std::string deep;
+    for (int k = 0; k < 70000; ++k) {
+        deep += "<table><tr><td>";
+    }
+    Plant(QStringLiteral("recovery-4194311.xhtml"), deep);
+    keep = true;
+    {
+        TMainForm started;
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.front().contains(QStringLiteral("入れ子"))) << asked.front().toStdString();
+    }
+    asked.clear();
+    TMainForm again;
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(TRecoveryKeeper::Orphans().isEmpty());
+}
+
 // A link planted where this window's recovery file goes is replaced, never written through.
 TEST_F(TRecoveryFixture, APlantedLinkIsReplacedNotFollowed) {
     const fs::path victim = TestRoot() / "victim.txt";

@@ -277,3 +277,58 @@ TEST_F(TSaveFixture, ARestoredTableWithoutAFileAsksForOne) {
                                   TMarkupWriter().MarkupBytes(table, TOutputPreferences()));
     EXPECT_TRUE(TMainForm::RecoveryDescription(old).startsWith(QStringLiteral("元の表: 新しい表\n")));
 }
+
+// Two windows on one file: the second one's save is not lost silently. 上書き保存 asks when the
+// file changed on disk since this window read or wrote it, and each answer does what it says.
+TEST_F(TSaveFixture, SavingOverAFileChangedOnDiskAsksFirst) {
+    const QString shared = TestPath("shared.html");
+    Load({"a,b"});
+    form.SaveTo(shared);
+    TMainForm other;
+    other.OpenTableFile(shared);
+    ASSERT_EQ(other.SaveFileName(), shared);
+    other.Document().SetCellText(1, 1, "other's");
+    other.actSave->trigger();
+    const std::string others = FileBytes(shared);
+
+    QStringList asked;
+    TMainForm::TChangedFileAnswer answer = TMainForm::TChangedFileAnswer::caCancel;
+    form.AskAboutChangedFile = [&](const QString& fileName) {
+        asked << fileName;
+        return answer;
+    };
+    Doc().SetCellText(1, 1, "mine");
+    form.actSave->trigger();  // キャンセル: nothing written, the change stays
+    EXPECT_EQ(asked, QStringList{shared});
+    EXPECT_EQ(FileBytes(shared), others);
+    EXPECT_TRUE(form.isWindowModified());
+
+    answer = TMainForm::TChangedFileAnswer::caSaveAs;
+    chosenFilter.clear();
+    typed = TestPath("mine.html");
+    form.actSave->trigger();
+    EXPECT_EQ(FileBytes(shared), others);
+    EXPECT_NE(FileBytes(TestPath("mine.html")).find("mine"), std::string::npos);
+    EXPECT_EQ(form.SaveFileName(), TestPath("mine.html"));
+
+    // Unchanged since this window saved it: no question.
+    asked.clear();
+    Doc().SetCellText(2, 1, "again");
+    form.actSave->trigger();
+    EXPECT_TRUE(asked.isEmpty());
+
+    // 上書き: written over the other window's save.
+    form.SaveTo(shared);
+    other.AskAboutChangedFile = [](const QString&) {
+        return TMainForm::TChangedFileAnswer::caOverwrite;
+    };
+    other.Document().SetCellText(2, 1, "theirs");
+    other.actSave->trigger();
+    answer = TMainForm::TChangedFileAnswer::caOverwrite;
+    Doc().SetCellText(2, 1, "ours");
+    form.actSave->trigger();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_NE(FileBytes(shared).find("ours"), std::string::npos);
+    EXPECT_FALSE(form.isWindowModified());
+    EXPECT_TRUE(errors.messages.isEmpty());
+}

@@ -14,6 +14,7 @@
 #include "CellProperties.h"
 #include "Errors.h"
 #include "FuzzCheck.h"
+#include "MarkupLimits.h"
 #include "MarkupParser.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         doc.LoadContent(ReadMarkup(bytes.substr(0, cut), " ").Content);
         split = SplitTableData(lines, TDelimiterKind::dkComma);
     } catch (const ETableTooLarge&) {
+        return 0;
+    } catch (const EMarkupLimit&) {
         return 0;
     }
     const TTableContent layout = doc.Content();

@@ -7,6 +7,7 @@
 
 #include "Errors.h"
 #include "FuzzCheck.h"
+#include "MarkupLimits.h"
 #include "MarkupParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         read = ReadMarkup(bytes, " ");
     } catch (const ETableTooLarge&) {
+        return 0;
+    } catch (const EMarkupLimit&) {
         return 0;
     }
     const TTableContent& content = read.Content;

@@ -43,7 +43,10 @@ public:
                                              "→",   "↓",      "  pad  ", "1,000", "-",
                                              "😀",   "\r",     "&nbsp;",  "a]]>b", "c\x01",
                                              // line breaks, written as line break elements
-                                             "\n", "x\n", "\n\ny\n", " a \n b ", "<br />\n"};
+                                             "\n", "x\n", "\n\ny\n", " a \n b ", "<br />\n",
+                                             // texts that only mention an encoding
+                                             "charset=sjis", "表 charset=windows-1252",
+                                             "<meta charset=\"shift_jis\">", "encoding=\"sjis\""};
         return Pick(kTexts);
     }
 

@@ -1,0 +1,132 @@
+// Markup made to hurt, and markup that is merely unlucky: an encoding mentioned in a cell,
+// nesting and attributes past the reader's limits, entities declared to multiply.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MarkupLimits.h"
+#include "MarkupOutput.h"
+#include "MarkupParser.h"
+#include "TableDocument.h"
+
+namespace {
+
+std::string Repeat(std::string_view piece, std::size_t count) {
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (std::size_t k = 0; k < count; ++k) {
+        out += piece;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A cell that mentions a charset decides nothing: the table's own markup reads back as written.
+TEST(HostileMarkup, OnlyARealDeclarationDecidesTheEncoding) {
+    for (const char* mention : {"charset=sjis", "charset=windows-1252", "<meta charset=sjis>",
+                                "content=\"text/html; charset=shift_jis\""}) {
+        SCOPED_TRACE(mention);
+        TTableDocument table;
+        table.LoadTableText({std::string("表,") + mention}, TDelimiterKind::dkComma);
+        const std::string markup = TMarkupWriter().MarkupBytes(table, TOutputPreferences());
+        const TMarkupReadResult read = ReadMarkup(markup, " ");
+        ASSERT_EQ(read.Content.Rows.size(), 1u);
+        EXPECT_EQ(read.Content.Rows[0].Texts[0], "表");
+        EXPECT_EQ(read.Content.Rows[0].Texts[1], mention);
+    }
+    // A real declaration still decides: a meta element in the head, and the XML declaration.
+    const std::string sjis = "\x95\x5c";  // 表 in Shift_JIS
+    const struct {
+        const char* name;
+        std::string page;
+    } declared[] = {
+        {"meta charset", "<html><head><meta charset=\"Shift_JIS\"></head><body><table><tr><td>" +
+                             sjis + "</td></tr></table></body></html>"},
+        {"http-equiv",
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">"
+         "</head><body><table><tr><td>" +
+             sjis + "</td></tr></table></body></html>"},
+        {"xml declaration", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><body><table><tr><td>" +
+                                sjis + "</td></tr></table></body>"},
+        {"meta in a comment is none",
+         "<!-- <meta charset=\"Shift_JIS\"> --><table><tr><td>\xe8\xa1\xa8</td></tr></table>"},
+    };
+    for (const auto& d : declared) {
+        SCOPED_TRACE(d.name);
+        const TMarkupReadResult read = ReadMarkup(d.page, " ");
+        ASSERT_EQ(read.Content.Rows.size(), 1u);
+        EXPECT_EQ(read.Content.Rows[0].Texts[0], "表");
+    }
+}
+
+// The limits as a table of cases at and just past each: refused before any tree is built, with
+// the message saying what.
+TEST(HostileMarkup, NestingAndAttributesPastTheLimitsAreRefused) {
+    const std::size_t depth = kMaxMarkupNesting;
+    const std::string attributes = Repeat(" a=\"1\"", kMaxMarkupAttributes);
+    const struct {
+        const char* name;
+        std::string markup;
+        const char* refusal;  // nullptr: read
+    } cases[] = {
+        {"divs at the limit", "<table><tr><td>x</td></tr></table>" + Repeat("<div>", depth - 0),
+         nullptr},
+        {"divs past it", Repeat("<div>", depth + 1) + "<table></table>", "入れ子"},
+        {"tables at the limit",
+         Repeat("<table><tr><td>", depth / 3) + Repeat("</td></tr></table>", depth / 3), nullptr},
+        {"tables past it", Repeat("<table><tr><td>", depth / 3 + 1), "入れ子"},
+        {"attributes at the limit", "<table><tr><td" + attributes + ">x</td></tr></table>",
+         nullptr},
+        {"attributes past it", "<table><tr><td" + attributes + " b=\"2\">x</td></tr></table>",
+         "属性"},
+        // Cells, rows and groups that are never closed close each other, as in a browser.
+        {"a large table with no end tags",
+         "<table>" + Repeat("<tbody><tr><td>a<td>b<tr><td>c<th>d", 100), nullptr},
+        {"a list with no end tags", "<table><tr><td>x</table><ul>" + Repeat("<li><p>a", 3000),
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refusal) {
+            try {
+                ReadMarkup(c.markup, " ");
+                ADD_FAILURE() << "read";
+            } catch (const EMarkupLimit& e) {
+                EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+            }
+        } else {
+            EXPECT_NO_THROW(ReadMarkup(c.markup, " "));
+        }
+    }
+}
+
+// 70,000 nested tables once overflowed the stack of the HTML parser's free; a hundred thousand
+// attributes took minutes. Both are refused before any tree is built.
+TEST(HostileMarkup, HugeAttacksAreRefused) {
+    EXPECT_THROW(ReadMarkup(Repeat("<table><tr><td>", 70000), " "), EMarkupLimit);
+    EXPECT_THROW(ReadMarkup(Repeat("<div>", 100000), " "), EMarkupLimit);
+    EXPECT_THROW(ReadMarkup("<table><tr><td" + Repeat(" a=\"1\"", 100000) + ">", " "),
+                 EMarkupLimit);
+}
+
+// Entities a document declares itself are not expanded: a few kilobytes never become
+// gigabytes. They stay as text.
+TEST(HostileMarkup, DeclaredEntitiesAreNotExpanded) {
+    std::string doctype = "<!DOCTYPE body [\n<!ENTITY a \"aaaaaaaaaa\">\n";
+    char previous = 'a';
+    for (char name = 'b'; name <= 'j'; ++name, ++previous) {
+        doctype += std::string("<!ENTITY ") + name + " \"" +
+                   Repeat(std::string("&") + previous + ";", 10) + "\">\n";
+    }
+    doctype += "]>\n";
+    const std::string page = doctype + "<body><table><tr><td title=\"&j;\">&j;</td></tr></table></body>";
+    const TMarkupReadResult read = ReadMarkup(page, " ");
+    ASSERT_EQ(read.Content.Rows.size(), 1u);
+    const std::string& text = read.Content.Rows[0].Texts[0];
+    EXPECT_LT(text.size(), page.size());
+    for (const std::string& line : read.Content.Rows[0].Cells[0].Attributes) {
+        EXPECT_LT(line.size(), page.size());
+    }
+}
