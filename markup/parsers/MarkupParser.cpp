@@ -258,8 +258,13 @@ std::string WrapBareRows(std::string_view text) {
     if (start == std::string_view::npos) {
         return std::string(text);
     }
+    // Through the last end tag of a row or cell, else to the end of the text.
     std::size_t end = FindTag(lower, {"</tr", "</td", "</th"}, true);
-    end = end == std::string_view::npos || end < start ? text.size() : lower.find('>', end);
+    if (end != std::string_view::npos && end >= start) {
+        end = lower.find('>', end);
+    } else {
+        end = std::string_view::npos;
+    }
     end = end == std::string_view::npos ? text.size() : end + 1;
     std::string wrapped(text.substr(0, start));
     wrapped += "<table>";

@@ -1,14 +1,16 @@
 // A layout read from arbitrary markup (the bytes before the first 0x01) with arbitrary comma-
-// separated data (the bytes after it) poured in: either a clean refusal (too large), or a table
-// of the data's size whose model covers the grid, whose rows keep the layout's roles, whose
-// covered cells are the layout's at the same place and show what they showed, whose other
-// cells hold the data's texts, and whose report names exactly the data texts that covered cells
-// could not take.
+// separated data (the bytes after it) poured in: either a clean refusal (too large, past the
+// reader's limits), or a table of the data's columns whose summary, caption and block rows are
+// the layout's in their order, whose table rows take the data's rows in order (as many as the
+// data has, when the layout has any), whose covered cells show their arrows, whose other cells
+// hold the data's texts, and whose report names exactly the data texts covered cells could not
+// take.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CellProperties.h"
@@ -43,37 +45,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TTableContent layout = doc.Content();
     const std::vector<TCoveredText> covered = doc.PourData(split);
 
-    const int rows = std::max<int>(static_cast<int>(split.Rows.size()), 1);
+    const int dataRows = std::max<int>(static_cast<int>(split.Rows.size()), 1);
     const int cols = std::max(split.MaxFields, 1);
     const TGridData& grid = doc.Grid();
-    Check(grid.RowCount() == rows + 1 && grid.ColCount() == cols + 1);
+    const TTableContent result = doc.Content();
+    Check(grid.ColCount() == cols + 1);
+    Check(static_cast<int>(result.Rows.size()) == grid.RowCount() - 1);
+    // Summary, caption and block rows keep their places among themselves, their roles and
+    // names; the data goes, in order, onto the table rows.
+    const auto isTableRow = [](const TTableRowContent& row) {
+        return row.Kind == TRowKind::rkThead || row.Kind == TRowKind::rkTbody ||
+               row.Kind == TRowKind::rkTfoot;
+    };
+    std::vector<std::pair<TRowKind, std::string>> kept;
+    bool layoutHasTableRows = false;
+    for (const TTableRowContent& row : layout.Rows) {
+        if (isTableRow(row)) {
+            layoutHasTableRows = true;
+        } else {
+            kept.emplace_back(row.Kind, row.ElementName);
+        }
+    }
+    std::vector<std::pair<TRowKind, std::string>> keptAfter;
+    int tableRow = 0;
     std::size_t told = 0;
-    for (int r = 0; r < rows; ++r) {
-        const TTableRowContent& source =
-            r < static_cast<int>(layout.Rows.size()) ? layout.Rows[r] : layout.Rows.back();
-        Check(doc.Model().Row(r).Kind == source.Kind);
-        Check(static_cast<int>(doc.Model().Row(r).Cells.size()) >= cols);
+    for (std::size_t r = 0; r < result.Rows.size(); ++r) {
+        const TTableRowContent& row = result.Rows[r];
+        Check(static_cast<int>(row.Texts.size()) == cols && static_cast<int>(row.Cells.size()) == cols);
+        if (!isTableRow(row)) {
+            keptAfter.emplace_back(row.Kind, row.ElementName);
+            continue;
+        }
         for (int c = 0; c < cols; ++c) {
-            const bool inLayout = r < static_cast<int>(layout.Rows.size()) && c < layout.ColCount;
-            const TCellCover cover = inLayout ? layout.Rows[r].Cells[c].Cover : TCellCover::ccNone;
-            const std::string text = r < static_cast<int>(split.Rows.size()) &&
-                                             c < static_cast<int>(split.Rows[r].size())
-                                         ? split.Rows[r][c]
+            const std::string text = tableRow < static_cast<int>(split.Rows.size()) &&
+                                             c < static_cast<int>(split.Rows[tableRow].size())
+                                         ? split.Rows[tableRow][c]
                                          : std::string();
-            Check(FindCell(doc, c + 1, r + 1)->Cover == cover);
+            const TCellCover cover = row.Cells[c].Cover;
             if (cover == TCellCover::ccNone) {
-                Check(grid.Cells(c + 1, r + 1) == text);
+                Check(row.Texts[c] == text);
                 continue;
             }
-            const std::string& shown = layout.Rows[r].Texts[c];
-            Check(grid.Cells(c + 1, r + 1) == shown);
-            if (!text.empty() && text != shown) {
-                Check(told < covered.size() && covered[told].Row == r + 1 &&
+            Check(row.Texts[c] == (cover == TCellCover::ccLeft ? "→" : "↓"));
+            if (!text.empty() && text != row.Texts[c]) {
+                Check(told < covered.size() && covered[told].Row == static_cast<int>(r) + 1 &&
                       covered[told].Col == c + 1 && covered[told].Text == text);
                 ++told;
             }
         }
+        ++tableRow;
     }
+    Check(keptAfter == kept);
+    Check(!layoutHasTableRows || tableRow == dataRows);
     Check(told == covered.size());
     (void)CoveredTextMessage(covered);
     return 0;

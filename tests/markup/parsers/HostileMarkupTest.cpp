@@ -130,3 +130,10 @@ TEST(HostileMarkup, DeclaredEntitiesAreNotExpanded) {
         EXPECT_LT(line.size(), page.size());
     }
 }
+
+// Found by the fuzzer: bare rows with no end tag ran the wrapping one byte past the text.
+TEST(HostileMarkup, BareRowsWithoutAnEndTagAreWrapped) {
+    const TMarkupReadResult read = ReadMarkup("<body><tablex<tr><td>a", " ");
+    ASSERT_EQ(read.Content.Rows.size(), 1u);
+    EXPECT_EQ(read.Content.Rows[0].Texts[0], "a");
+}
