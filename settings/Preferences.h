@@ -42,8 +42,8 @@ void SaveSettings(TRegManager& store, const TWindowGeometry& window,
 // The output preferences alone, read like LoadSettings reads them; never writes.
 TOutputPreferences ReadOutputPreferences(TRegManager& store);
 
-// The window's dock layout beyond the eight items: whether the preview is shown, and the
-// docks' places as the window saves them (opaque bytes; empty when nothing is stored).
+// The window's dock layout beyond the output and window items: whether the preview is shown,
+// and the docks' places as the window saves them (opaque bytes; empty when nothing is stored).
 struct TWindowLayout {
     bool PreviewVisible = false;
     std::vector<std::uint8_t> DockState;

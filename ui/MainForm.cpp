@@ -833,51 +833,59 @@ void TMainForm::DisposeOfBrokenRecovery(const QString& path, const QString& reas
 }
 
 bool TMainForm::OfferRecovery() {
-    // A restore that never finished (it crashed the window, or the window was killed) is never
-    // tried again: the user throws the file away or keeps it aside.
+    // A recovery file whose reading never finished (it crashed the window, or the window was
+    // killed) is never read again: the user throws it away or keeps it aside.
     for (const QString& broken : TRecoveryKeeper::Interrupted()) {
         DisposeOfBrokenRecovery(
-            broken, QStringLiteral("前回、この控えを復元している途中でプログラムが終了しました。"));
+            broken, QStringLiteral("前回、この控えを読み込んでいる途中でプログラムが終了しました。"));
     }
     const QStringList orphans = TRecoveryKeeper::Orphans();
     if (orphans.isEmpty()) {
         return false;
     }
     // The newest is offered; older ones were offered before and kept only by a crash in turn.
-    const QString path = orphans.front();
+    // It is marked before a byte of it is read, even to describe it.
+    const QString marked = TRecoveryKeeper::MarkRestoring(orphans.front());
+    TTableContent content;
+    TRecoveryOrigin origin;
+    QString failure;
+    try {
+        const std::string bytes = ReadRegularFileBytes(marked.toStdString());
+        content = ReadRecoveryMarkup(bytes);
+        origin = ReadRecoveryOrigin(bytes);
+    } catch (const std::exception& e) {
+        failure = TErrorBox::MessageOf(e);
+    }
     bool restored = false;
-    if (AskToRecover(path)) {
-        TRecoveryOrigin origin;
-        const QString marked = TRecoveryKeeper::MarkRestoring(path);
-        QString failure;
+    if (failure.isEmpty() && AskToRecover(marked)) {
         try {
-            const std::string bytes = ReadRegularFileBytes(marked.toStdString());
-            FDocument.LoadContent(ReadRecoveryMarkup(bytes));
-            origin = ReadRecoveryOrigin(bytes);
+            FDocument.LoadContent(content);
             restored = true;
         } catch (const std::exception& e) {
             failure = TErrorBox::MessageOf(e);
         }
-        if (!restored) {
-            DisposeOfBrokenRecovery(marked,
-                                    QStringLiteral("この控えを読み込めませんでした: %1").arg(failure));
-            return false;
-        }
-        QFile::remove(marked);
-        // The file 上書き保存 wrote goes on being the target while it is still a file there:
-        // it was only ever one that saving may replace.
-        const QString save = QString::fromStdString(origin.SaveFileName);
-        TableLoaded(QString::fromStdString(origin.FileName),
-                    !save.isEmpty() && QFileInfo(save).isFile() ? save : QString(),
-                    origin.Clipboard);
-        // Unsaved work again: it has its own recovery file from now on.
-        FHistory->MarkUnsaved();
-        FRecovery->WriteNow();
     }
+    if (!failure.isEmpty()) {
+        DisposeOfBrokenRecovery(marked,
+                                QStringLiteral("この控えを読み込めませんでした: %1").arg(failure));
+        return false;
+    }
+    QFile::remove(marked);
     for (const QString& orphan : orphans) {
         QFile::remove(orphan);
     }
-    return restored;
+    if (!restored) {
+        return false;
+    }
+    // The file 上書き保存 wrote goes on being the target while it is still a file there: it
+    // was only ever one that saving may replace.
+    const QString save = QString::fromStdString(origin.SaveFileName);
+    TableLoaded(QString::fromStdString(origin.FileName),
+                !save.isEmpty() && QFileInfo(save).isFile() ? save : QString(), origin.Clipboard);
+    // Unsaved work again: it has its own recovery file from now on.
+    FHistory->MarkUnsaved();
+    FRecovery->WriteNow();
+    return true;
 }
 
 void TMainForm::actUndoExecute() {

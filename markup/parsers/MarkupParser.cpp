@@ -692,8 +692,22 @@ TMarkupReadResult ReadParsedMarkup(const TParsedMarkup& parsed, const TMarkupRea
     return ReadMarkupTree(parsed.DocumentElement, options, OriginOf(parsed));
 }
 
+namespace {
+
+// Entities a document declares itself are read as the text of their references; the user is
+// told, at the front of what was left out.
+TMarkupReadResult NoteDeclaredEntities(TMarkupReadResult read, std::string_view text) {
+    if (DeclaresEntities(text)) {
+        read.LeftOut.insert(read.LeftOut.begin(),
+                            {0, 0, 0, "文書で宣言された実体（展開せず、参照のまま読み込みました）"});
+    }
+    return read;
+}
+
+}  // namespace
+
 TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options) {
-    return ReadParsedMarkup(ParseMarkup(bytes), options);
+    return NoteDeclaredEntities(ReadParsedMarkup(ParseMarkup(bytes), options), bytes);
 }
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells) {
@@ -701,5 +715,5 @@ TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells
 }
 
 TMarkupReadResult ReadMarkupText(std::string_view text, const TMarkupReadOptions& options) {
-    return ReadParsedMarkup(ParseMarkupText(text), options);
+    return NoteDeclaredEntities(ReadParsedMarkup(ParseMarkupText(text), options), text);
 }

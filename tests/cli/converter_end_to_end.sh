@@ -3,11 +3,7 @@
 # for every option not given, never writes the store, and exits 0, 1 or 2.
 set -euo pipefail
 quillet=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config HOME=$work TMPDIR=$work
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_env.sh"
 
 printf 'a,,b\n' > "$work/in.csv"
 

@@ -6,11 +6,7 @@
 set -euo pipefail
 quillet=$1
 vnu_jar=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config HOME=$work TMPDIR=$work
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_env.sh"
 
 command -v xmllint >/dev/null || fail "xmllint is not installed (libxml2-utils; scripts/test.sh installs it)"
 command -v java >/dev/null || fail "java is not installed (default-jre-headless; scripts/test.sh installs it)"

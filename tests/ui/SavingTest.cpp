@@ -229,7 +229,9 @@ TEST_F(TSaveFixture, RestoreSaysWhatItRestoresAndKeepsItsFile) {
     ASSERT_TRUE(QFile::copy(form.Recovery().FilePath(), orphan));
 
     QString described;
+    QString offered;
     TMainForm::DefaultRecoveryAnswer = [&](const QString& path) {
+        offered = path;
         described = TMainForm::RecoveryDescription(path);
         return true;
     };
@@ -240,7 +242,7 @@ TEST_F(TSaveFixture, RestoreSaysWhatItRestoresAndKeepsItsFile) {
     EXPECT_TRUE(lines.value(1).startsWith(QStringLiteral("最後の変更: 20")));
     EXPECT_EQ(lines.value(2), QStringLiteral("大きさ: 2 行 × 2 列"));
     EXPECT_EQ(lines.value(3), QStringLiteral("最初の文字列: 「銘柄」 「終値」 「トヨタ」"));
-    EXPECT_EQ(lines.value(4), QStringLiteral("復元用の控え: ") + QDir::toNativeSeparators(orphan));
+    EXPECT_EQ(lines.value(4), QStringLiteral("復元用の控え: ") + QDir::toNativeSeparators(offered));
 
     EXPECT_EQ(restored.Document().Grid().Cells(2, 2), "2600");
     EXPECT_TRUE(restored.isWindowModified());

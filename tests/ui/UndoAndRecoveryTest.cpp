@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -494,7 +496,10 @@ TEST_F(THistoryFixture, RecoveryFoundAtStartRestoresTheTableExactly) {
         bool asked = false;
         TMainForm::DefaultRecoveryAnswer = [&](const QString& path) {
             asked = true;
-            EXPECT_EQ(path, orphan);
+            // Marked as being read before it is offered: a crash now never repeats itself.
+            EXPECT_FALSE(QFile::exists(orphan));
+            EXPECT_EQ(QFileInfo(path).fileName(),
+                      QStringLiteral("restoring-%1.xhtml").arg(QCoreApplication::applicationPid()));
             return true;
         };
         TMainForm restored;

@@ -129,6 +129,8 @@ TEST(HostileMarkup, DeclaredEntitiesAreNotExpanded) {
     for (const std::string& line : read.Content.Rows[0].Cells[0].Attributes) {
         EXPECT_LT(line.size(), page.size());
     }
+    ASSERT_FALSE(read.LeftOut.empty());
+    EXPECT_NE(read.LeftOut.front().What.find("実体"), std::string::npos);
 }
 
 // Found by the fuzzer: bare rows with no end tag ran the wrapping one byte past the text.
