@@ -61,94 +61,142 @@ std::int32_t NumberOption(const std::string& option, const std::string& text) {
     }
 }
 
+// A value of an option as the parser hands it over: the word, and for an option with a
+// fixed set of words the index of the one given.
+struct TOptionValue {
+    const std::string& Text;
+    std::size_t Choice = 0;
+};
+
+// One option of the converter. Parsing, the usage text and the check that --help and
+// --version stand among the options all come from the one table below.
+struct TOptionSpec {
+    std::string_view Name;
+    std::string_view Value;                 // the value's placeholder; empty for a flag
+    std::vector<std::string_view> Choices;  // the words the value may be; empty for any
+    std::string_view Help;                  // the usage's lines, LF between them
+    void (*Apply)(TConvertOptions&, const TOptionValue&) = nullptr;
+    bool TakesValue() const { return !Value.empty() || !Choices.empty(); }
+};
+
+const std::vector<TOptionSpec>& OptionSpecs() {
+    static const std::vector<TOptionSpec> specs = {
+        {"--from", {}, {"csv", "html"},
+         "入力の形式 (既定: 拡張子が .html .htm .xhtml なら html、\n"
+         "ほかは csv)。html は表のマークアップを読み直します",
+         [](TConvertOptions& o, const TOptionValue& v) {
+             o.From = v.Choice == 0 ? TInputFormat::ifCsv : TInputFormat::ifHtml;
+         }},
+        {"--delimiter", {}, {"comma", "tab", "space"}, "区切り (既定: comma)",
+         [](TConvertOptions& o, const TOptionValue& v) {
+             constexpr TDelimiterKind kKinds[] = {TDelimiterKind::dkComma, TDelimiterKind::dkTab,
+                                                  TDelimiterKind::dkSpace};
+             o.Delimiter = kKinds[v.Choice];
+         }},
+        {"--csv-quotes", {}, {"standard", "classic"},
+         "引用符の読み方。standard は表計算ソフトと同じ RFC 4180\n"
+         "(\"\" は \" 一つ、引用符の中の改行はセルの改行)。\n"
+         "既定は設定の「CSV の読み方」(初めは classic)",
+         [](TConvertOptions& o, const TOptionValue& v) {
+             o.Preferences.CsvQuotes = v.Choice == 0 ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
+         }},
+        {"--keep-presentation", {}, {},
+         "html の style, align, 表計算ソフトの class などを\n"
+         "捨てずに読み込む",
+         [](TConvertOptions& o, const TOptionValue&) { o.Preferences.KeepPresentation = true; }},
+        {"--layout", "FILE", {},
+         "マークアップした表 FILE にデータのテキストだけを入れる。\n"
+         "セルの th, em, リンク, 属性, 結合と行の種類はそのまま、\n"
+         "行と列の数はデータに合わせます",
+         [](TConvertOptions& o, const TOptionValue& v) { o.Layout = v.Text; }},
+        {"--output", "FILE", {}, "出力先 (既定: 標準出力)。失敗したときは何も書きません",
+         [](TConvertOptions& o, const TOptionValue& v) { o.Output = v.Text; }},
+        {"--indent", {}, {"tab", "space"}, "インデントの文字",
+         [](TConvertOptions& o, const TOptionValue& v) {
+             o.Preferences.IndentChar = v.Choice == 0 ? 9 : 13;
+         }},
+        {"--indent-width", "N", {}, "1 段のインデントの字数 (0 以下でインデントなし)",
+         [](TConvertOptions& o, const TOptionValue& v) {
+             try {
+                 o.Preferences.IndentWidth = TOutputPreferences::CheckedIndentWidth(
+                     NumberOption("--indent-width", v.Text));
+             } catch (const std::out_of_range& e) {
+                 throw EUsage(std::string("--indent-width: ") + e.what());
+             }
+         }},
+        {"--empty-cells", "TEXT", {}, "空白セル(td,th)に入れる文字列",
+         [](TConvertOptions& o, const TOptionValue& v) { o.Preferences.EmptyCells = v.Text; }},
+        {"--no-empty-cells", {}, {}, "空白セルに何も入れない",
+         [](TConvertOptions& o, const TOptionValue&) { o.Preferences.EmptyCells.clear(); }},
+        {"--basic-table", {}, {}, "Basic Table (thead, tfoot, tbody なし) で出力する",
+         [](TConvertOptions& o, const TOptionValue&) { o.Preferences.BasicTable = true; }},
+        {"--thead", "N", {}, "先頭の N 行を thead にする (th と scope=\"col\")",
+         [](TConvertOptions& o, const TOptionValue& v) {
+             o.TheadRows = NumberOption("--thead", v.Text);
+             if (o.TheadRows < 0) {
+                 throw EUsage("--thead には 0 以上の行数を指定してください");
+             }
+         }},
+        {"--headers-ids", {}, {}, "複雑な表に headers/id を付ける",
+         [](TConvertOptions& o, const TOptionValue&) { o.Preferences.HeadersIds = true; }},
+        {"--document", {}, {"fragment", "xhtml", "html"},
+         "出力の形: body の断片 (既定)、XHTML 1.0 の文書、\n"
+         "HTML の文書 (文書の title は最初の caption か\n"
+         "ファイル名)",
+         [](TConvertOptions& o, const TOptionValue& v) {
+             o.Preferences.Document = *DocumentKindFromName(v.Text);
+         }},
+        {"--check", {}, {}, "変換に加えてアクセシビリティ検査の結果を標準エラーへ",
+         [](TConvertOptions& o, const TOptionValue&) { o.Check = true; }},
+        // Answered before any parsing, wherever they stand among the options.
+        {"--help", {}, {}, "この説明を表示する"},
+        {"--version", {}, {}, "プログラムの名前と版を表示する"},
+    };
+    return specs;
+}
+
+const TOptionSpec* FindOption(std::string_view name) {
+    for (const TOptionSpec& spec : OptionSpecs()) {
+        if (spec.Name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+// "A か B" for two words, "A, B, C のどれか" for more.
+std::string ChoiceWords(const std::vector<std::string_view>& choices) {
+    std::string words;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0) {
+            words += choices.size() == 2 ? " か " : ", ";
+        }
+        words += choices[i];
+    }
+    return choices.size() == 2 ? words : words + " のどれか";
+}
+
 TConvertOptions ParseOptions(const std::vector<std::string>& args,
                              const TOutputPreferences& stored) {
     TConvertOptions options;
     options.Preferences = stored;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const auto value = [&]() -> const std::string& {
+        if (const TOptionSpec* spec = FindOption(arg); spec && spec->Apply) {
+            if (!spec->TakesValue()) {
+                spec->Apply(options, {arg});
+                continue;
+            }
             if (i + 1 >= args.size()) {
                 throw EUsage(arg + " には値が必要です");
             }
-            return args[++i];
-        };
-        if (arg == "--delimiter") {
-            const std::string& kind = value();
-            if (kind == "comma") {
-                options.Delimiter = TDelimiterKind::dkComma;
-            } else if (kind == "tab") {
-                options.Delimiter = TDelimiterKind::dkTab;
-            } else if (kind == "space") {
-                options.Delimiter = TDelimiterKind::dkSpace;
-            } else {
-                throw EUsage("--delimiter には comma, tab, space のどれかを指定してください: " +
-                             kind);
+            const std::string& text = args[++i];
+            const auto& choices = spec->Choices;
+            const auto choice = std::find(choices.begin(), choices.end(), text);
+            if (!choices.empty() && choice == choices.end()) {
+                throw EUsage(arg + " には " + ChoiceWords(choices) + "を指定してください: " + text);
             }
-        } else if (arg == "--csv-quotes") {
-            const std::string& reading = value();
-            if (reading == "standard") {
-                options.Preferences.CsvQuotes = TCsvQuotes::cqStandard;
-            } else if (reading == "classic") {
-                options.Preferences.CsvQuotes = TCsvQuotes::cqClassic;
-            } else {
-                throw EUsage("--csv-quotes には standard か classic を指定してください: " +
-                             reading);
-            }
-        } else if (arg == "--keep-presentation") {
-            options.Preferences.KeepPresentation = true;
-        } else if (arg == "--from") {
-            const std::string& format = value();
-            if (format == "csv") {
-                options.From = TInputFormat::ifCsv;
-            } else if (format == "html") {
-                options.From = TInputFormat::ifHtml;
-            } else {
-                throw EUsage("--from には csv か html を指定してください: " + format);
-            }
-        } else if (arg == "--output") {
-            options.Output = value();
-        } else if (arg == "--layout") {
-            options.Layout = value();
-        } else if (arg == "--indent") {
-            const std::string& kind = value();
-            if (kind == "tab") {
-                options.Preferences.IndentChar = 9;
-            } else if (kind == "space") {
-                options.Preferences.IndentChar = 13;
-            } else {
-                throw EUsage("--indent には tab か space を指定してください: " + kind);
-            }
-        } else if (arg == "--indent-width") {
-            try {
-                options.Preferences.IndentWidth =
-                    TOutputPreferences::CheckedIndentWidth(NumberOption(arg, value()));
-            } catch (const std::out_of_range& e) {
-                throw EUsage(arg + ": " + e.what());
-            }
-        } else if (arg == "--empty-cells") {
-            options.Preferences.EmptyCells = value();
-        } else if (arg == "--no-empty-cells") {
-            options.Preferences.EmptyCells.clear();
-        } else if (arg == "--basic-table") {
-            options.Preferences.BasicTable = true;
-        } else if (arg == "--document") {
-            const std::string& kind = value();
-            const std::optional<TMarkupDocument> document = DocumentKindFromName(kind);
-            if (!document) {
-                throw EUsage("--document には fragment, xhtml, html のどれかを指定してください: " +
-                             kind);
-            }
-            options.Preferences.Document = *document;
-        } else if (arg == "--headers-ids") {
-            options.Preferences.HeadersIds = true;
-        } else if (arg == "--check") {
-            options.Check = true;
-        } else if (arg == "--thead") {
-            options.TheadRows = NumberOption(arg, value());
-            if (options.TheadRows < 0) {
-                throw EUsage("--thead には 0 以上の行数を指定してください");
-            }
+            spec->Apply(options, {text, static_cast<std::size_t>(choice - choices.begin())});
         } else if (arg == "--") {
             // Every word after it is a file, whatever it starts with.
             for (++i; i < args.size(); ++i) {
@@ -172,19 +220,49 @@ TConvertOptions ParseOptions(const std::vector<std::string>& args,
 // Whether word (--help, --version) stands among the options, where it wins over every other
 // word; as the value of an option ("--empty-cells --help") it is that value.
 bool AsksFor(const std::vector<std::string>& args, std::string_view word) {
-    constexpr std::string_view kTakingValues[] = {
-        "--delimiter",   "--output", "--indent", "--from",     "--indent-width",
-        "--empty-cells", "--thead",  "--layout", "--document", "--csv-quotes"};
     for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (args[i] == word) {
             return true;
         }
-        if (std::find(std::begin(kTakingValues), std::end(kTakingValues), args[i]) !=
-            std::end(kTakingValues)) {
+        if (const TOptionSpec* spec = FindOption(args[i]); spec && spec->TakesValue()) {
             ++i;
         }
     }
     return false;
+}
+
+// The usage's list of options: the name and its value in a column of their own, the help
+// beside them, on the next line when they leave no room.
+std::string OptionList() {
+    constexpr std::size_t kNameColumn = 29;
+    const std::string helpIndent(2 + kNameColumn, ' ');
+    std::string list;
+    for (const TOptionSpec& spec : OptionSpecs()) {
+        std::string left(spec.Name);
+        if (!spec.Choices.empty()) {
+            left += ' ';
+            for (std::size_t c = 0; c < spec.Choices.size(); ++c) {
+                left += (c > 0 ? "|" : "") + std::string(spec.Choices[c]);
+            }
+        } else if (!spec.Value.empty()) {
+            left += ' ';
+            left += spec.Value;
+        }
+        list += "  " + left;
+        if (left.size() + 2 > kNameColumn) {
+            list += '\n' + helpIndent;
+        } else {
+            list += std::string(kNameColumn - left.size(), ' ');
+        }
+        std::string_view help = spec.Help;
+        for (std::size_t lf; (lf = help.find('\n')) != std::string_view::npos;
+             help.remove_prefix(lf + 1)) {
+            list += std::string(help.substr(0, lf)) + '\n' + helpIndent;
+        }
+        list += std::string(help) + '\n';
+    }
+    list += "  --" + std::string(kNameColumn - 2, ' ') + "これより後ろはオプションでなくファイル名\n";
+    return list;
 }
 
 bool FromStdin(const std::optional<std::string>& input) {
@@ -208,7 +286,7 @@ std::string ReadBounded(int fd, const std::string& name) {
             if (errno == EINTR) {
                 continue;
             }
-            throw std::runtime_error(name + " を読み込めません (" + std::strerror(errno) + ")");
+            throw std::runtime_error(name + " を読み込めません (" + FileErrorCause(errno, true) + ")");
         }
         if (bytes.size() + static_cast<std::size_t>(n) > kMaxStreamedInput) {
             throw std::runtime_error(name + " は 256 MiB を超えるため読み込みません");
@@ -394,7 +472,7 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
         TAtomicFile file(*options.Output);
         TAtomicFileStream stream(file);
         if (!write(stream)) {
-            throw EFCreateError(*options.Output);
+            throw EFCreateError(*options.Output, file.Error());
         }
         file.Commit();
         return 0;
@@ -420,37 +498,7 @@ std::string ConverterUsage() {
            "変換し、「ファイルに保存」と同じバイト列を書き出します。ファイルは UTF-8 または\n"
            "Shift_JIS (バイト順マークがあれば UTF-16 も) のテキストとして読みます。\n"
            "\n"
-           "  --from csv|html              入力の形式 (既定: 拡張子が .html .htm .xhtml なら "
-           "html、\n"
-           "                               ほかは csv)。html は表のマークアップを読み直します\n"
-           "  --delimiter comma|tab|space  区切り (既定: comma)\n"
-           "  --csv-quotes standard|classic\n"
-           "                               引用符の読み方。standard は表計算ソフトと同じ RFC 4180\n"
-           "                               (\"\" は \" 一つ、引用符の中の改行はセルの改行)。\n"
-           "                               既定は設定の「CSV の読み方」(初めは classic)\n"
-           "  --keep-presentation          html の style, align, 表計算ソフトの class などを\n"
-           "                               捨てずに読み込む\n"
-           "  --layout FILE                マークアップした表 FILE "
-           "にデータのテキストだけを入れる。\n"
-           "                               セルの th, em, リンク, 属性, "
-           "結合と行の種類はそのまま、\n"
-           "                               行と列の数はデータに合わせます\n"
-           "  --output FILE                出力先 (既定: 標準出力)。失敗したときは何も書きません\n"
-           "  --indent tab|space           インデントの文字\n"
-           "  --indent-width N             1 段のインデントの字数 (0 以下でインデントなし)\n"
-           "  --empty-cells TEXT           空白セル(td,th)に入れる文字列\n"
-           "  --no-empty-cells             空白セルに何も入れない\n"
-           "  --basic-table                Basic Table (thead, tfoot, tbody なし) で出力する\n"
-           "  --thead N                    先頭の N 行を thead にする (th と scope=\"col\")\n"
-           "  --headers-ids                複雑な表に headers/id を付ける\n"
-           "  --document fragment|xhtml|html\n"
-           "                               出力の形: body の断片 (既定)、XHTML 1.0 の文書、\n"
-           "                               HTML の文書 (文書の title は最初の caption か\n"
-           "                               ファイル名)\n"
-           "  --check                      変換に加えてアクセシビリティ検査の結果を標準エラーへ\n"
-           "  --help                       この説明を表示する\n"
-           "  --version                    プログラムの名前と版を表示する\n"
-           "  --                           これより後ろはオプションでなくファイル名\n"
+           + OptionList() +
            "\n"
            "指定しなかった出力の設定には、プログラムで保存した設定 (なければ初期値) を使います。\n"
            "終了コード: 0 成功、1 変換の失敗 (メッセージは標準エラー)、2 使い方の誤り。\n"
@@ -495,7 +543,7 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
             TAtomicFile file(*options.Output);
             TAtomicFileStream stream(file);
             if (!convert(stream)) {
-                throw EFCreateError(*options.Output);
+                throw EFCreateError(*options.Output, file.Error());
             }
             file.Commit();
         } else {

@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kReadSize = 256 * 1024;
 
 std::string ErrnoText(int error) {
-    return std::strerror(error);
+    return FileErrorCause(error, true);
 }
 
 }  // namespace
@@ -54,8 +54,8 @@ TTableInput::TTableInput(const std::optional<std::string>& path, int stdinFd, TD
         }
     } else {
         FName = *path;
-        FFd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-        FOwnsFd = FFd >= 0;
+        FOwned.Reset(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+        FFd = FOwned.Get();
         if (FFd < 0 || ::fstat(FFd, &info) != 0) {
             throw EFOpenError(FName);
         }
@@ -64,7 +64,7 @@ TTableInput::TTableInput(const std::optional<std::string>& path, int stdinFd, TD
         if (FIsStdin) {
             throw EInputError(FName + " を読み込めません (" + ErrnoText(EISDIR) + ")");
         }
-        throw EFOpenError(FName);
+        throw EFOpenError(FName, EISDIR);
     }
     // A regular file is read twice from where it starts; anything else only once.
     if (S_ISREG(info.st_mode)) {
@@ -76,14 +76,7 @@ TTableInput::TTableInput(const std::optional<std::string>& path, int stdinFd, TD
     }
 }
 
-TTableInput::~TTableInput() {
-    if (FOwnsFd) {
-        ::close(FFd);
-    }
-    if (FSpoolFd >= 0) {
-        ::close(FSpoolFd);
-    }
-}
+TTableInput::~TTableInput() = default;
 
 void TTableInput::ReadFailed() const {
     if (!FIsStdin) {
@@ -99,8 +92,8 @@ void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) 
         if (::lseek(FFd, FStart, SEEK_SET) < 0) {
             ReadFailed();
         }
-    } else if (FSpoolFd >= 0) {
-        fd = FSpoolFd;
+    } else if (FSpool.Valid()) {
+        fd = FSpool.Get();
         if (::lseek(fd, 0, SEEK_SET) < 0) {
             throw EInputError(FName + " の一時ファイルを読み込めません (" + ErrnoText(errno) + ")");
         }
@@ -108,8 +101,8 @@ void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) 
         // The first reading of a pipe or terminal keeps a copy for the second. The file is
         // created exclusively with owner-only access and unlinked at once.
         std::string pattern = GetTempDir() + "quillet-input-XXXXXX";
-        FSpoolFd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (FSpoolFd < 0) {
+        FSpool.Reset(::mkostemp(pattern.data(), O_CLOEXEC));
+        if (!FSpool.Valid()) {
             throw EFCreateError(pattern);
         }
         ::unlink(pattern.c_str());
@@ -117,7 +110,7 @@ void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) 
     }
     // The spool keeps the text as the reader gives it (a UTF-16 input decoded, nothing past the
     // end of the text), and is read again as it is.
-    const bool decode = fd != FSpoolFd;
+    const bool decode = fd != FSpool.Get();
     TTextReader reader;
     TLineCutter cutter;
     std::string text;
@@ -126,7 +119,7 @@ void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) 
             throw EUnknownEncoding(FName);
         }
         cutter.Feed(text, line);
-        if (spool && !WriteAllBytes(FSpoolFd, text)) {
+        if (spool && !WriteAllBytes(FSpool.Get(), text)) {
             throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) + ")");
         }
         text.clear();

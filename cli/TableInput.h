@@ -10,6 +10,7 @@ inline constexpr char kStdinName[] = "(標準入力)";
 #include <string>
 
 #include "DelimitedReader.h"
+#include "FileDescriptor.h"
 #include "OutputPreferences.h"
 
 class TStream;
@@ -67,10 +68,10 @@ private:
 
     std::string FName;
     bool FIsStdin = false;
-    int FFd = -1;
-    bool FOwnsFd = false;
-    long long FStart = 0;  // where the text starts in FFd
-    int FSpoolFd = -1;     // standard input's copy, once it has been read
+    int FFd = -1;             // the file's own descriptor or standard input's
+    TFileDescriptor FOwned;   // FFd when it is the file's
+    long long FStart = 0;     // where the text starts in FFd
+    TFileDescriptor FSpool;   // standard input's copy, once it has been read
     bool FRewindable = false;
     TDelimiterKind FKind;
     TCsvQuotes FQuoteReading;

@@ -11,6 +11,7 @@
 #include <QStyleOptionHeader>
 #include <QTimer>
 #include <cmath>
+#include <new>
 
 #include "CellDelegate.h"
 #include "CellPainter.h"
@@ -576,6 +577,9 @@ bool TStrColGrid::SelectCell(int ACol, int ARow) {
             if (rowMoves && OnRowChanged) {
                 OnRowChanged(*this, oldRow, ARow);
             }
+        } catch (const std::bad_alloc&) {
+            // Memory running out is no refusal of the move: the program's handler reports it.
+            throw;
         } catch (const std::exception&) {
             // A handler refuses the move by raising; the refusal is all it says, nothing is
             // shown.

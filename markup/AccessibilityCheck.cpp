@@ -340,7 +340,7 @@ private:
 
     // The text that names a header cell to the user.
     static std::string HeaderName(const TFormedCell& cell) {
-        return "「" + TrimControls(cell.Source->Text) + "」";
+        return "「" + std::string(TrimControls(cell.Source->Text)) + "」";
     }
 
     void CheckCells(const TFormedTable& formed) {

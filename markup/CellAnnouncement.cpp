@@ -1,6 +1,7 @@
 #include "CellAnnouncement.h"
 
 #include <algorithm>
+#include <span>
 
 #include "CellMerging.h"
 #include "GridData.h"
@@ -10,7 +11,7 @@ namespace {
 
 // One line, as a screen reader says it: a line break is a pause, not a new announcement.
 std::string SpokenText(const std::string& text) {
-    std::string spoken = TrimControls(text);
+    std::string spoken(TrimControls(text));
     for (char& c : spoken) {
         if (c == '\n' || c == '\r' || c == '\t') {
             c = ' ';
@@ -53,10 +54,6 @@ THeaderAxes NamedHeaders(const TFormedTable& formed, int index, std::string_view
         return std::pair(cells[a].X, cells[a].Y) < std::pair(cells[b].X, cells[b].Y);
     });
     return axes;
-}
-
-bool IsGroupRow(TRowKind kind) {
-    return kind == TRowKind::rkThead || kind == TRowKind::rkTfoot || kind == TRowKind::rkTbody;
 }
 
 }  // namespace
@@ -157,7 +154,7 @@ bool TCellAnnouncer::TakeTexts() {
         if (row < FFirstRow || row > FLastRow || col < 1 || col > width) {
             continue;
         }
-        if (!IsGroupRow(FDocument.Model().Row(row - 1).Kind)) {
+        if (!IsGroupKind(FDocument.Model().Row(row - 1).Kind)) {
             return false;
         }
         const int index = FCellIndex[static_cast<std::size_t>(row - FFirstRow) * width + (col - 1)];
@@ -246,12 +243,12 @@ std::optional<TAnnouncement> TCellAnnouncer::Announce(int gridCol, int gridRow,
     }
     const TTableModel& model = FDocument.Model();
     const TTableRow& row = model.Row(gridRow - 1);
-    if (!IsGroupRow(row.Kind)) {
+    if (!IsGroupKind(row.Kind)) {
         TAnnouncement announcement;
         announcement.Role = row.Kind;
         const std::vector<std::string>& texts = grid.RowTexts(gridRow);
         announcement.Text =
-            SpokenText(JoinRowTexts(std::vector<std::string>(texts.begin() + 1, texts.end())));
+            SpokenText(JoinRowTexts(std::span<const std::string>(texts).subspan(1)));
         return announcement;
     }
     const auto [col, ownerRow] = CoverOwner(model, gridCol, gridRow);

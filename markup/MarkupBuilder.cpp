@@ -1,40 +1,21 @@
 #include "MarkupBuilder.h"
 
 #include <optional>
+#include <span>
 
 #include "AttributeList.h"
 #include "Dom.h"
 #include "HeaderIds.h"
+#include "MarkupNameError.h"
 #include "TableDocument.h"
 #include "TableLayout.h"
 #include "Utf.h"
 
 namespace {
 
-// Removes the characters U+0000–U+0020 from both ends.
-std::u16string_view TrimText(std::u16string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && text[begin] <= u' ') {
-        ++begin;
-    }
-    while (end > begin && text[end - 1] <= u' ') {
-        --end;
-    }
-    return text.substr(begin, end - begin);
-}
-
-// The non-empty texts of the row's data cells, each followed by one blank.
-std::u16string RowText(const TGridData& grid, int gridRow) {
-    std::string text;
-    for (int c = 1; c < grid.ColCount(); ++c) {
-        const std::string& cell = grid.Cells(c, gridRow);
-        if (!cell.empty()) {
-            text += cell;
-            text += ' ';
-        }
-    }
-    return Utf8ToUtf16(text);
+// The text of grid row gridRow for an element that stands for the whole row.
+std::string RowText(const TGridData& grid, int gridRow) {
+    return JoinRowTexts(std::span<const std::string>(grid.RowTexts(gridRow)).subspan(1));
 }
 
 void SetCellAttributes(const TTableCell& cell, TdomElement& element) {
@@ -60,17 +41,6 @@ void AppendCellText(TdomDocument& document, TdomElement& holder, std::string_vie
         start = lf + 1;
     }
     holder.appendChild(document.createTextNode(Utf8ToUtf16(text.substr(start))));
-}
-
-const char16_t* GroupName(TRowKind kind) {
-    switch (kind) {
-        case TRowKind::rkThead:
-            return u"thead";
-        case TRowKind::rkTfoot:
-            return u"tfoot";
-        default:
-            return u"tbody";
-    }
 }
 
 // One build: the state that carries from row to row.
@@ -126,11 +96,11 @@ private:
         if (PlaceRow(FPrevious, TRowKind::rkSummary).NewTable) {
             NewTable();
         }
-        std::u16string text = RowText(FTable.Grid(), r);
+        std::string text = RowText(FTable.Grid(), r);
         if (FPrevious == TRowKind::rkSummary) {
-            text.insert(0, FCurrentTable->getAttribute(u"summary"));
+            text.insert(0, Utf16ToUtf8(FCurrentTable->getAttribute(u"summary")));
         }
-        FCurrentTable->setAttribute(u"summary", TrimText(text));
+        FCurrentTable->setAttribute(u"summary", Utf8ToUtf16(TrimControls(text)));
     }
 
     void CaptionRow(int r) {
@@ -151,7 +121,7 @@ private:
             if (FPreferences.BasicTable) {
                 FCurrentGroup = FCurrentTable;
             } else {
-                FCurrentGroup = FDocument.createElement(GroupName(kind));
+                FCurrentGroup = FDocument.createElement(Utf8ToUtf16(GroupName(kind)));
                 if (placement.BeforeFirstTbody) {
                     FCurrentTable->insertBefore(FCurrentGroup,
                                                 FCurrentTable->firstChildElementNamed(u"tbody"));
@@ -213,11 +183,6 @@ private:
 
 }  // namespace
 
-std::string EBadMarkupName::Detail() const {
-    std::string where = FRow > 0 ? "行 " + std::to_string(FRow) + " の" : std::string();
-    return where + FKind + "「" + FName + "」";
-}
-
 void BuildTableTree(const TTableDocument& table, const TOutputPreferences& preferences,
                     TdomDocument& document, TdomElement& root) {
     TTreeBuilder(table, preferences, document, root).Build();
@@ -229,5 +194,5 @@ void FillRowElement(const TTableDocument& table, TdomDocument& document, TdomEle
     for (int c = 1; c < grid.ColCount(); ++c) {
         SetCellAttributes(table.Model().Cell(gridRow - 1, c - 1), element);
     }
-    element.appendChild(document.createTextNode(TrimText(RowText(grid, gridRow))));
+    element.appendChild(document.createTextNode(Utf8ToUtf16(TrimControls(RowText(grid, gridRow)))));
 }

@@ -90,7 +90,8 @@ std::string DocumentTitle(const TTableDocument& table, std::string_view fileName
         if (rows[static_cast<std::size_t>(r - 1)]->Kind != TRowKind::rkCaption) {
             continue;
         }
-        if (std::string caption = TrimControls(JoinRowTexts(GridRowContent(grid, table.Model(), r).Texts));
+        if (std::string caption(
+                TrimControls(JoinRowTexts(GridRowContent(grid, table.Model(), r).Texts)));
             !caption.empty()) {
             return caption;
         }

@@ -9,9 +9,9 @@
 class TStream;
 class TTableDocument;
 
-// Delivers the markup of the table. Every command writes it with the streaming writer; the
-// tree chain (build the tree, indent a copy of it, write the copy) stays as the reference
-// that gives the same bytes. Holds the chain's document factory and writer for the program's
+// Delivers the markup of the table. The streaming writer writes it, except with headers/id on:
+// the ids are planned over the whole output, which the tree chain (build the tree, indent a
+// copy of it, write the copy) lays out first. Without headers/id both give the same bytes. Holds the chain's document factory and writer for the program's
 // whole run; a run of the chain releases both of its documents when it ends.
 class TMarkupWriter {
 public:

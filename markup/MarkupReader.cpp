@@ -5,6 +5,7 @@
 
 #include "AttributeList.h"
 #include "TableDocument.h"
+#include "TableLayout.h"
 #include "TextExcerpt.h"
 #include "Utf.h"
 #include "XmlName.h"
@@ -255,7 +256,7 @@ public:
             TopNode(documentElement);
         }
         FContent.ColCount = std::max(FContent.ColCount, 1);
-        TTableDocument::CheckCapacity(static_cast<long long>(FContent.Rows.size()),
+        TTableModel::CheckCapacity(static_cast<long long>(FContent.Rows.size()),
                                       FContent.ColCount);
         for (TTableRowContent& row : FContent.Rows) {
             row.Texts.resize(FContent.ColCount);
@@ -373,7 +374,7 @@ private:
     TTableRowContent& AddRow(TRowKind kind) {
         // Checked as rows come so that a huge document is refused before it is all laid out.
         if (FContent.Rows.size() >= static_cast<std::size_t>(TTableModel::kRowCapacity)) {
-            TTableDocument::CheckCapacity(static_cast<long long>(FContent.Rows.size()) + 1,
+            TTableModel::CheckCapacity(static_cast<long long>(FContent.Rows.size()) + 1,
                                           FContent.ColCount);
         }
         TTableRowContent& row = FContent.Rows.emplace_back();
@@ -545,18 +546,8 @@ private:
         return false;
     }
 
-    // Whether a table whose first row has this kind is started anew by the builder.
-    bool StartsTable(TRowKind kind) const {
-        switch (kind) {
-            case TRowKind::rkSummary:
-                return FPrevious != TRowKind::rkSummary && FPrevious != TRowKind::rkCaption;
-            case TRowKind::rkCaption:
-                return FPrevious != TRowKind::rkSummary;
-            default:
-                return kind < FPrevious &&
-                       !(kind == TRowKind::rkTfoot && FPrevious == TRowKind::rkTbody);
-        }
-    }
+    // Whether a table whose first row has this kind is started anew by the writers.
+    bool StartsTable(TRowKind kind) const { return PlaceRow(FPrevious, kind).NewTable; }
 
     void Table(const TMarkupNode& table) {
         FHasTable = true;
@@ -742,7 +733,7 @@ private:
                 }
                 PlaceCell(child, slots, i, col, top);
             }
-            TTableDocument::CheckCapacity(
+            TTableModel::CheckCapacity(
                 static_cast<long long>(FContent.Rows.size()) + i + 1,
                 std::max<long long>(FContent.ColCount, static_cast<long long>(slots[i].size())));
         }

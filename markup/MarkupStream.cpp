@@ -1,9 +1,5 @@
 #include "MarkupStream.h"
 
-#include "MarkupBuilder.h"
-
-#include "DelimitedReader.h"
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -11,7 +7,9 @@
 #include "AttributeList.h"
 #include "DomException.h"
 #include "GridData.h"
+#include "MarkupNameError.h"
 #include "Stream.h"
+#include "TableLayout.h"
 #include "Utf.h"
 #include "XmlName.h"
 
@@ -136,16 +134,9 @@ std::string ValidUtf8(std::string_view text) {
     return IsValidUtf8(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
 }
 
-// The non-empty texts of the row, each followed by one blank, made valid UTF-8.
+// The row's text for an element that stands for the whole row, made valid UTF-8.
 std::string RowText(const TStreamRow& row) {
-    std::string text;
-    for (std::string_view cell : row.Texts) {
-        if (!cell.empty()) {
-            text += cell;
-            text += ' ';
-        }
-    }
-    return ValidUtf8(text);
+    return ValidUtf8(JoinRowTexts(row.Texts));
 }
 
 // Fails as the tree would, naming the row and the name for the user.
@@ -160,21 +151,6 @@ void CheckName(std::string_view name, const char* kind, int gridRow) {
 void CheckAttributeNames(const TTableCell& cell, int gridRow) {
     for (const std::string& line : cell.Attributes) {
         CheckName(AttributeLineName(line), "属性名", gridRow);
-    }
-}
-
-bool IsGroupKind(TRowKind kind) {
-    return kind == TRowKind::rkThead || kind == TRowKind::rkTfoot || kind == TRowKind::rkTbody;
-}
-
-const char* GroupName(TRowKind kind) {
-    switch (kind) {
-        case TRowKind::rkThead:
-            return "thead";
-        case TRowKind::rkTfoot:
-            return "tfoot";
-        default:
-            return "tbody";
     }
 }
 
@@ -255,6 +231,10 @@ void TMarkupStreamWriter::Row(const TStreamRow& row) {
     if (FFailed) {
         return;
     }
+    const TRowPlacement placement = PlaceRow(FPrevious, row.Kind);
+    if (placement.NewTable) {
+        NewTable();
+    }
     switch (row.Kind) {
         case TRowKind::rkSummary:
             SummaryRow(row);
@@ -265,7 +245,7 @@ void TMarkupStreamWriter::Row(const TStreamRow& row) {
         case TRowKind::rkThead:
         case TRowKind::rkTfoot:
         case TRowKind::rkTbody:
-            GroupRow(row);
+            GroupRow(row, placement);
             break;
         case TRowKind::rkBlock:
             BlockRow(row);
@@ -322,7 +302,7 @@ void TMarkupStreamWriter::EndTable() {
 }
 
 void TMarkupStreamWriter::CloseGroup() {
-    if (!FGroupName) {
+    if (FGroupName.empty()) {
         return;
     }
     std::string& out = GroupTarget();
@@ -330,7 +310,7 @@ void TMarkupStreamWriter::CloseGroup() {
     out += "</";
     out += FGroupName;
     out += ">\n";
-    FGroupName = nullptr;
+    FGroupName = {};
     FGroup = -1;
 }
 
@@ -352,37 +332,27 @@ std::string& TMarkupStreamWriter::GroupTarget() {
 }
 
 void TMarkupStreamWriter::SummaryRow(const TStreamRow& row) {
-    if (FPrevious != TRowKind::rkSummary && FPrevious != TRowKind::rkCaption) {
-        NewTable();
-    }
     std::string text = RowText(row);
     if (FPrevious == TRowKind::rkSummary && FSummary) {
         text.insert(0, *FSummary);
     }
-    FSummary = std::string(TrimLine(text));
+    FSummary = std::string(TrimControls(text));
 }
 
 void TMarkupStreamWriter::CaptionRow(const TStreamRow& row) {
-    if (FPrevious != TRowKind::rkSummary) {
-        NewTable();
-    }
     AppendRowElement(TableChildTarget(), 2, "caption", row);
 }
 
-void TMarkupStreamWriter::GroupRow(const TStreamRow& row) {
+void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& placement) {
     const TRowKind kind = row.Kind;
-    const bool tfootAfterTbody = kind == TRowKind::rkTfoot && FPrevious == TRowKind::rkTbody;
-    if (kind < FPrevious && !tfootAfterTbody) {
-        NewTable();
-    }
     const bool basic = FPreferences.BasicTable;
-    if (kind != FPrevious && !basic) {
+    if (placement.NewGroup && !basic) {
         CloseGroup();
         FGroupName = GroupName(kind);
         std::string* out = &FOut;
         if (!FStreaming) {
             auto at = FChunks.end();
-            if (tfootAfterTbody) {
+            if (placement.BeforeFirstTbody) {
                 at = std::find_if(FChunks.begin(), FChunks.end(),
                                   [](const TChunk& chunk) { return chunk.Tbody; });
             }
@@ -470,7 +440,7 @@ void TMarkupStreamWriter::AppendRowElement(std::string& out, int depth, std::str
     out += name;
     AppendAttributes(out, attributes);
     out += '>';
-    AppendText(out, TrimLine(RowText(row)));
+    AppendText(out, TrimControls(RowText(row)));
     out += "</";
     out += name;
     out += ">\n";
@@ -499,36 +469,28 @@ bool WriteTableMarkup(const TGridData& grid, const TTableModel& model,
                       std::size_t* replaced) {
     const int rows = grid.RowCount() - 1;
     const int cols = grid.ColCount() - 1;
-    // The first pass: what the tree chain would fail on, in its order, before any byte.
     int lastTfoot = -1;
-    for (int r = 0; r < rows; ++r) {
-        const TTableRow& row = model.Row(r);
-        if (row.Kind == TRowKind::rkTfoot) {
-            lastTfoot = r;
-        }
-        if (row.Kind == TRowKind::rkSummary) {
-            continue;
-        }
-        if (row.Kind == TRowKind::rkBlock) {
-            CheckName(row.ElementName, "要素名", r + 1);
-        }
-        for (int c = 0; c < cols; ++c) {
-            const TTableCell& cell = model.Cell(r, c);
-            if (!IsGroupKind(row.Kind) || cell.Cover == TCellCover::ccNone) {
-                CheckAttributeNames(cell, r + 1);
-            }
-        }
-    }
-    TMarkupStreamWriter writer(preferences, stream);
     std::vector<std::string_view> texts(static_cast<std::size_t>(cols));
-    for (int r = 0; r < rows; ++r) {
+    const auto streamRow = [&](int r) {
         const TTableRow& row = model.Row(r);
         for (int c = 0; c < cols; ++c) {
             texts[static_cast<std::size_t>(c)] = grid.Cells(c + 1, r + 1);
         }
-        writer.Row({r + 1, row.Kind, row.ElementName, texts,
-                    std::span<TTableCell* const>(row.Cells.data(), static_cast<std::size_t>(cols)),
-                    lastTfoot > r});
+        return TStreamRow{
+            r + 1, row.Kind, row.ElementName, texts,
+            std::span<TTableCell* const>(row.Cells.data(), static_cast<std::size_t>(cols)),
+            lastTfoot > r};
+    };
+    // The first pass: what the tree chain would fail on, in its order, before any byte.
+    for (int r = 0; r < rows; ++r) {
+        CheckMarkupRow(streamRow(r));
+        if (model.Row(r).Kind == TRowKind::rkTfoot) {
+            lastTfoot = r;
+        }
+    }
+    TMarkupStreamWriter writer(preferences, stream);
+    for (int r = 0; r < rows; ++r) {
+        writer.Row(streamRow(r));
     }
     const bool written = writer.Finish();
     if (replaced) {

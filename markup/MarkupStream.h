@@ -61,7 +61,7 @@ private:
 
     void SummaryRow(const TStreamRow& row);
     void CaptionRow(const TStreamRow& row);
-    void GroupRow(const TStreamRow& row);
+    void GroupRow(const TStreamRow& row, const struct TRowPlacement& placement);
     void BlockRow(const TStreamRow& row);
 
     void NewTable();
@@ -98,7 +98,7 @@ private:
     bool FStreaming = false;  // the start tag is out and children go straight to the output
     std::vector<TChunk> FChunks;
     int FGroup = -1;  // index in FChunks of the open group while held
-    const char* FGroupName = nullptr;
+    std::string_view FGroupName;  // of the open group; empty when none is open
 };
 
 // Writes the markup of the whole table. Everything that makes the tree chain fail is looked

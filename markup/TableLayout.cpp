@@ -1,7 +1,5 @@
 #include "TableLayout.h"
 
-#include "DelimitedReader.h"
-
 #include "GridData.h"
 
 TRowPlacement PlaceRow(TRowKind previous, TRowKind kind) {
@@ -29,19 +27,15 @@ TRowPlacement PlaceRow(TRowKind previous, TRowKind kind) {
     return placement;
 }
 
-std::string TrimControls(const std::string& text) {
-    return std::string(TrimLine(text));
-}
-
-std::string JoinRowTexts(const std::vector<std::string>& texts) {
-    std::string joined;
-    for (const std::string& text : texts) {
-        if (!text.empty()) {
-            joined += text;
-            joined += ' ';
-        }
+std::string_view GroupName(TRowKind kind) {
+    switch (kind) {
+        case TRowKind::rkThead:
+            return "thead";
+        case TRowKind::rkTfoot:
+            return "tfoot";
+        default:
+            return "tbody";
     }
-    return joined;
 }
 
 TMarkupTable& TTableLayout::CurrentTable(int gridRow) {
@@ -66,8 +60,8 @@ void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
         case TRowKind::rkSummary: {
             TMarkupTable& table = CurrentTable(gridRow);
             const std::string text = JoinRowTexts(row.Texts);
-            table.Summary =
-                TrimControls(FPrevious == TRowKind::rkSummary ? table.Summary + text : text);
+            table.Summary = std::string(
+                TrimControls(FPrevious == TRowKind::rkSummary ? table.Summary + text : text));
             table.HasSummary = true;
             if (FPrevious != TRowKind::rkSummary) {
                 table.SummaryFirstRow = gridRow;
@@ -79,7 +73,7 @@ void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
         case TRowKind::rkBlock: {
             if (row.Kind == TRowKind::rkCaption) {
                 TMarkupTable& table = CurrentTable(gridRow);
-                table.Captions.emplace_back(gridRow, TrimControls(JoinRowTexts(row.Texts)));
+                table.Captions.emplace_back(gridRow, std::string(TrimControls(JoinRowTexts(row.Texts))));
             }
             // The element keeps the value of the last cell that sets the attribute.
             std::optional<TElementId> last;

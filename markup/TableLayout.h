@@ -8,18 +8,23 @@
 
 #include "AttributeList.h"
 #include "OutputPreferences.h"
+#include "RowText.h"
 #include "TableContent.h"
 #include "TableModel.h"
 
 class TGridData;
 
-// What a row of a role does to the output, given the role of the row handled before it.
+// What a row of a role does to the output, given the role of the row handled before it. This
+// is the one statement of where tables and row groups start: the writers, the layout and the
+// reader all ask it.
 struct TRowPlacement {
     bool NewTable = false;  // a new table element starts with this row
     bool NewGroup = false;  // a group row that opens a new row group (or, basic, rejoins the table)
     bool BeforeFirstTbody = false;  // the new group goes before the table's first tbody
 };
 TRowPlacement PlaceRow(TRowKind previous, TRowKind kind);
+// The element of a row group of the kind: "thead", "tfoot" or "tbody".
+std::string_view GroupName(TRowKind kind);
 
 // A th or td as the markup gives it.
 struct TMarkupCell {
@@ -94,11 +99,6 @@ TTableRowContent GridRowContent(const TGridData& grid, const TTableModel& model,
 // The layout of the whole table.
 TTableLayout LayoutTables(const TGridData& grid, const TTableModel& model,
                           const TOutputPreferences& preferences);
-
-// Removes the characters U+0000–U+0020 from both ends.
-std::string TrimControls(const std::string& text);
-// The non-empty texts, each followed by one blank.
-std::string JoinRowTexts(const std::vector<std::string>& texts);
 
 // The value the markup gives attribute name (exactly so spelt) of a cell with these lines:
 // the value of the first line of that name without regard to case, as the builder writes it.

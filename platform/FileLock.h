@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "FileDescriptor.h"
+
 class EFileLockError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -18,18 +20,12 @@ public:
     // Creates the lock file if needed and waits for the lock. Throws EFileLockError, also when
     // the lock file is a link (dangling or not) or not a regular file.
     explicit TFileLock(const std::filesystem::path& lockFile);
-    ~TFileLock();
-    TFileLock(TFileLock&& other) noexcept;
-    TFileLock& operator=(TFileLock&& other) noexcept;
-    TFileLock(const TFileLock&) = delete;
-    TFileLock& operator=(const TFileLock&) = delete;
 
-    bool Locked() const { return FFd >= 0; }
+    bool Locked() const { return FFile.Valid(); }
 
     // The lock file that guards whole-set updates of a store kept in storeFile.
     static std::filesystem::path UpdateLockFor(const std::filesystem::path& storeFile);
 
 private:
-    void Release() noexcept;
-    int FFd = -1;
+    TFileDescriptor FFile;  // closing it drops the flock
 };

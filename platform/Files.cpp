@@ -86,13 +86,14 @@ TSaveTarget ResolveTarget(const std::string& path) {
     struct stat entry {};
     if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
         if (!MayFollow(path, entry)) {
-            throw EFCreateError(path);
+            throw EFCreateError(path, std::string("ほかのユーザーが置いたシンボリックリンクです"));
         }
         // A dangling or looping link has no file to replace; creating one wherever it points
         // would write where the user never chose to.
         char* resolved = ::realpath(path.c_str(), nullptr);
         if (!resolved) {
-            throw EFCreateError(path);
+            throw errno == ENOENT ? EFCreateError(path, std::string("リンク先がありません"))
+                                  : EFCreateError(path);
         }
         file = resolved;
         std::free(resolved);
@@ -102,13 +103,18 @@ TSaveTarget ResolveTarget(const std::string& path) {
     result.Folder = target.has_parent_path() ? target.parent_path().string() : ".";
     result.Name = target.filename().string();
     if (result.Name.empty()) {
-        throw EFCreateError(path);
+        throw EFCreateError(path, EISDIR);
     }
     if (::stat(file.c_str(), &result.Info) == 0) {
         result.Exists = true;
+        if (S_ISDIR(result.Info.st_mode)) {
+            throw EFCreateError(path, EISDIR);
+        }
+        if (!S_ISREG(result.Info.st_mode)) {
+            throw EFCreateError(path, std::string("通常のファイルではありません"));
+        }
         // Renaming over a file needs only the folder's permission: the file's own decides.
-        if (!S_ISREG(result.Info.st_mode) ||
-            ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
             throw EFCreateError(path);
         }
     } else if (errno != ENOENT) {
@@ -174,22 +180,19 @@ public:
                 return;
             }
         }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            FName = RandomTempName();
-            FFile.Reset(::openat(folder, FName.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            if (FFile.Get() >= 0) {
-                if (!folderPath.empty()) {
-                    FSlot = RegisterTempPath(folderPath + "/" + FName);
-                }
-                return;
-            }
-            if (errno != EEXIST) {
-                break;
-            }
+        const std::optional<std::string> name =
+            TakeFreeName([](int) { return RandomTempName(); }, [&](const std::string& candidate) {
+                FFile.Reset(::openat(folder, candidate.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                return FFile.Valid();
+            });
+        if (!name) {
+            throw EFCreateError(path);
         }
-        FName.clear();
-        throw EFCreateError(path);
+        FName = *name;
+        if (!folderPath.empty()) {
+            FSlot = RegisterTempPath(folderPath + "/" + FName);
+        }
     }
     TSaveTemp(const TSaveTemp&) = delete;
     TSaveTemp& operator=(const TSaveTemp&) = delete;
@@ -222,18 +225,17 @@ public:
 private:
     bool LinkUnnamed() {
         const std::string self = "/proc/self/fd/" + std::to_string(FFile.Get());
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string name = RandomTempName();
-            if (::linkat(AT_FDCWD, self.c_str(), FFolder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-                ::linkat(FFile.Get(), "", FFolder, name.c_str(), AT_EMPTY_PATH) == 0) {
-                FName = name;
-                return true;
-            }
-            if (errno != EEXIST) {
-                return false;
-            }
+        const std::optional<std::string> name =
+            TakeFreeName([](int) { return RandomTempName(); }, [&](const std::string& candidate) {
+                return ::linkat(AT_FDCWD, self.c_str(), FFolder, candidate.c_str(),
+                                AT_SYMLINK_FOLLOW) == 0 ||
+                       ::linkat(FFile.Get(), "", FFolder, candidate.c_str(), AT_EMPTY_PATH) == 0;
+            });
+        if (!name) {
+            return false;
         }
-        return false;
+        FName = *name;
+        return true;
     }
 
     int FFolder;
@@ -280,14 +282,17 @@ void OverwriteInPlace(const std::string& path, const TSaveTarget& target, std::s
     const TFileDescriptor file(
         ::open(target.Path().c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || info.st_dev != target.Info.st_dev ||
-        info.st_ino != target.Info.st_ino) {
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) {
         throw EFCreateError(path);
     }
+    if (info.st_dev != target.Info.st_dev || info.st_ino != target.Info.st_ino) {
+        throw EFCreateError(path, std::string("保存中にほかのファイルに置き換えられました"));
+    }
     const auto size = static_cast<off_t>(bytes.size());
-    if (size > info.st_size && ::posix_fallocate(file.Get(), 0, size) != 0) {
+    // posix_fallocate returns its error instead of setting errno.
+    if (const int error = size > info.st_size ? ::posix_fallocate(file.Get(), 0, size) : 0) {
         (void)::ftruncate(file.Get(), info.st_size);
-        throw EFCreateError(path);
+        throw EFCreateError(path, error);
     }
     if (!WriteAllBytes(file.Get(), bytes) || ::ftruncate(file.Get(), size) != 0 ||
         ::fsync(file.Get()) != 0) {
@@ -314,8 +319,11 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
 std::string ReadFileBytes(const std::string& path) {
     const TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) {
         throw EFOpenError(path);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw EFOpenError(path, EISDIR);
     }
     return ReadAll(file.Get(), path, info);
 }
@@ -423,7 +431,10 @@ TAtomicFile::TAtomicFile(const std::string& path, TTempKind kind)
 TAtomicFile::~TAtomicFile() = default;
 
 bool TAtomicFile::Write(std::string_view bytes) {
-    FFailed = FFailed || !FState->Temp || !WriteAllBytes(FState->Temp->Fd(), bytes);
+    if (!FFailed && (!FState->Temp || !WriteAllBytes(FState->Temp->Fd(), bytes))) {
+        FFailed = true;
+        FError = FState->Temp ? errno : EBADF;
+    }
     return !FFailed;
 }
 
@@ -464,7 +475,7 @@ void PutInPlace(std::unique_ptr<TSaveTemp> temp, int folder, const std::string& 
 
 void TAtomicFile::Commit() {
     if (!FState->Temp || FFailed) {
-        throw EFCreateError(FPath);
+        throw EFCreateError(FPath, FError);
     }
     const TSaveTarget& target = FState->Target;
     PutInPlace(std::move(FState->Temp), FState->Folder.Get(), target.Folder, target.Name, FPath,
@@ -484,7 +495,7 @@ TPrivateFolder::TPrivateFolder(const std::string& path) : FPath(path) {
         const std::filesystem::path folder(path);
         std::filesystem::create_directories(folder.parent_path(), error);
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw refuse(std::strerror(errno));
+            throw refuse(FileErrorCause(errno));
         }
     }
     // Never through a link: a planted link would send the files, and the mode below, elsewhere.
@@ -492,18 +503,18 @@ TPrivateFolder::TPrivateFolder(const std::string& path) : FPath(path) {
     if (FFolder.Get() < 0) {
         throw refuse(errno == ELOOP     ? "シンボリックリンクです"
                      : errno == ENOTDIR ? "フォルダーではありません"
-                                        : std::strerror(errno));
+                                        : FileErrorCause(errno));
     }
     struct stat info {};
     if (::fstat(FFolder.Get(), &info) != 0) {
-        throw refuse(std::strerror(errno));
+        throw refuse(FileErrorCause(errno));
     }
     if (info.st_uid != ::geteuid()) {
         throw refuse("ほかのユーザーのフォルダーです");
     }
     // The user's own folder, so the program may close it to others.
     if ((info.st_mode & 077) != 0 && ::fchmod(FFolder.Get(), 0700) != 0) {
-        throw refuse(std::strerror(errno));
+        throw refuse(FileErrorCause(errno));
     }
 }
 

@@ -57,6 +57,8 @@ public:
 
     // False once any write has failed.
     bool Write(std::string_view bytes);
+    // The error number of the write that failed; 0 while none has.
+    int Error() const { return FError; }
     // Throws EFCreateError when a write failed or the file cannot be put in place.
     void Commit();
 
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<TState> FState;
     mode_t FMode = 0;
     bool FFailed = false;
+    int FError = 0;
 };
 
 // A folder that is a user's own, refused with its reason when it is not.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AsciiText.h"
+#include "FileDescriptor.h"
 #include "FileErrors.h"
 #include "Files.h"
 #include "SettingsFile.h"
@@ -91,15 +92,18 @@ std::string UnwritableReason(const std::filesystem::path& file) {
 
 // Creates path exclusively (never through a link or over a file), readable by its owner only.
 bool WriteNewFile(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    TFileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.Valid()) {
         return false;
     }
-    const bool written = WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) == 0 && written) {
+    const bool written = WriteAllBytes(file.Get(), bytes) && ::fsync(file.Get()) == 0;
+    if (file.Close() && written) {
         return true;
     }
+    const int error = errno;
     ::unlink(path.c_str());
+    errno = error;
     return false;
 }
 
@@ -119,20 +123,14 @@ void CopyAside(const std::filesystem::path& file, std::string_view bytes, std::s
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path copy = file;
-        copy += std::string(".bak-") + stamp;
-        if (attempt > 0) {
-            copy += "-" + std::to_string(attempt);
-        }
-        if (WriteNewFile(copy, bytes)) {
-            return;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
+    const auto copyName = [&](int attempt) {
+        std::string copy = file.string() + ".bak-" + stamp;
+        return attempt > 0 ? copy + "-" + std::to_string(attempt) : copy;
+    };
+    if (!TakeFreeName(copyName,
+                      [&](const std::string& copy) { return WriteNewFile(copy, bytes); })) {
+        throw WriteError(name, file);
     }
-    throw WriteError(name, file);
 }
 
 // QSettings refuses to write into a file it could not parse and says so only in its status;

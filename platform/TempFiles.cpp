@@ -9,6 +9,7 @@
 #include <ctime>
 #include <random>
 
+#include "FileDescriptor.h"
 #include "FileErrors.h"
 #include "Files.h"
 
@@ -48,39 +49,38 @@ TTempFile::TTempFile(const std::string& extension) {
     // someone sharing the folder, holds it, a name nobody can foresee: trying the following
     // milliseconds would let anyone who plants those names block every output.
     std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        FPath = named;
+    const auto name = [&](int attempt) {
+        std::string path = named;
         if (attempt > 0) {
             char suffix[24];
             std::snprintf(suffix, sizeof suffix, "-%08x%08x", random(), random());
-            FPath += suffix;
+            path += suffix;
         }
-        FPath += extension;
-        FFd = ::open(FPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (FFd >= 0) {
-            return;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
+        return path + extension;
+    };
+    const std::optional<std::string> path = TakeFreeName(name, [&](const std::string& candidate) {
+        FPath = candidate;
+        FFile.Reset(
+            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        return FFile.Valid();
+    });
+    if (!path) {
+        throw EFCreateError(FPath);
     }
-    throw EFCreateError(FPath);
 }
 
 TTempFile::~TTempFile() {
-    if (FFd >= 0) {
-        ::close(FFd);
-    }
+    FFile.Reset(-1);
     if (!FKeep) {
         ::unlink(FPath.c_str());
     }
 }
 
 void TTempFile::Write(std::string_view bytes) {
-    if (::ftruncate(FFd, 0) != 0 || ::lseek(FFd, 0, SEEK_SET) != 0) {
+    if (::ftruncate(FFile.Get(), 0) != 0 || ::lseek(FFile.Get(), 0, SEEK_SET) != 0) {
         throw EFCreateError(FPath);
     }
-    if (!WriteAllBytes(FFd, bytes)) {
+    if (!WriteAllBytes(FFile.Get(), bytes)) {
         throw EFCreateError(FPath);
     }
 }

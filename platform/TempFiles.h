@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string>
 
+#include "FileDescriptor.h"
+
 // $TMPDIR, else /tmp, always ending with "/".
 std::string GetTempDir();
 
@@ -33,6 +35,6 @@ public:
 
 private:
     std::string FPath;
-    int FFd = -1;
+    TFileDescriptor FFile;
     bool FKeep = false;
 };

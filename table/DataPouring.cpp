@@ -21,10 +21,6 @@ bool CoveredFrom(const TTableContent& layout, std::size_t row, std::size_t col, 
     return cell && cell->Cover == cover;
 }
 
-bool IsTableRowKind(TRowKind kind) {
-    return kind == TRowKind::rkThead || kind == TRowKind::rkTbody || kind == TRowKind::rkTfoot;
-}
-
 // A span the new edge cuts loses the cut part, as deleting those rows or columns does; a span
 // typed by hand that covers no cell is left as it was.
 void ClipSpans(TTableCell& cell, const TTableContent& layout, std::size_t row, std::size_t col,
@@ -85,13 +81,13 @@ TPouredTable PourData(const TTableContent& layout, const TSplitTable& data) {
     };
     std::size_t lastTable = layout.Rows.size();
     for (std::size_t r = 0; r < layout.Rows.size(); ++r) {
-        if (IsTableRowKind(layout.Rows[r].Kind)) {
+        if (IsGroupKind(layout.Rows[r].Kind)) {
             lastTable = r;
         }
     }
     for (std::size_t r = 0; r < layout.Rows.size(); ++r) {
         const TTableRowContent& source = layout.Rows[r];
-        if (IsTableRowKind(source.Kind)) {
+        if (IsGroupKind(source.Kind)) {
             if (next < dataRows) {
                 pour(source, r, true);
             }
@@ -115,7 +111,7 @@ TSplitTable ContentTexts(const TTableContent& content) {
     TSplitTable data;
     data.Rows.reserve(content.Rows.size());
     for (const TTableRowContent& row : content.Rows) {
-        if (!IsTableRowKind(row.Kind)) {
+        if (!IsGroupKind(row.Kind)) {
             continue;
         }
         std::vector<std::string>& texts = data.Rows.emplace_back();

@@ -55,18 +55,6 @@ std::string_view TrimLine(std::string_view line, TDelimiterKind kind) {
     return line.substr(begin, end - begin);
 }
 
-std::string_view TrimLine(std::string_view line) {
-    std::size_t begin = 0;
-    std::size_t end = line.size();
-    while (begin < end && IsTrimmed(line[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsTrimmed(line[end - 1])) {
-        --end;
-    }
-    return line.substr(begin, end - begin);
-}
-
 std::vector<std::string> SplitLine(std::string_view line, char separator, bool spaceRuns) {
     std::string buffer(line);
     std::vector<std::string> fields;

@@ -110,10 +110,9 @@ private:
     bool FEnded = false;
 };
 
-// Removes the bytes 0x00–0x20 from both ends of a line.
-std::string_view TrimLine(std::string_view line);
-// The same for a line of the kind: tab text keeps its tabs, which are separators (a leading
-// tab is an empty first cell, as a spreadsheet copies a row whose first cell is empty).
+// Removes the bytes 0x00–0x20 from both ends of a line of the kind, except that tab text
+// keeps its tabs, which are separators (a leading tab is an empty first cell, as a spreadsheet
+// copies a row whose first cell is empty).
 std::string_view TrimLine(std::string_view line, TDelimiterKind kind);
 
 // Ends a field of a line split in place: the field started at start and its text so far runs

@@ -16,10 +16,16 @@ private:
     int FIndex;
 };
 
-// A record pool is exhausted.
+// A record pool is exhausted. The message stays the one the users know; the count that was
+// refused (the records the pool would have had to hold) comes with it for whoever handles it.
 class ERangeError : public std::range_error {
 public:
-    ERangeError() : std::range_error("範囲チェックエラー") {}
+    explicit ERangeError(long long refused)
+        : std::range_error("範囲チェックエラー"), FRefused(refused) {}
+    long long Refused() const { return FRefused; }
+
+private:
+    long long FRefused;
 };
 
 // A command was refused before anything changed because a cell it needs lies under a merge.

@@ -12,19 +12,6 @@
 
 namespace {
 
-// The count with a comma between each group of three digits, as the capacity is written.
-std::string Grouped(long long count) {
-    const std::string digits = std::to_string(count);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 // The rectangle and the cell together.
 TGridRect Spanning(const TGridRect& rect, int gridCol, int gridRow) {
     return {std::min(rect.Left, gridCol), std::min(rect.Top, gridRow),
@@ -121,21 +108,6 @@ TGridRect TTableDocument::FromOn(int gridCol, int gridRow) const {
     return Clipped({gridCol, gridRow, FGrid.ColCount() - 1, FGrid.RowCount() - 1});
 }
 
-void TTableDocument::CheckCapacity(long long dataRows, long long dataCols) {
-    dataRows = std::max(dataRows, 1LL);
-    dataCols = std::max(dataCols, 1LL);
-    if (dataRows <= TTableModel::kRowCapacity &&
-        dataRows * dataCols <= TTableModel::kCellCapacity) {
-        return;
-    }
-    // Reading stops at the first row or cell too many, so the counts are what was reached then.
-    throw ETableTooLarge("表が大きすぎるため読み込めません（少なくとも " +
-                         std::to_string(dataRows) + " 行 × " + std::to_string(dataCols) +
-                         " 列）。読み込めるのは " + std::to_string(TTableModel::kRowCapacity) +
-                         " 行まで、セルは合わせて " + Grouped(TTableModel::kCellCapacity) +
-                         " 個までです。");
-}
-
 void TTableDocument::Replace(std::vector<std::vector<std::string>> rows, int colCount) {
     // Every earlier row leaves the table and both pools start over, so loads never exhaust them.
     FModel.Restart();
@@ -147,22 +119,22 @@ TQuoteFindings TTableDocument::LoadTableText(const std::vector<std::string>& lin
                                              TDelimiterKind kind, TCsvQuotes quotes) {
     // The capacity is checked row by row: a table far too large stops at its first row or
     // cell too many instead of being split whole first.
-    TSplitTable table = SplitLines(lines, kind, CheckCapacity, quotes);
-    CheckCapacity(static_cast<long long>(table.Rows.size()), table.MaxFields);
+    TSplitTable table = SplitLines(lines, kind, TTableModel::CheckCapacity, quotes);
+    TTableModel::CheckCapacity(static_cast<long long>(table.Rows.size()), table.MaxFields);
     Replace(std::move(table.Rows), table.MaxFields + 1);
     Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
     return table.Quotes;
 }
 
 void TTableDocument::LoadContent(const TTableContent& content) {
-    CheckCapacity(static_cast<long long>(content.Rows.size()), content.ColCount);
+    TTableModel::CheckCapacity(static_cast<long long>(content.Rows.size()), content.ColCount);
     Fill(content);
     Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
 }
 
 std::vector<TCoveredText> TTableDocument::PourData(const TSplitTable& data,
                                                    const TTableContent* layout) {
-    CheckCapacity(static_cast<long long>(data.Rows.size()), data.MaxFields);
+    TTableModel::CheckCapacity(static_cast<long long>(data.Rows.size()), data.MaxFields);
     TPouredTable poured = ::PourData(layout ? *layout : Content(), data);
     Carry(TTableCommand::tcPourData, TChangeKind::ckEverything, std::nullopt, [&](TTableParts) {
         Refill(poured.Content);

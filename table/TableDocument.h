@@ -68,8 +68,6 @@ public:
                                        const TTableContent* layout = nullptr);
     // The whole table as values; LoadContent of it gives the same table again.
     TTableContent Content() const;
-    // Throws ETableTooLarge when dataRows × dataCols cells cannot be held.
-    static void CheckCapacity(long long dataRows, long long dataCols);
 
     // The structural commands at the current cell's coordinates (see TableEditing.h).
     void InsertRow(int gridRow);

@@ -23,9 +23,11 @@ bool IsDataCell(const TGridData& grid, int col, int row) {
 // The pools must be able to give `extra` before anything changes: a pool running dry half-way
 // through a command would leave records and texts out of step.
 void CheckPools(const TTableModel& model, TSlotCount extra) {
-    if ((extra.Rows > 0 && model.RowsUsed() + extra.Rows > TTableModel::kRowCapacity) ||
-        (extra.Cells > 0 && model.CellsUsed() + extra.Cells > TTableModel::kCellCapacity)) {
-        throw ERangeError();
+    if (extra.Rows > 0 && model.RowsUsed() + extra.Rows > TTableModel::kRowCapacity) {
+        throw ERangeError(model.RowsUsed() + extra.Rows);
+    }
+    if (extra.Cells > 0 && model.CellsUsed() + extra.Cells > TTableModel::kCellCapacity) {
+        throw ERangeError(model.CellsUsed() + extra.Cells);
     }
 }
 

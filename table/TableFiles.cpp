@@ -86,7 +86,7 @@ TQuoteFindings LoadCsvFile(TTableDocument& document, const std::string& path,
 
 TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind kind,
                            TCsvQuotes quotes) {
-    return SplitLines(lines, kind, TTableDocument::CheckCapacity, quotes);
+    return SplitLines(lines, kind, TTableModel::CheckCapacity, quotes);
 }
 
 std::string PourCsvFile(TTableDocument& document, const std::string& path, TCsvQuotes reading,

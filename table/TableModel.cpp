@@ -6,19 +6,51 @@
 #include "Errors.h"
 #include "GridData.h"
 
+namespace {
+
+// The count with a comma between each group of three digits, as the capacity is written.
+std::string Grouped(long long count) {
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+}  // namespace
+
 TTableModel::TTableModel(TGridData& grid) : FGrid(grid) {}
+
+void TTableModel::CheckCapacity(long long dataRows, long long dataCols) {
+    dataRows = std::max(dataRows, 1LL);
+    dataCols = std::max(dataCols, 1LL);
+    if (dataRows <= kRowCapacity &&
+        dataRows * dataCols <= kCellCapacity) {
+        return;
+    }
+    // Reading stops at the first row or cell too many, so the counts are what was reached then.
+    throw ETableTooLarge("表が大きすぎるため読み込めません（少なくとも " +
+                         std::to_string(dataRows) + " 行 × " + std::to_string(dataCols) +
+                         " 列）。読み込めるのは " + std::to_string(kRowCapacity) +
+                         " 行まで、セルは合わせて " + Grouped(kCellCapacity) +
+                         " 個までです。");
+}
 
 TTableRow& TTableModel::TakeRowSlot() {
     // The counter moves even when the pool is exhausted, so later attempts fail as well.
     if (++FRowsUsed > kRowCapacity) {
-        throw ERangeError();
+        throw ERangeError(FRowsUsed);
     }
     return FRows.emplace_back();
 }
 
 TTableCell& TTableModel::TakeCellSlot() {
     if (++FCellsUsed > kCellCapacity) {
-        throw ERangeError();
+        throw ERangeError(FCellsUsed);
     }
     return FCells.emplace_back();
 }

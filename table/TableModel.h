@@ -10,7 +10,14 @@ class TGridData;
 
 enum class TCellCover : std::uint8_t { ccNone, ccLeft, ccAbove };
 
+// The order matters: a group row of a kind earlier than the row before it starts a new table
+// (thead after tbody, say), and the stored settings and recovery files hold the numbers.
 enum class TRowKind : std::uint8_t { rkSummary, rkCaption, rkThead, rkTfoot, rkTbody, rkBlock };
+
+// A row of a row group: thead, tfoot or tbody.
+constexpr bool IsGroupKind(TRowKind kind) {
+    return kind == TRowKind::rkThead || kind == TRowKind::rkTfoot || kind == TRowKind::rkTbody;
+}
 
 // Everything about a cell except its text, which lives in the grid.
 struct TTableCell {
@@ -35,6 +42,9 @@ public:
     static constexpr int kRowCapacity = 300;
     static constexpr int kCellCapacity = 1'000'000;
 
+    // Throws ETableTooLarge when dataRows × dataCols cells cannot be held.
+    static void CheckCapacity(long long dataRows, long long dataCols);
+
     explicit TTableModel(TGridData& grid);
     TTableModel(const TTableModel&) = delete;
     TTableModel& operator=(const TTableModel&) = delete;
@@ -45,6 +55,8 @@ public:
     // Takes a cell slot and inserts it at colIndex of the row (appends past the end).
     int NewCell(int rowIndex, int colIndex);
     // Creates missing rows and cells up to (rowIndex, colIndex); colIndex −1 ensures the row.
+    // Once a table is loaded every grid cell has its record, so NewRow and NewCell are its
+    // only callers: they use it for the cells before the position they fill.
     bool EnsureCell(int rowIndex, int colIndex);
     // Writes the row's role caption into the fixed column of gridRow.
     void ShowRowKind(int gridRow);

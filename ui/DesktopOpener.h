@@ -18,6 +18,8 @@ public:
 
     // False when nothing could be started. Without xdg-open, QDesktopServices decides alone.
     bool Open(const QUrl& url);
+    // Whether an opener it started has not ended yet.
+    bool Watching() const { return !FStarted.empty(); }
 
 signals:
     // The opener ended with a failure for url.

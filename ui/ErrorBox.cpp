@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "MarkupBuilder.h"
+#include "MarkupNameError.h"
 
 namespace {
 TErrorBox::Presenter& CurrentPresenter() {

@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view kIdPrefix = "qp-";
 
-bool IsGroupRow(TRowKind kind) {
-    return kind == TRowKind::rkThead || kind == TRowKind::rkTfoot || kind == TRowKind::rkTbody;
-}
-
 void CutSpan(TAttributeLines& lines, std::string_view name, int room) {
     const std::string_view value = AttributeValue(lines, name);
     int span = 0;
@@ -76,7 +72,7 @@ std::vector<std::vector<std::pair<int, int>>> CellRows(const std::string& bytes,
             std::from_chars(parsed.ptr + 1, last, row).ec != std::errc()) {
             continue;
         }
-        if (!IsGroupRow(model.Row(row - 1).Kind)) {
+        if (!IsGroupKind(model.Row(row - 1).Kind)) {
             continue;
         }
         if (rows.empty() || rows.back().front().second != row) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
@@ -12,9 +11,6 @@ class EParserException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Line-end conversion for single-byte encodings; UTF-8 output is never converted.
-enum class TNewLineType : std::uint8_t { nltLF, nltCR, nltCRLF };
 
 // Writes a node and its subtree as markup text into a stream: a reader walks the tree, a
 // builder turns its events into escaped text, and an output source encodes that text as UTF-8
@@ -33,12 +29,9 @@ public:
     int BufferSize() const { return FBufferSize; }
     // Throws EParserException "BufferSize must not be less than 1024." below 1024.
     void SetBufferSize(int size);
-    TNewLineType NewLine() const { return FNewLine; }
-    void SetNewLine(TNewLineType value) { FNewLine = value; }
-    // The reader's events are balanced by construction, so there is nothing more to check.
-    bool StrictErrorChecking() const { return FStrictErrorChecking; }
-    void SetStrictErrorChecking(bool value) { FStrictErrorChecking = value; }
-    // Writes in the platform's code page, which is UTF-8, whatever encoding is asked for.
+    // Line ends are never converted (the output is UTF-8) and the reader's events are balanced
+    // by construction, so the writer has no line-end or strict-checking setting.
+    // On, writeNode takes any encoding name and writes the platform's code page, UTF-8.
     bool UseActiveCodePage() const { return FUseActiveCodePage; }
     void SetUseActiveCodePage(bool value) { FUseActiveCodePage = value; }
 
@@ -53,7 +46,5 @@ private:
     TDomImplementation* FDOMImpl = nullptr;
     bool FUseByteOrderMark = false;
     int FBufferSize = kDefaultBufferSize;
-    TNewLineType FNewLine = TNewLineType::nltCRLF;
-    bool FStrictErrorChecking = false;
     bool FUseActiveCodePage = false;
 };

@@ -210,8 +210,9 @@ TEST(Converter, FailuresExitWithOneAndWriteNothing) {
     const int closed = 987;  // a descriptor nothing has open
     ASSERT_EQ(::fcntl(closed, F_GETFD), -1);
     const Case cases[] = {
-        {"MissingFile", {}, {missing}, "ファイル " + missing + " は開けません"},
-        {"DirectoryAsFile", {}, {TestRoot().string()}, "は開けません"},
+        {"MissingFile", {}, {missing},
+         "ファイル " + missing + " は開けません (ファイルまたはフォルダーがありません)"},
+        {"DirectoryAsFile", {}, {TestRoot().string()}, "は開けません (フォルダーです)"},
         {"NotText", "\x81\xFF\xFE", {}, "UTF-8 でも Shift_JIS でもない"},
         {"NotTextAfterManyLines", std::string(20000, '\n') + "a\n\x81\xFF", {}, "Shift_JIS"},
         {"DirectoryAsStdin", {}, {}, "(標準入力) を読み込めません", directory},

@@ -30,7 +30,7 @@ struct BuilderFixture : ::testing::Test {
         table.LoadTableText(lines, TDelimiterKind::dkComma);
         edited = false;
     }
-    void Kinds(std::initializer_list<TRowKind> kinds) {
+    void Kinds(const std::vector<TRowKind>& kinds) {
         int r = 1;
         for (TRowKind kind : kinds) {
             Row(r).Kind = kind;
@@ -89,6 +89,8 @@ TEST_F(BuilderFixture, RowRolesDecideTablesAndGroups) {
         const char* name;
         std::vector<TRowKind> kinds;
         const char* markup;
+        std::vector<std::string> lines = {};  // "1", "2", … when empty
+        bool basic = false;
     };
     const Case cases[] = {
         {"AllTbody",
@@ -127,34 +129,32 @@ TEST_F(BuilderFixture, RowRolesDecideTablesAndGroups) {
          {rkTbody, rkBlock, rkTbody},
          "<table><tbody><tr><td>1</td></tr></tbody></table><p>2</p>"
          "<table><tbody><tr><td>3</td></tr></tbody></table>"},
+        {"ConsecutiveSummariesJoinAfterTrimming",
+         {rkSummary, rkSummary},
+         "<table summary=\"a bc\"></table>",
+         {"a,b", "c"}},
+        {"SummaryAfterCaptionReplacesTheValue",
+         {rkSummary, rkCaption, rkSummary},
+         "<table summary=\"x\"><caption>t</caption></table>",
+         {"a", "t", "x"}},
+        {"BasicTableHasNoGroups",
+         {rkSummary, rkThead, rkTbody, rkTfoot, rkTbody},
+         "<table summary=\"s\"><tr><td>h</td></tr><tr><td>b</td></tr><tr><td>f</td></tr>"
+         "<tr><td>b2</td></tr></table>",
+         {"s", "h", "b", "f", "b2"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines;
-        for (std::size_t i = 1; i <= c.kinds.size(); ++i) {
+        std::vector<std::string> lines = c.lines;
+        for (std::size_t i = 1; c.lines.empty() && i <= c.kinds.size(); ++i) {
             lines.push_back(std::to_string(i));
         }
         Load(lines);
-        int r = 1;
-        for (TRowKind kind : c.kinds) {
-            Row(r).Kind = kind;
-            Row(r).ElementName = "p";
-            ++r;
-        }
+        Kinds(c.kinds);
+        preferences.BasicTable = c.basic;
         EXPECT_EQ(Markup(), c.markup);
     }
-}
-
-TEST_F(BuilderFixture, ConsecutiveSummariesJoinAfterTrimming) {
-    Load({"a,b", "c"});
-    Kinds({TRowKind::rkSummary, TRowKind::rkSummary});
-    EXPECT_EQ(Markup(), "<table summary=\"a bc\"></table>");
-}
-
-TEST_F(BuilderFixture, SummaryAfterCaptionReplacesTheValue) {
-    Load({"a", "t", "x"});
-    Kinds({TRowKind::rkSummary, TRowKind::rkCaption, TRowKind::rkSummary});
-    EXPECT_EQ(Markup(), "<table summary=\"x\"><caption>t</caption></table>");
 }
 
 TEST_F(BuilderFixture, CoveredCellsProduceNothingButCountInRowTexts) {
@@ -180,16 +180,6 @@ TEST_F(BuilderFixture, EmptyCellFillerAndBlanks) {
     EXPECT_EQ(Markup(), "<table><tbody><tr><td>  </td><td>-</td></tr></tbody></table>");
     preferences.EmptyCells.clear();
     EXPECT_EQ(Markup(), "<table><tbody><tr><td>  </td><td></td></tr></tbody></table>");
-}
-
-TEST_F(BuilderFixture, BasicTableHasNoGroups) {
-    Load({"s", "h", "b", "f", "b2"});
-    Kinds({TRowKind::rkSummary, TRowKind::rkThead, TRowKind::rkTbody, TRowKind::rkTfoot,
-           TRowKind::rkTbody});
-    preferences.BasicTable = true;
-    EXPECT_EQ(Markup(),
-              "<table summary=\"s\"><tr><td>h</td></tr><tr><td>b</td></tr><tr><td>f</td></tr>"
-              "<tr><td>b2</td></tr></table>");
 }
 
 TEST_F(BuilderFixture, AttributesInListOrderWithTheFirstValueOfTheName) {

@@ -233,27 +233,58 @@ TEST_F(FolderFixture, FailedSaveLeavesTargetAndFolderUntouched) {
         SaveFileAtomically(target, "new");
         FAIL() << "no exception";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(std::string(e.what()), "ファイル " + target.string() + " を作成できません");
+        EXPECT_EQ(std::string(e.what()),
+                  "ファイル " + target.string() + " を作成できません (書き込みの権限がありません)");
     }
     fs::permissions(dir, fs::perms(0700));
     EXPECT_EQ(Slurp(target), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(FolderFixture, SaveRefusesAFolderOrMissingFolder) {
-    EXPECT_THROW(SaveFileAtomically(dir, "x"), EFCreateError);
-    EXPECT_THROW(SaveFileAtomically(dir / "missing" / "out.html", "x"), EFCreateError);
+// Every refusal read 「ファイル X を作成できません」 alone, whatever the cause.
+TEST_F(FolderFixture, ARefusedSaveNamesItsCause) {
+    fs::create_symlink(dir / "nowhere", dir / "dangling.html");
+    std::ofstream(dir / "plain") << "x";
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        fs::path target;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"Folder", dir, "フォルダーです"},
+        {"MissingFolder", dir / "missing" / "out.html", "ファイルまたはフォルダーがありません"},
+        {"DanglingLink", dir / "dangling.html", "リンク先がありません"},
+        {"Fifo", dir / "fifo", "通常のファイルではありません"},
+        {"ThroughAFile", dir / "plain" / "out.html", "途中にフォルダーではないものがあります"},
+        {"NameTooLong", dir / std::string(300, 'x'), "名前が長すぎます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            SaveFileAtomically(c.target.string(), "new");
+            ADD_FAILURE() << "saved";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()), "ファイル " + c.target.string() + " を作成できません (" +
+                                                 c.cause + ")");
+        }
+    }
 }
 
-TEST_F(FolderFixture, ReadFailsWithTheOpenMessage) {
+TEST_F(FolderFixture, ReadFailsWithTheOpenMessageAndItsCause) {
     const std::string missing = (dir / "missing.csv").string();
-    try {
-        (void)ReadFileBytes(missing);
-        FAIL() << "no exception";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(std::string(e.what()), "ファイル " + missing + " は開けません");
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "ファイル " + missing + " は開けません (ファイルまたはフォルダーがありません)"},
+        {dir.string(), "ファイル " + dir.string() + " は開けません (フォルダーです)"},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            (void)ReadFileBytes(path);
+            ADD_FAILURE() << "read " << path;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
     }
-    EXPECT_THROW((void)ReadFileBytes(dir.string()), EFOpenError);
 }
 
 TEST(TempFiles, PlantedNamesNeverBlockTheOutput) {
@@ -358,8 +389,8 @@ TEST(SaveAsOrdinaryUser, RefusesWhatTheUserMayNotWrite) {
                 SaveFileAtomically(target.string(), "new");
                 return !c.refused;
             } catch (const EFCreateError& e) {
-                return c.refused &&
-                       std::string(e.what()) == "ファイル " + target.string() + " を作成できません";
+                return c.refused && std::string(e.what()).starts_with(
+                                        "ファイル " + target.string() + " を作成できません (");
             }
         });
         if (outcome == TChildOutcome::coSkipped) {

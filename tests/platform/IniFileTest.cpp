@@ -82,7 +82,7 @@ TEST_F(IniFileTest, FailedWriteLeavesTheFileAsItWas) {
         }
     }
     EXPECT_TRUE(threw);
-    EXPECT_EQ(message, "ファイル " + File().string() + " を作成できません");
+    EXPECT_EQ(message, "ファイル " + File().string() + " を作成できません (ファイルが大きすぎます)");
     EXPECT_EQ(ReadBytes(File()), before);
     EXPECT_THAT(EntriesUnder(Folder()), ElementsAre("test.ini"));
 }

@@ -1,4 +1,5 @@
 #include "DelimitedReader.h"
+#include "RowText.h"
 
 #include <gtest/gtest.h>
 
@@ -156,10 +157,10 @@ TEST(DelimitedReader, SkipsLinesEmptyAfterTrimming) {
     EXPECT_EQ(table.MaxFields, 2);
 }
 
-TEST(DelimitedReader, TrimLineRemovesOnlyControlAndBlankBytes) {
-    EXPECT_EQ(TrimLine(" \t x y \x7f\t "), "x y \x7f");
-    EXPECT_EQ(TrimLine("    "), "");
-    EXPECT_EQ(TrimLine(""), "");
+TEST(DelimitedReader, TrimControlsRemovesOnlyControlAndBlankBytes) {
+    EXPECT_EQ(TrimControls(" \t x y \x7f\t "), "x y \x7f");
+    EXPECT_EQ(TrimControls("    "), "");
+    EXPECT_EQ(TrimControls(""), "");
 }
 
 TEST(DelimitedReader, LineCutterGivesTheSameLinesForEveryChunking) {

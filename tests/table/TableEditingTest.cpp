@@ -264,6 +264,7 @@ TEST_F(EditingFixture, RunningOutOfCellRecordsChangesNothing) {
                     command(doc);
                 } catch (const ERangeError& e) {
                     EXPECT_STREQ(e.what(), "範囲チェックエラー");
+                    EXPECT_GT(e.Refused(), TTableModel::kCellCapacity);
                     throw;
                 }
             },

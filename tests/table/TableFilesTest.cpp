@@ -123,7 +123,8 @@ TEST(TableFiles, FailedLoadsLeaveTheTableAsItWas) {
         tooManyRows += "row\n";
     }
     const Case cases[] = {
-        {"Missing", missing, "ファイル " + missing + " は開けません"},
+        {"Missing", missing,
+         "ファイル " + missing + " は開けません (ファイルまたはフォルダーがありません)"},
         {"NotText", binary, "ファイル " + binary + " は UTF-8 でも Shift_JIS でもないため"},
         {"TooLarge", WriteTestFile("large.csv", tooManyRows), "300 行まで"},
         {"Utf16WithoutBom", WriteTestFile("utf16.csv", std::string("a\0,\0b\0\n\0c\0", 10)),

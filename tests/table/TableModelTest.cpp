@@ -145,6 +145,7 @@ TEST_F(ModelFixture, RowPoolExhaustionFailsAndKeepsFailing) {
         FAIL() << "no exception";
     } catch (const ERangeError& e) {
         EXPECT_STREQ(e.what(), "範囲チェックエラー");
+        EXPECT_EQ(e.Refused(), 301);
     }
     EXPECT_THROW(model.NewRow(0, 1), ERangeError);
     EXPECT_EQ(model.RowsUsed(), 302);

@@ -21,6 +21,7 @@
 #include "QuoteNotice.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
+#include "Screenshot.h"
 
 // Tables come in from the clipboard as HTML, and new data goes into a finished layout.
 
@@ -288,7 +289,7 @@ TEST_F(PourWindowFixture, Screenshots) {
                                             "</tbody></table><!--EndFragment-->"));
     form.RunDialog = [&](QDialog& dialog) {
         dialog.show();
-        dialog.grab().save(QString::fromUtf8(folder) + QStringLiteral("/clipboard-html.png"));
+        SaveScreenshot(dialog, QString::fromUtf8(folder), QStringLiteral("clipboard-html.png"));
         dialog.hide();
         return int(QDialog::Accepted);
     };
@@ -296,12 +297,12 @@ TEST_F(PourWindowFixture, Screenshots) {
     Doc().ViewState().SetCurrent(1, 3);
     emit form.gTable->Click();
     QApplication::processEvents();
-    form.grab().save(QString::fromUtf8(folder) + QStringLiteral("/pasted-web-table.png"));
+    SaveScreenshot(form, QString::fromUtf8(folder), QStringLiteral("pasted-web-table.png"));
     PutOnClipboard(
         QStringLiteral("人口 (2027)\n都市\t人口\n東京\t1410\t万\n大阪\t870\t万\n名古屋\t230\t万"),
         QString());
     RunAccepted(form.actPourClipboard,
                 [](TClipLoadForm& dialog) { dialog.rbTab->setChecked(true); });
     QApplication::processEvents();
-    form.grab().save(QString::fromUtf8(folder) + QStringLiteral("/poured-data.png"));
+    SaveScreenshot(form, QString::fromUtf8(folder), QStringLiteral("poured-data.png"));
 }

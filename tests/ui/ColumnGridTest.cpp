@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <functional>
+#include <new>
 
 #include "GridData.h"
 #include "StrColGrid.h"
@@ -634,6 +636,19 @@ TEST_F(ColumnGridFixture, ARaisingHandlerRefusesTheMoveSilently) {
     QTest::keyClick(grid.get(), Qt::Key_Down);
     EXPECT_THAT(changed, ElementsAre("1,2"));
     EXPECT_EQ(data.Row(), 2);
+}
+
+TEST_F(ColumnGridFixture, RunningOutOfMemoryInAHandlerIsToldNotTakenForARefusal) {
+    grid->BeginLoad();
+    grid->EndLoad();
+    grid->FindCellParam(2, 1, true)->OnEnterCell = [](auto&, auto&, int, int, int, int) {
+        throw std::bad_alloc();
+    };
+    QSignalSpy failures(grid.get(), &TStrColGrid::Failure);
+    Focus(true);
+    QTest::keyClick(grid.get(), Qt::Key_Right);
+    EXPECT_EQ(data.Col(), 1);
+    EXPECT_EQ(failures.count(), 1);
 }
 
 TEST_F(ColumnGridFixture, ACellsOptionsRuleWhileItIsCurrentButOptionsReadTheBase) {

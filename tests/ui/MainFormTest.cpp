@@ -252,7 +252,8 @@ TEST_F(MainFormFixture, UnreadableFileShowsTheOpenMessage) {
     form.OpenFileNameProvider = [&] { return missing; };
     form.actOpen->trigger();
     EXPECT_EQ(errors.messages,
-              QStringList{QStringLiteral("ファイル %1 は開けません").arg(missing)});
+              QStringList{QStringLiteral("ファイル %1 は開けません (ファイルまたはフォルダーがありません)")
+                              .arg(missing)});
     errors.messages.clear();
     const std::filesystem::path fifo = TestRoot() / "waiting.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -21,6 +21,7 @@
 #include "StrColGrid.h"
 #include "TableDocument.h"
 #include "TestEnv.h"
+#include "Screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -496,7 +497,7 @@ TEST_F(FormFixture, Screenshots) {
     form->resize(900, 700);
     form->actPreview->trigger();
     Settle();
-    form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/preview-window.png"));
+    SaveScreenshot(*form, QString::fromUtf8(folder), QStringLiteral("preview-window.png"));
 
     std::vector<std::string> lines;
     for (int r = 1; r <= 300; ++r) {
@@ -510,7 +511,7 @@ TEST_F(FormFixture, Screenshots) {
     Doc().ViewState().SetCurrent(1500, 150);
     form->PreviewDock->FollowCurrent();
     Settle();
-    form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/preview-largest.png"));
+    SaveScreenshot(*form, QString::fromUtf8(folder), QStringLiteral("preview-largest.png"));
     // Scrolled on, past the rows and columns shown.
     form->gTable->setFocus();
     for (int i = 0; i < 30; ++i) {
@@ -518,7 +519,8 @@ TEST_F(FormFixture, Screenshots) {
         QTest::keyClick(form->gTable, Qt::Key_Right);
     }
     Settle();
-    form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/preview-largest-scrolling.png"));
-    QTest::qWait(600);
-    form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/preview-largest-scrolled.png"));
+    QSignalSpy rendered(form->PreviewDock, &TPreviewDock::Rendered);
+    SaveScreenshot(*form, QString::fromUtf8(folder), QStringLiteral("preview-largest-scrolling.png"));
+    EXPECT_TRUE(rendered.count() > 0 || rendered.wait(5'000));
+    SaveScreenshot(*form, QString::fromUtf8(folder), QStringLiteral("preview-largest-scrolled.png"));
 }

@@ -21,6 +21,7 @@
 #include "SelectedCellsPage.h"
 #include "StrColGrid.h"
 #include "WindowFixture.h"
+#include "Screenshot.h"
 
 namespace {
 
@@ -228,19 +229,19 @@ TEST_F(ReadAloudFixture, Screenshots) {
     Doc().ViewState().SetCurrent(3, 5);
     emit form.gTable->SelectionMoved();
     Heard();
-    form.grab().save(dir + QStringLiteral("/read-aloud-window.png"));
-    form.PageControl1->grab().save(dir + QStringLiteral("/read-aloud-panel.png"));
+    SaveScreenshot(form, dir, QStringLiteral("read-aloud-window.png"));
+    SaveScreenshot(*form.PageControl1, dir, QStringLiteral("read-aloud-panel.png"));
     form.actPreview->trigger();
     QApplication::processEvents();
     form.PreviewDock->Refresh();
-    form.grab().save(dir + QStringLiteral("/read-aloud-with-preview.png"));
+    SaveScreenshot(form, dir, QStringLiteral("read-aloud-with-preview.png"));
     Doc().SetAttributeInCells({3, 5, 3, 5}, "headers", "nowhere");
     Doc().ViewState().SetCurrent(3, 5);
     emit form.gTable->SelectionMoved();
     Heard();
-    form.PageControl1->grab().save(dir + QStringLiteral("/read-aloud-no-header.png"));
+    SaveScreenshot(*form.PageControl1, dir, QStringLiteral("read-aloud-no-header.png"));
     form.actCheck->trigger();
     MakeCurrent(QStringLiteral("headers-unknown-id@5 行 3 列"));
     QApplication::processEvents();
-    form.CheckForm->grab().save(dir + QStringLiteral("/check-repair.png"));
+    SaveScreenshot(*form.CheckForm, dir, QStringLiteral("check-repair.png"));
 }

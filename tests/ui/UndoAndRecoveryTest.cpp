@@ -428,7 +428,7 @@ TEST_F(THistoryFixture, RecoveryFileIsWrittenOwnerOnlyAndRemovedOnSaveAndCleanCl
         path.startsWith(QString::fromStdString((TestRoot() / "state" / "Quillet").string())));
     Doc().SetCellText(1, 1, "unsaved");
     EXPECT_FALSE(QFile::exists(path));  // a moment later, not on every keystroke
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 5'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5'000));
     struct stat info {};
     ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

@@ -26,6 +26,7 @@
 
 #include "AttributeForm.h"
 #include "AttributeListEditor.h"
+#include "DesktopOpener.h"
 #include "CellProperties.h"
 #include "CheckList.h"
 #include "ClipLoadForm.h"
@@ -305,8 +306,7 @@ TEST_F(ExpectFixture, AccessibilityActionsDoWhatTheMouseDoes) {
         EXPECT_TRUE(neither(c.property));
         // Press is the click, which the button plays back after a moment.
         control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTest::qWait(250);
-        EXPECT_TRUE(both(c.property));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return both(c.property); }));
         EXPECT_FALSE(neither(c.property));
     }
     EXPECT_EQ(FindCell(Doc(), 1, 2)->Th, false);  // only the selection changes
@@ -357,7 +357,9 @@ TEST_F(ExpectFixture, AManualNoViewerCouldShowIsReportedWithItsPlace) {
         qputenv("PATH", QByteArray::fromStdString(bin.string()) + ':' + path);
         TMainForm window;
         window.H1->trigger();
-        QTest::qWait(1500);
+        const auto* watcher = window.findChild<TDesktopOpener*>();
+        ASSERT_NE(watcher, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher->Watching(); }, 10'000));
         qputenv("PATH", path);
         ASSERT_EQ(errors.messages.size(), c.messages);
         if (c.messages > 0) {
@@ -376,10 +378,8 @@ TEST_F(ExpectFixture, ThePreviewFollowsThePreferences) {
     Load({"a,,c"});
     form.show();
     form.actPreview->trigger();
-    const auto shown = [&] {
-        QTest::qWait(50);
-        return form.PreviewDock->Browser()->toPlainText();
-    };
+    const auto shown = [&] { return form.PreviewDock->Browser()->toPlainText(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().contains(QStringLiteral("c")); }));
     ASSERT_FALSE(shown().contains(QStringLiteral("－")));
     form.RunDialog = [](QDialog& dialog) {
         auto& preferences = dynamic_cast<TPreferenceForm&>(dialog);
@@ -388,7 +388,8 @@ TEST_F(ExpectFixture, ThePreviewFollowsThePreferences) {
         return int(QDialog::Accepted);
     };
     form.O2->trigger();
-    EXPECT_TRUE(shown().contains(QStringLiteral("－"))) << shown().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().contains(QStringLiteral("－")); }))
+        << shown().toStdString();
     EXPECT_TRUE(errors.messages.isEmpty());
 }
 

@@ -327,8 +327,11 @@ void Use(QWidget& control, TWay way) {
             break;
         }
     }
-    // Press is a click the button plays back after a moment.
-    QTest::qWait(way == TWay::Press ? 250 : 0);
+    // Press is a click the button plays back after a moment, holding the button down until then.
+    if (auto* button = qobject_cast<QAbstractButton*>(&control); button && way == TWay::Press) {
+        EXPECT_TRUE(QTest::qWaitFor([button] { return !button->isDown(); }));
+    }
+    QApplication::processEvents();
 }
 
 // One control in a fresh copy of its window: use(way) builds the window, uses the control that

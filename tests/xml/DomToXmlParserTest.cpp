@@ -244,14 +244,7 @@ TEST_F(DomToXmlParserTest, SettingsThatLeaveUtf8Alone) {
     TdomElement* p = AddElement(*FDoc, *FRoot, u"p");
     AddText(*FDoc, *p, u"a\nb\r");
     const std::string plain = "<p>a\nb&#xD;</p>";
-    for (TNewLineType newLine : {TNewLineType::nltLF, TNewLineType::nltCR, TNewLineType::nltCRLF}) {
-        for (bool strict : {false, true}) {
-            SCOPED_TRACE(static_cast<int>(newLine) * 2 + strict);
-            FParser.SetNewLine(newLine);
-            FParser.SetStrictErrorChecking(strict);
-            EXPECT_EQ(Write(*p), plain);
-        }
-    }
+    EXPECT_EQ(Write(*p), plain);
     FParser.SetUseByteOrderMark(true);
     EXPECT_EQ(Write(*p), "\xEF\xBB\xBF" + plain);
     FParser.SetUseByteOrderMark(false);
@@ -289,7 +282,8 @@ TEST_F(DomToXmlParserTest, FileStreamReportsFailures) {
         TFileStream file(missing);
         ADD_FAILURE() << "created";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(std::string(e.what()), "ファイル " + missing.string() + " を作成できません");
+        EXPECT_EQ(std::string(e.what()), "ファイル " + missing.string() +
+                                             " を作成できません (ファイルまたはフォルダーがありません)");
     }
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";

@@ -53,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(static_cast<int>(result.Rows.size()) == grid.RowCount() - 1);
     // Summary, caption and block rows keep their places among themselves, their roles and
     // names; the data goes, in order, onto the table rows.
-    const auto isTableRow = [](const TTableRowContent& row) {
-        return row.Kind == TRowKind::rkThead || row.Kind == TRowKind::rkTbody ||
-               row.Kind == TRowKind::rkTfoot;
-    };
+    const auto isTableRow = [](const TTableRowContent& row) { return IsGroupKind(row.Kind); };
     std::vector<std::pair<TRowKind, std::string>> kept;
     bool layoutHasTableRows = false;
     for (const TTableRowContent& row : layout.Rows) {
