@@ -173,7 +173,7 @@ std::string ChoiceWords(const std::vector<std::string_view>& choices) {
         }
         words += choices[i];
     }
-    return choices.size() == 2 ? words : words + " のどれか";
+    return choices.size() == 2 ? words + " " : words + " のどれか";
 }
 
 TConvertOptions ParseOptions(const std::vector<std::string>& args,

@@ -127,12 +127,22 @@ TEST(Converter, OptionsOverrideTheStoredPreferences) {
 }
 
 TEST(Converter, UsageErrorsExitWithTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--delimiter", "pipe"}, {"--indent-width", "wide"}, {"--thead", "-1"}, {"--output"},
-        {"--frobnicate"},        {"a.csv", "b.csv"}};
-    for (const auto& args : cases) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--delimiter", "pipe"}, "--delimiter には comma, tab, space のどれかを指定してください: pipe"},
+        {{"--from", "xml"}, "--from には csv か html を指定してください: xml"},
+        {{"--csv-quotes", "rfc"}, "--csv-quotes には standard か classic を指定してください: rfc"},
+        {{"--indent", "x"}, "--indent には tab か space を指定してください: x"},
+        {{"--document", "pdf"},
+         "--document には fragment, xhtml, html のどれかを指定してください: pdf"},
+        {{"--indent-width", "wide"}, "--indent-width: "},
+        {{"--thead", "-1"}, "--thead には 0 以上の行数を指定してください"},
+        {{"--output"}, "--output には値が必要です"},
+        {{"--frobnicate"}, "知らないオプションです: --frobnicate"},
+        {{"a.csv", "b.csv"}, "入力は一つだけ指定できます: b.csv"}};
+    for (const auto& [args, message] : cases) {
         const TRun run = Convert(args);
         EXPECT_EQ(run.code, 2) << args.front();
+        EXPECT_THAT(run.err, HasSubstr("quillet: " + message)) << args.front();
         EXPECT_THAT(run.err, HasSubstr("使い方"));
         EXPECT_TRUE(run.out.empty());
     }
