@@ -113,6 +113,17 @@ void TSelectedRowPage::UpdateElementNameEnabled() {
     edtElementName->setEnabled(rbSomeBlock->isChecked());
 }
 
+void TSelectedRowPage::ShowNameProblem(const QString& why) {
+    if (why == FNameProblem) {
+        return;
+    }
+    FNameProblem = why;
+    edtElementName->setStyleSheet(why.isEmpty() ? QString()
+                                                : QStringLiteral("QLineEdit { background: #ffd6d6; }"));
+    edtElementName->setToolTip(why);
+    edtElementName->setAccessibleDescription(why);
+}
+
 void TSelectedRowPage::cbThInTHeadClick() {
     cbScopeColInTHead->setEnabled(cbThInTHead->isChecked());
 }

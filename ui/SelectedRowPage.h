@@ -24,6 +24,10 @@ public:
     std::optional<TRowKind> CheckedKind() const;
     // The element name can be typed exactly while "任意のブロック要素" is checked.
     void UpdateElementNameEnabled();
+    // Marks the element name red with why as its tooltip and description, or, with an empty
+    // why, clears the mark.
+    void ShowNameProblem(const QString& why);
+    QString NameProblem() const { return FNameProblem; }
     // cbScopeColInTHead is enabled exactly while cbThInTHead is checked.
     void cbThInTHeadClick();
 
@@ -47,5 +51,6 @@ private:
     QRadioButton* ButtonOf(TRowKind kind) const;
 
     QButtonGroup* FKinds;
+    QString FNameProblem;
     bool FFilling = false;
 };

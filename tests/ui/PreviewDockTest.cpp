@@ -268,8 +268,8 @@ TEST_F(PreviewFixture, FailedBuildShowsItsMessageAndTheNextGoodChangeRecovers) {
     Load({"a,b", "c,d"});
     document.ApplyRowKind(1, 1, TRowKind::rkBlock, "");
     Settle();
-    EXPECT_EQ(dock->ErrorText(), QStringLiteral("Invalid character error."));
-    EXPECT_TRUE(Picture().toPlainText().contains(QStringLiteral("Invalid character error.")));
+    EXPECT_EQ(dock->ErrorText(), QStringLiteral("名前に使えない文字があります（空の名前も使えません）。"));
+    EXPECT_TRUE(Picture().toPlainText().contains(QStringLiteral("名前に使えない文字があります（空の名前も使えません）。")));
     EXPECT_TRUE(Tables(Picture()).empty());
     document.ApplyRowKind(1, 1, TRowKind::rkTbody);
     Settle();
