@@ -268,8 +268,10 @@ TEST_F(PreviewFixture, FailedBuildShowsItsMessageAndTheNextGoodChangeRecovers) {
     Load({"a,b", "c,d"});
     document.ApplyRowKind(1, 1, TRowKind::rkBlock, "");
     Settle();
-    EXPECT_EQ(dock->ErrorText(), QStringLiteral("名前に使えない文字があります（空の名前も使えません）。"));
-    EXPECT_TRUE(Picture().toPlainText().contains(QStringLiteral("名前に使えない文字があります（空の名前も使えません）。")));
+    // The message as the error box words it: in Japanese, with the row and the name.
+    const QString message = QStringLiteral("名前に使えない文字があります（空の名前も使えません）。");
+    EXPECT_EQ(dock->ErrorText(), message + QStringLiteral("\n行 1 の要素名「」"));
+    EXPECT_TRUE(Picture().toPlainText().contains(message));
     EXPECT_TRUE(Tables(Picture()).empty());
     document.ApplyRowKind(1, 1, TRowKind::rkTbody);
     Settle();

@@ -82,7 +82,8 @@ QString FieldText(QWidget* field) {
 }  // namespace
 
 // Typing "class", Alt+V, "num" into the reused attribute dialog once gave scope="classnum":
-// it reopened in the value field with the last name still there.
+// it reopened in the value field with the last name still there. The clipboard dialog opens on
+// its text with nothing selected: Enter once replaced the pasted table with a line break.
 TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
     Load({"a,b"});
     Doc().StoreCellAttributes({1, 1, 1, 1}, 1, 1, {"id=x"});
@@ -93,6 +94,8 @@ TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
         std::function<void()> open;
         std::function<QWidget*(QDialog&)> field;
         QString text;  // what the field holds on the second opening, when it has a text
+        // A field to be read before it is changed opens with nothing selected.
+        bool selected = true;
     };
     const DialogCase cases[] = {
         {"SetAttribute", [&] { form.tbsSelectedCells->btnSetAttribute->click(); },
@@ -103,7 +106,8 @@ TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
          },
          QString()},
         {"Clipboard", [&] { form.C1->trigger(); },
-         [](QDialog& d) { return static_cast<TClipLoadForm&>(d).mmData; }, QStringLiteral("a\tb")},
+         [](QDialog& d) { return static_cast<TClipLoadForm&>(d).mmData; }, QStringLiteral("a\tb"),
+         false},
         {"Preferences", [&] { form.O2->trigger(); },
          [](QDialog& d) { return static_cast<TPreferenceForm&>(d).edtIndentWidth; }, QString()},
     };
@@ -115,7 +119,7 @@ TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
                 dialog.show();
                 QWidget* field = c.field(dialog);
                 EXPECT_EQ(dialog.focusWidget(), field);
-                EXPECT_EQ(SelectedText(field), FieldText(field));
+                EXPECT_EQ(SelectedText(field), c.selected ? FieldText(field) : QString());
                 if (opening == 1 && !c.text.isNull()) {
                     EXPECT_EQ(FieldText(field), c.text);
                 }
