@@ -47,6 +47,9 @@ signals:
     // The user checked thead.
     void TheadChosen();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QRadioButton* ButtonOf(TRowKind kind) const;
 

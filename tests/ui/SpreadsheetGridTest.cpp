@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QAbstractButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -261,10 +262,18 @@ TEST_F(KeyboardFixture, ABlockRowWaitsForAUsableElementName) {
     page.edtElementName->clear();
     page.rbTBody->setFocus();
     QTRY_VERIFY(page.rbTBody->hasFocus());
-    // Arrow keys in the radio group reach 任意のブロック要素 without a name.
-    for (int presses = 0; presses < 6 && !page.rbSomeBlock->isChecked(); ++presses) {
-        Key(Qt::Key_Down);
-    }
+    // Arrow keys in the radio group move without choosing: the row keeps its role.
+    Key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), page.rbSomeBlock);
+    EXPECT_TRUE(page.rbTBody->isChecked());
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), page.rbTfoot);
+    EXPECT_EQ(Doc().Model().Row(0).Kind, TRowKind::rkTbody);
+    // Space chooses 任意のブロック要素 without a name: the row waits for one.
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Space);
     EXPECT_TRUE(page.rbSomeBlock->isChecked());
     EXPECT_EQ(Doc().Model().Row(0).Kind, TRowKind::rkTbody);
     EXPECT_FALSE(page.NameProblem().isEmpty());
@@ -546,4 +555,81 @@ TEST(WindowTexts, NoEnglishIsLeftInTheWindowsAndDialogs) {
         }
     }
     EXPECT_TRUE(english.isEmpty()) << english.join(QStringLiteral(" | ")).toStdString();
+}
+
+// The run a keyboard user makes, with no mouse: open a table, make its first row the caption,
+// the second the thead and the first column's data cells th, and save.
+TEST_F(KeyboardFixture, KeyboardAloneMarksUpATableAndSavesIt) {
+    const QString csv = QDir::temp().filePath(QStringLiteral("keys.csv"));
+    const QString saved = QDir::temp().filePath(QStringLiteral("keys.html"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("果物の在庫,,\n品名,数,値段\nりんご,3,100\nみかん,5,80\n");
+    }
+    form.OpenFileNameProvider = [&] { return csv; };
+    form.SaveFileNameProvider = [&] { return saved; };
+    QTabBar* pages = form.PageControl1->findChild<QTabBar*>();
+    ASSERT_NE(pages, nullptr);
+    const auto tabTo = [&](auto reached) {
+        for (int presses = 0; presses < 60 && !reached(QApplication::focusWidget()); ++presses) {
+            Key(Qt::Key_Tab);
+        }
+        return reached(QApplication::focusWidget());
+    };
+    const auto is = [](QWidget* target) { return [target](QWidget* w) { return w == target; }; };
+    TSelectedRowPage& rows = *form.TabSheet3;
+    const auto aRoleButton = [&](QWidget* w) {
+        return w && w->parentWidget() == &rows && qobject_cast<QRadioButton*>(w);
+    };
+    // In the role group the arrows move to the button asked for, and Space chooses it.
+    const auto chooseRole = [&](QRadioButton* button, Qt::Key toward) {
+        for (int presses = 0; presses < 6 && QApplication::focusWidget() != button; ++presses) {
+            Key(toward);
+        }
+        Key(Qt::Key_Space);
+        return button->isChecked();
+    };
+
+    Key(Qt::Key_O, Qt::ControlModifier);
+    QTRY_VERIFY(form.gTable->hasFocus());
+    ASSERT_EQ(Doc().Grid().RowCount(), 5);
+
+    // Row 1: caption, on the page 選択行.
+    ASSERT_TRUE(tabTo(is(pages)));
+    Key(Qt::Key_Right);
+    ASSERT_EQ(form.PageControl1->currentWidget(), form.TabSheet3);
+    ASSERT_TRUE(tabTo(aRoleButton));
+    // Tab comes into the group at the row's role.
+    EXPECT_EQ(QApplication::focusWidget(), rows.rbTBody);
+    ASSERT_TRUE(chooseRole(rows.rbCaption, Qt::Key_Up));
+    EXPECT_EQ(Doc().Model().Row(0).Kind, TRowKind::rkCaption);
+
+    // Row 2: thead.
+    ASSERT_TRUE(tabTo(is(form.gTable)));
+    Key(Qt::Key_Down);
+    ASSERT_TRUE(tabTo(aRoleButton));
+    ASSERT_TRUE(chooseRole(rows.rbThead, Qt::Key_Up));
+    EXPECT_EQ(Doc().Model().Row(0).Kind, TRowKind::rkCaption);
+    EXPECT_EQ(Doc().Model().Row(1).Kind, TRowKind::rkThead);
+
+    // The first column's data cells: th, on the page 選択セル.
+    ASSERT_TRUE(tabTo(is(form.gTable)));
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Doc().Grid().Selection(), (TGridRect{1, 3, 1, 4}));
+    ASSERT_TRUE(tabTo(is(pages)));
+    Key(Qt::Key_Left);
+    ASSERT_TRUE(tabTo(is(form.tbsSelectedCells->cbTh)));
+    Key(Qt::Key_Space);
+
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string markup = file.readAll().toStdString();
+    EXPECT_THAT(markup, HasSubstr("<caption>果物の在庫</caption>"));
+    EXPECT_THAT(markup, HasSubstr("<th scope=\"col\">品名</th>"));
+    EXPECT_THAT(markup, HasSubstr("<th>りんご</th>"));
+    EXPECT_THAT(markup, HasSubstr("<th>みかん</th>"));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(' ').toStdString();
 }
