@@ -1206,9 +1206,13 @@ void TMainForm::actPasteExecute() {
         statusBar()->showMessage(QStringLiteral("クリップボードに文字列がないため、貼り付けませんでした"));
         return;
     }
-    const TGridData& grid = FDocument.Grid();
-    const std::vector<TCoveredText> covered =
-        FDocument.PasteTexts(grid.Col(), grid.Row(), SplitRangeText(text.toStdString()));
+    const int col = FDocument.Grid().Col();
+    const int row = FDocument.Grid().Row();
+    const TSplitTable data = SplitRangeText(text.toStdString());
+    const std::vector<TCoveredText> covered = FDocument.PasteTexts(col, row, data);
+    // As in spreadsheets the pasted range ends up selected, its top-left cell current.
+    FDocument.ViewState().SelectRange(col + std::max(data.MaxFields, 1) - 1,
+                                      row + static_cast<int>(data.Rows.size()) - 1, col, row);
     ShowLeftOut(CoveredTextMessage(covered));
 }
 

@@ -142,6 +142,8 @@ TEST_F(KeyboardFixture, CtrlVPastesAtTheCurrentCellGrowingTheTableAsOneStep) {
     QApplication::clipboard()->setText(QStringLiteral("1\t2\r\n3\t4\r\n"));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Texts(Doc()), (TRows{"a|b|", "c|1|2", "|3|4"}));
+    EXPECT_EQ(Doc().Grid().Selection(), (TGridRect{2, 2, 3, 3}));
+    EXPECT_EQ(Current(), QPoint(2, 2));
     EXPECT_EQ(form.History().Stack().count(), 1);
     form.actUndo->trigger();
     EXPECT_EQ(Texts(Doc()), (TRows{"a|b", "c|d"}));
