@@ -110,8 +110,22 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     connect(statusBar(), &QStatusBar::messageChanged, this,
             [this](const QString& message) { statusBar()->setAccessibleName(message); });
     FHistory = std::make_unique<TEditHistory>(FDocument);
-    // Each time the focus moves, a field's typing starts a new step.
-    connect(qApp, &QApplication::focusChanged, this, [this] { ++FFieldVisit; });
+    // Each time the focus moves, the cell editor's typing starts a new step; a field of the
+    // side panel's, once the focus has left the field (a list's own item editors are in it).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        ++FFieldVisit;
+        const QWidget* field = now;
+        for (const QWidget* w = now; w; w = w->parentWidget()) {
+            if (w == tbsSelectedCells->lAttributes) {
+                field = w;
+                break;
+            }
+        }
+        if (field != FVisitedField) {
+            FVisitedField = field;
+            ++FPanelVisit;
+        }
+    });
     FRecovery = std::make_unique<TRecoveryKeeper>(
         FDocument, [this] { return FHistory->Modified(); },
         [this](const QString& message) { statusBar()->showMessage(message); });
@@ -1278,12 +1292,13 @@ QString TMainForm::FieldVisitKey(const QString& field) const {
 QString TMainForm::PanelFieldKey(const QString& field) const {
     // The panel's fields write to the selection: another selection is another step.
     const TGridRect& selection = FDocument.Grid().Selection();
-    return FieldVisitKey(QStringLiteral("%1 %2,%3-%4,%5")
-                             .arg(field)
-                             .arg(selection.Left)
-                             .arg(selection.Top)
-                             .arg(selection.Right)
-                             .arg(selection.Bottom));
+    return QStringLiteral("%1 %2 %3,%4-%5,%6")
+        .arg(field)
+        .arg(FPanelVisit)
+        .arg(selection.Left)
+        .arg(selection.Top)
+        .arg(selection.Right)
+        .arg(selection.Bottom);
 }
 
 void TMainForm::spdThClick(QObject* sender) {

@@ -316,6 +316,8 @@ private:
     bool FCheckPending = false;
     bool FOutputRefreshPending = false;
     unsigned FFieldVisit = 0;
+    unsigned FPanelVisit = 0;
+    const QWidget* FVisitedField = nullptr;
     // Merging asks first unless the user chose 「今後は確認しない」.
     bool FConfirmMerge = true;
     TMarkupWriter FMarkupWriter;

@@ -29,6 +29,7 @@
 #include "CellProperties.h"
 #include "ClipLoadForm.h"
 #include "AttributeForm.h"
+#include "AttributeListEditor.h"
 #include "CheckForm.h"
 #include "DeleteAttributeForm.h"
 #include "DomException.h"
@@ -397,6 +398,22 @@ TEST_F(KeyboardFixture, TypingInAFieldIsOneStepPerVisit) {
     form.actUndo->trigger();
     EXPECT_EQ(FindCell(Doc(), 1, 1)->Href, "");
     EXPECT_EQ(FindCell(Doc(), 2, 1)->Href, "");
+}
+
+TEST_F(KeyboardFixture, EditingTheAttributeListIsOneStepPerVisit) {
+    Load({"a,b"});
+    form.History().Clear();
+    Select(1, 1, 1, 1);
+    TAttributeListEditor& list = *form.tbsSelectedCells->lAttributes;
+    list.setFocus();
+    QTRY_VERIFY(list.hasFocus());
+    list.AddEntry();
+    list.item(0, 0)->setText(QStringLiteral("class"));
+    list.item(0, 1)->setText(QStringLiteral("x"));
+    EXPECT_EQ(FindCell(Doc(), 1, 1)->Attributes, std::vector<std::string>{"class=x"});
+    EXPECT_EQ(form.History().Stack().count(), 1);
+    form.actUndo->trigger();
+    EXPECT_TRUE(FindCell(Doc(), 1, 1)->Attributes.empty());
 }
 
 TEST_F(KeyboardFixture, TheCellEditorIsOneStepPerVisit) {
