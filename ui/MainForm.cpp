@@ -110,22 +110,6 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     connect(statusBar(), &QStatusBar::messageChanged, this,
             [this](const QString& message) { statusBar()->setAccessibleName(message); });
     FHistory = std::make_unique<TEditHistory>(FDocument);
-    // Each time the focus moves, the cell editor's typing starts a new step; a field of the
-    // side panel's, once the focus has left the field (a list's own item editors are in it).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        ++FFieldVisit;
-        const QWidget* field = now;
-        for (const QWidget* w = now; w; w = w->parentWidget()) {
-            if (w == tbsSelectedCells->lAttributes) {
-                field = w;
-                break;
-            }
-        }
-        if (field != FVisitedField) {
-            FVisitedField = field;
-            ++FPanelVisit;
-        }
-    });
     FRecovery = std::make_unique<TRecoveryKeeper>(
         FDocument, [this] { return FHistory->Modified(); },
         [this](const QString& message) { statusBar()->showMessage(message); });
@@ -183,6 +167,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    // The window's parts go below; the focus leaving them is nothing to count.
+    disconnect(qApp, nullptr, this, nullptr);
     FDocument.RemoveListener(*this);
     // The history and the recovery file go before the window's own parts do.
     FHistory->disconnect(this);
@@ -427,6 +413,24 @@ void TMainForm::CreatePreview() {
 }
 
 void TMainForm::ConnectPanel() {
+    // Each time the focus moves, the cell editor's typing starts a new step; a field of the
+    // side panel's, once the focus has left the field (a list's own item editors are in it).
+    connect(qApp, &QApplication::focusChanged, this,
+            [this, list = static_cast<const QWidget*>(tbsSelectedCells->lAttributes)](
+                QWidget*, QWidget* now) {
+                ++FFieldVisit;
+                const QWidget* field = now;
+                for (const QWidget* w = now; w; w = w->parentWidget()) {
+                    if (w == list) {
+                        field = w;
+                        break;
+                    }
+                }
+                if (field != FVisitedField) {
+                    FVisitedField = field;
+                    ++FPanelVisit;
+                }
+            });
     FReadAloud = std::make_unique<TReadAloud>(
         FDocument, [this] { return FPreferences; }, *tbsSelectedCells);
     connect(gTable, &TStrColGrid::SelectionMoved, FReadAloud.get(), &TReadAloud::Refresh);
