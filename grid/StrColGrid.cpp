@@ -15,8 +15,8 @@
 #include <cmath>
 
 #include "CellDelegate.h"
-#include "CellRange.h"
 #include "CellPainter.h"
+#include "CellRange.h"
 #include "FixedHeader.h"
 #include "GridTableModel.h"
 #include "ImeMode.h"
@@ -708,8 +708,7 @@ void TStrColGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TStrColGrid::MoveByKey(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers modifiers =
-        event.modifiers() & ~Qt::KeypadModifier;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::NoModifier ||
         (modifiers & ~(Qt::ControlModifier | Qt::ShiftModifier)) != Qt::NoModifier) {
         return false;

@@ -91,8 +91,10 @@ TEditHistory::TEditHistory(TTableDocument& document, QObject* parent, std::size_
         action->setText(step.isEmpty() ? verb : QStringLiteral("%1: %2").arg(verb, shown));
     };
     const auto update = [this, caption] {
-        caption(FUndoAction, QStringLiteral("元に戻す(&U)"), FStack.canUndo() ? FStack.undoText() : "");
-        caption(FRedoAction, QStringLiteral("やり直し(&R)"), FStack.canRedo() ? FStack.redoText() : "");
+        caption(FUndoAction, QStringLiteral("元に戻す(&U)"),
+                FStack.canUndo() ? FStack.undoText() : "");
+        caption(FRedoAction, QStringLiteral("やり直し(&R)"),
+                FStack.canRedo() ? FStack.redoText() : "");
         FUndoAction->setEnabled(FStack.canUndo());
         FRedoAction->setEnabled(FStack.canRedo());
     };

@@ -10,8 +10,7 @@ std::unique_ptr<QMimeData> TGridClipboard::RangeData(const TTableDocument& docum
                                                      const TGridRect& rect,
                                                      const TOutputPreferences& preferences) {
     auto data = std::make_unique<QMimeData>();
-    data->setText(
-        QString::fromStdString(RangeText(document.Grid(), document.Model(), rect)));
+    data->setText(QString::fromStdString(RangeText(document.Grid(), document.Model(), rect)));
     try {
         data->setHtml(RangeHtml(document, rect, preferences));
     } catch (const std::exception&) {

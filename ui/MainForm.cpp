@@ -35,16 +35,16 @@
 #include "AttributeForm.h"
 #include "AttributeListEditor.h"
 #include "CellProperties.h"
+#include "CellRange.h"
 #include "CheckForm.h"
 #include "CheckRepair.h"
-#include "CellRange.h"
 #include "ClipLoadForm.h"
 #include "DeleteAttributeForm.h"
 #include "DesktopOpener.h"
 #include "EditHistory.h"
 #include "ErrorBox.h"
-#include "GridClipboard.h"
 #include "Files.h"
+#include "GridClipboard.h"
 #include "ManualPath.h"
 #include "MarkupFiles.h"
 #include "MarkupOutput.h"
@@ -53,8 +53,8 @@
 #include "PreferenceStore.h"
 #include "Preferences.h"
 #include "PreviewDock.h"
-#include "ReadAloud.h"
 #include "QuoteNotice.h"
+#include "ReadAloud.h"
 #include "RecentFileList.h"
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
@@ -217,17 +217,21 @@ void TMainForm::CreateActions() {
     connect(actRedo, &QAction::triggered, this, [this] { RunCommand([&] { actRedoExecute(); }); });
     // Every item of the edit menu has an access key, so that the keyboard reaches each one
     // without counting.
-    actDeleteRow = MakeAction(QStringLiteral("行の削除(&W)"), edit, &TMainForm::actDeleteRowExecute);
-    actDeleteCol = MakeAction(QStringLiteral("列の削除(&L)"), edit, &TMainForm::actDeleteColExecute);
+    actDeleteRow =
+        MakeAction(QStringLiteral("行の削除(&W)"), edit, &TMainForm::actDeleteRowExecute);
+    actDeleteCol =
+        MakeAction(QStringLiteral("列の削除(&L)"), edit, &TMainForm::actDeleteColExecute);
     actEditMode = MakeAction(QStringLiteral("セル内テキストの編集(&M)"), edit,
                              &TMainForm::actEditModeExecute);
     actEditMode->setCheckable(true);
-    actInsertRow = MakeAction(QStringLiteral("行の挿入(&N)"), edit, &TMainForm::actInsertRowExecute);
-    actInsertCol = MakeAction(QStringLiteral("列の挿入(&I)"), edit, &TMainForm::actInsertColExecute);
-    actInsertRowBelow = MakeAction(QStringLiteral("行を下に挿入(&B)"), edit,
-                                   &TMainForm::actInsertRowBelowExecute);
-    actInsertColRight = MakeAction(QStringLiteral("列を右に挿入(&G)"), edit,
-                                   &TMainForm::actInsertColRightExecute);
+    actInsertRow =
+        MakeAction(QStringLiteral("行の挿入(&N)"), edit, &TMainForm::actInsertRowExecute);
+    actInsertCol =
+        MakeAction(QStringLiteral("列の挿入(&I)"), edit, &TMainForm::actInsertColExecute);
+    actInsertRowBelow =
+        MakeAction(QStringLiteral("行を下に挿入(&B)"), edit, &TMainForm::actInsertRowBelowExecute);
+    actInsertColRight =
+        MakeAction(QStringLiteral("列を右に挿入(&G)"), edit, &TMainForm::actInsertColRightExecute);
     actDeleteCell = MakeAction(QStringLiteral("セルを削除して左詰め(&E)"), edit,
                                &TMainForm::actDeleteCellExecute);
     actInsertCell = MakeAction(QStringLiteral("セルを挿入して右詰め(&S)"), edit,
@@ -291,11 +295,10 @@ void TMainForm::CreateMenus() {
 
     // Added commands follow the specified ones.
     const QList<QAction*> editing = {
-        actUndo,       actRedo,       nullptr,   actDeleteCol,      actDeleteRow,
-        actInsertCol,  actInsertRow,  nullptr,   actInsertCell,     actDeleteCell,
-        actConcat,     nullptr,       actEditMode, nullptr,         actFitColumns,
-        nullptr,       actInsertRowBelow, actInsertColRight, nullptr, actCut,
-        actCopy,       actPaste,      actClearCells};
+        actUndo,      actRedo, nullptr,       actDeleteCol,  actDeleteRow,      actInsertCol,
+        actInsertRow, nullptr, actInsertCell, actDeleteCell, actConcat,         nullptr,
+        actEditMode,  nullptr, actFitColumns, nullptr,       actInsertRowBelow, actInsertColRight,
+        nullptr,      actCut,  actCopy,       actPaste,      actClearCells};
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     PopupMenu1 = new QMenu(this);
     for (QAction* action : editing) {
@@ -473,11 +476,10 @@ void TMainForm::ConnectPanel() {
 }
 
 void TMainForm::actOpenExecute() {
-    const QString fileName =
-        OpenFileNameProvider
-            ? OpenFileNameProvider()
-            : QFileDialog::getOpenFileName(this, QString(), RecentFiles->LastFolder(),
-                                           OpenFilter());
+    const QString fileName = OpenFileNameProvider
+                                 ? OpenFileNameProvider()
+                                 : QFileDialog::getOpenFileName(
+                                       this, QString(), RecentFiles->LastFolder(), OpenFilter());
     if (!fileName.isEmpty()) {
         OpenTableFile(fileName);
     }
@@ -1080,9 +1082,8 @@ void TMainForm::GoToFinding(int col, int row) {
 
 void TMainForm::LoadSettings() {
     TFormGeometry geometry(*this);
-    const bool sizeStored =
-        !RegManager1->Filer("Width").ReadValue("Main", "Width", "").empty() ||
-        !RegManager1->Filer("Height").ReadValue("Main", "Height", "").empty();
+    const bool sizeStored = !RegManager1->Filer("Width").ReadValue("Main", "Width", "").empty() ||
+                            !RegManager1->Filer("Height").ReadValue("Main", "Height", "").empty();
     ::LoadSettings(*RegManager1, geometry, FPreferences);
     if (!sizeStored) {
         FitFirstStart();
@@ -1200,8 +1201,7 @@ void TMainForm::actCopyExecute() {
         throw std::runtime_error("クリップボードを開くことができません");
     }
     clipboard->setMimeData(
-        TGridClipboard::RangeData(FDocument, FDocument.Grid().Selection(), FPreferences)
-            .release());
+        TGridClipboard::RangeData(FDocument, FDocument.Grid().Selection(), FPreferences).release());
 }
 
 void TMainForm::actCutExecute() {
@@ -1221,7 +1221,8 @@ void TMainForm::actPasteExecute() {
     }
     const QString text = clipboard->text();
     if (text.isEmpty()) {
-        statusBar()->showMessage(QStringLiteral("クリップボードに文字列がないため、貼り付けませんでした"));
+        statusBar()->showMessage(
+            QStringLiteral("クリップボードに文字列がないため、貼り付けませんでした"));
         return;
     }
     const int col = FDocument.Grid().Col();

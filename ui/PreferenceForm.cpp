@@ -30,8 +30,8 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
       cbDocument(new QComboBox),
       rbClassicCsv(new QRadioButton(QStringLiteral("従来どおり"))),
       rbStandardCsv(new QRadioButton(QStringLiteral("標準 (RFC 4180)"))),
-      cbKeepPresentation(new QCheckBox(
-          QStringLiteral("HTML の見た目の属性も読み込む (style, align, 表計算ソフトの class など)"))),
+      cbKeepPresentation(new QCheckBox(QStringLiteral(
+          "HTML の見た目の属性も読み込む (style, align, 表計算ソフトの class など)"))),
       cbConfirmMerge(new QCheckBox(QStringLiteral("セルを結合する前に確認する(&M)"))) {
     setWindowTitle(QStringLiteral("設定"));
 

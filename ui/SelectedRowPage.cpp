@@ -121,8 +121,8 @@ void TSelectedRowPage::ShowNameProblem(const QString& why) {
         return;
     }
     FNameProblem = why;
-    edtElementName->setStyleSheet(why.isEmpty() ? QString()
-                                                : QStringLiteral("QLineEdit { background: #ffd6d6; }"));
+    edtElementName->setStyleSheet(
+        why.isEmpty() ? QString() : QStringLiteral("QLineEdit { background: #ffd6d6; }"));
     edtElementName->setToolTip(why);
     edtElementName->setAccessibleDescription(why);
 }

@@ -181,14 +181,16 @@ TEST(DataEdge, GoesWhereSpreadsheetsGo) {
         int to;
     };
     const TCase cases[] = {
-        {"FilledRunToItsEnd", 1, 1, 2},
-        {"EndOfRunToNextFilled", 2, 1, 5},
-        {"FromEmptyToNextFilled", 3, 1, 5},
-        {"LastRunToTheEdge", 6, 1, 7},
-        {"AtTheEdgeStays", 7, 1, 7},
-        {"BackwardsToStartOfRun", 6, -1, 5},
-        {"BackwardsOverGap", 5, -1, 2},
+        // clang-format off
+        {"FilledRunToItsEnd",                1,  1, 2},
+        {"EndOfRunToNextFilled",             2,  1, 5},
+        {"FromEmptyToNextFilled",            3,  1, 5},
+        {"LastRunToTheEdge",                 6,  1, 7},
+        {"AtTheEdgeStays",                   7,  1, 7},
+        {"BackwardsToStartOfRun",            6, -1, 5},
+        {"BackwardsOverGap",                 5, -1, 2},
         {"BackwardsNothingFilledGoesToEdge", 1, -1, 1},
+        // clang-format on
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <QAccessible>
-#include <QStatusBar>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,10 +15,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSignalSpy>
-#include <QTabWidget>
 #include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -256,7 +256,8 @@ TEST_F(MainFormFixture, FailedCommandShowsTheErrorBoxAndTheProgramGoesOn) {
     form.S2->trigger();
     // The system's message first, then where the bad name is.
     EXPECT_EQ(errors.messages,
-              QStringList(3, QStringLiteral("名前に使えない文字があります（空の名前も使えません）。\n行 1 の要素名「my div」")));
+              QStringList(3, QStringLiteral("名前に使えない文字があります（空の名前も使えません）。"
+                                            "\n行 1 の要素名「my div」")));
     EXPECT_FALSE(form.OutputForm->isVisible());
     EXPECT_FALSE(fs::exists(target));
 

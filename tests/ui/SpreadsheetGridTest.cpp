@@ -1,46 +1,46 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QStatusBar>
-#include <QTest>
-#include <QAbstractButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTranslator>
 #include <QTreeWidget>
-#include <QHeaderView>
-#include <QMessageBox>
-#include <QScreen>
-#include <QCheckBox>
 #include <filesystem>
 
-#include "CellMerging.h"
-#include "CellProperties.h"
-#include "ClipLoadForm.h"
 #include "AttributeForm.h"
 #include "AttributeListEditor.h"
+#include "CellMerging.h"
+#include "CellProperties.h"
 #include "CheckForm.h"
+#include "ClipLoadForm.h"
 #include "DeleteAttributeForm.h"
 #include "DomException.h"
-#include "ErrorBox.h"
 #include "EditHistory.h"
+#include "ErrorBox.h"
 #include "OutputForm.h"
-#include "SelectedCellsPage.h"
-#include "TestEnv.h"
 #include "PreferenceForm.h"
 #include "QtTranslation.h"
+#include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
+#include "TestEnv.h"
 #include "WindowFixture.h"
 
 // The grid as a spreadsheet user expects it: ranges copied, cut, cleared and pasted, the
@@ -554,10 +554,9 @@ TEST(WindowTexts, NoEnglishIsLeftInTheWindowsAndDialogs) {
     ErrorRecorder errors;
     TMainForm form;
     QStringList texts;
-    for (const QWidget* window :
-         std::initializer_list<const QWidget*>{&form, form.OutputForm, form.CheckForm,
-                                               form.ClipLoadForm, form.AttributeForm,
-                                               form.DeleteAttributeForm}) {
+    for (const QWidget* window : std::initializer_list<const QWidget*>{
+             &form, form.OutputForm, form.CheckForm, form.ClipLoadForm, form.AttributeForm,
+             form.DeleteAttributeForm}) {
         CollectTexts(*window, texts);
     }
     TPreferenceForm preferences;

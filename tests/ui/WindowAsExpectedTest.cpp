@@ -206,8 +206,10 @@ TEST_F(ExpectFixture, OutcomesAreReported) {
 
     Doc().StoreCellAttributes({2, 1, 2, 1}, 2, 1, {"bad name=1"});
     form.N6->trigger();
-    EXPECT_EQ(errors.messages,
-              QStringList{QStringLiteral("名前に使えない文字があります（空の名前も使えません）。\n行 1 の属性名「bad name」")});
+    EXPECT_EQ(
+        errors.messages,
+        QStringList{QStringLiteral(
+            "名前に使えない文字があります（空の名前も使えません）。\n行 1 の属性名「bad name」")});
 }
 
 TEST_F(ExpectFixture, StandardShortcutsRunTheirCommandsAndShowInTheMenus) {
