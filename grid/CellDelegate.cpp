@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStringList>
@@ -53,6 +55,15 @@ bool TSCGCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                   lines.join(QStringLiteral("<br>")));
     QToolTip::showText(event->globalPos(), html, view->viewport(), option.rect);
     return true;
+}
+
+bool TSCGCellDelegate::eventFilter(QObject* watched, QEvent* event) {
+    auto* editor = qobject_cast<QLineEdit*>(watched);
+    if (editor && event->type() == QEvent::KeyPress &&
+        FGrid.EditorKey(*editor, *static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 void TSCGCellDelegate::PaintStandard(QPainter* painter, const QStyleOptionViewItem& option,

@@ -24,6 +24,11 @@ public:
     QWidget* StandardEditor(QWidget* parent, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const;
 
+protected:
+    // The editor's keys that leave the cell (arrows at the text's ends, Tab, Enter) move the
+    // grid's current cell as a spreadsheet does; Escape drops what was typed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TStrColGrid& FGrid;
 };

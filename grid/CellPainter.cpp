@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "GridTableModel.h"
 #include "StrColGrid.h"
 #include "TextLines.h"
 
@@ -76,7 +77,7 @@ void TSCGCellPainter::DrawCell(int ACol, int ARow, const TSCGRect& ARect, TGridD
         const bool fixed = AState.Contains(TGridDrawFlag::gdFixed);
         alignment = fixed ? FGrid.FixedAlignment() : FGrid.Alignment();
         layout = fixed ? FGrid.FixedLayout() : FGrid.Layout();
-        text = FGrid.Grid().Cells(ACol, ARow);
+        text = fixed ? FGrid.FModel->FixedText(ACol, ARow) : FGrid.Grid().Cells(ACol, ARow);
     }
 
     bool doCanvasReset = true;
@@ -223,6 +224,11 @@ void TSCGCellPainter::DrawCellBackground(int ACol, int ARow, bool AFocusPaint,
     }
     if (TGridData::IsFixedCell(ACol, ARow)) {
         AFocusPaint = false;
+    } else if (FGrid.TextMarks) {
+        const TSCGTextMarks marks = FGrid.TextMarks(ACol, ARow);
+        state.Font.setBold(state.Font.bold() || marks.Bold);
+        state.Font.setItalic(state.Font.italic() || marks.Italic);
+        state.Font.setUnderline(state.Font.underline() || marks.Underline);
     }
     const bool fixed = AState.Contains(TGridDrawFlag::gdFixed);
     if (!AParam && fixed) {

@@ -1,5 +1,7 @@
 #include "GridTableModel.h"
 
+#include <algorithm>
+
 TGridTableModel::TGridTableModel(TGridData& grid, QObject* parent)
     : QAbstractTableModel(parent), FGrid(grid) {
     FGrid.SetObserver(this);
@@ -43,8 +45,28 @@ QVariant TGridTableModel::headerData(int section, Qt::Orientation orientation, i
     if (!FGridAlive || role != Qt::DisplayRole) {
         return {};
     }
-    return orientation == Qt::Vertical ? QString::fromStdString(FGrid.Cells(0, section + 1))
-                                       : QString::fromStdString(FGrid.Cells(section + 1, 0));
+    return orientation == Qt::Vertical ? QString::fromStdString(FixedText(0, section + 1))
+                                       : QString::fromStdString(FixedText(section + 1, 0));
+}
+
+void TGridTableModel::SetNumbered(bool numbered) {
+    if (FNumbered == numbered) {
+        return;
+    }
+    FNumbered = numbered;
+    if (FGridAlive) {
+        emit headerDataChanged(Qt::Horizontal, 0, std::max(columnCount() - 1, 0));
+        emit headerDataChanged(Qt::Vertical, 0, std::max(rowCount() - 1, 0));
+    }
+}
+
+std::string TGridTableModel::FixedText(int col, int row) const {
+    const std::string& text = FGrid.Cells(col, row);
+    const int number = row == 0 ? col : col == 0 ? row : 0;
+    if (!FNumbered || number == 0) {
+        return text;
+    }
+    return text.empty() ? std::to_string(number) : std::to_string(number) + ' ' + text;
 }
 
 Qt::ItemFlags TGridTableModel::flags(const QModelIndex& index) const {

@@ -25,6 +25,12 @@ public:
     std::function<void(int col, int row, std::string text)> TextEdited;
     // Asked whether a cell takes typing while editing is on; unset, every cell does.
     std::function<bool(int col, int row)> EditGuard;
+    // The fixed row shows each column's number, the fixed column each row's number before its
+    // text, so that a place named "行 2, 列 5" is found; the grid data keeps its texts.
+    void SetNumbered(bool numbered);
+    bool Numbered() const { return FNumbered; }
+    // What the fixed cell (col, row) shows.
+    std::string FixedText(int col, int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,4 +53,5 @@ private:
 
     TGridData& FGrid;
     bool FGridAlive = true;
+    bool FNumbered = false;
 };

@@ -6,15 +6,18 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "CellDelegate.h"
 #include "CellPainter.h"
+#include "CellRange.h"
 #include "FixedHeader.h"
 #include "GridTableModel.h"
 #include "ImeMode.h"
@@ -485,6 +488,11 @@ QString TStrColGrid::CutOffText(int ACol, int ARow) {
     return {};
 }
 
+void TStrColGrid::SetNumbered(bool numbered) {
+    FModel->SetNumbered(numbered);
+    Repaint();
+}
+
 void TStrColGrid::FitColumnsToContents() {
     resizeColumnsToContents();
 }
@@ -689,9 +697,127 @@ void TStrColGrid::keyPressEvent(QKeyEvent* event) {
     const int col = FGrid.Col();
     const int row = FGrid.Row();
     const TGridRect selection = FGrid.Selection();
-    QTableView::keyPressEvent(event);
+    if (MoveByKey(*event)) {
+        event->accept();
+    } else {
+        if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier &&
+            FGrid.Editing() && row == FGrid.RowCount() - 1) {
+            emit PastLastRow();
+        }
+        QTableView::keyPressEvent(event);
+    }
     if (col != FGrid.Col() || row != FGrid.Row() || !(selection == FGrid.Selection())) {
         emit Click();
+    }
+}
+
+bool TStrColGrid::MoveByKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier ||
+        (modifiers & ~(Qt::ControlModifier | Qt::ShiftModifier)) != Qt::NoModifier) {
+        return false;
+    }
+    int dCol = 0;
+    int dRow = 0;
+    switch (event.key()) {
+        case Qt::Key_Left:
+            dCol = -1;
+            break;
+        case Qt::Key_Right:
+            dCol = 1;
+            break;
+        case Qt::Key_Up:
+            dRow = -1;
+            break;
+        case Qt::Key_Down:
+            dRow = 1;
+            break;
+        default:
+            return false;
+    }
+    const int col = FGrid.Col();
+    const int row = FGrid.Row();
+    const auto [toCol, toRow] = modifiers.testFlag(Qt::ControlModifier)
+                                    ? DataEdge(FGrid, col, row, dCol, dRow)
+                                    : std::pair(std::clamp(col + dCol, 1, FGrid.ColCount() - 1),
+                                                std::clamp(row + dRow, 1, FGrid.RowCount() - 1));
+    if (modifiers.testFlag(Qt::ShiftModifier)) {
+        // The selection's corner opposite the current cell stays; the current cell is the end
+        // that moves, as with a drag.
+        const TGridRect selection = FGrid.Selection();
+        const int anchorCol = col == selection.Left ? selection.Right : selection.Left;
+        const int anchorRow = row == selection.Top ? selection.Bottom : selection.Top;
+        FGrid.SelectRange(anchorCol, anchorRow, toCol, toRow);
+    } else {
+        FGrid.SetCurrent(toCol, toRow);
+    }
+    scrollTo(FModel->index(FGrid.Row() - TGridData::FixedRows, FGrid.Col() - TGridData::FixedCols));
+    return true;
+}
+
+bool TStrColGrid::MoveCurrentTo(int col, int row) {
+    const QModelIndex target =
+        FModel->index(row - TGridData::FixedRows, col - TGridData::FixedCols);
+    if (!target.isValid() || (col == FGrid.Col() && row == FGrid.Row())) {
+        return false;
+    }
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    const bool moved = col == FGrid.Col() && row == FGrid.Row();
+    if (moved) {
+        emit Click();
+    }
+    return moved;
+}
+
+bool TStrColGrid::EditorKey(const QLineEdit& editor, const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const int col = FGrid.Col();
+    const int row = FGrid.Row();
+    const bool plain = modifiers == Qt::NoModifier;
+    switch (event.key()) {
+        case Qt::Key_Left:
+            if (plain && !editor.hasSelectedText() && editor.cursorPosition() == 0) {
+                MoveCurrentTo(col - 1, row);
+                return true;
+            }
+            return false;
+        case Qt::Key_Right:
+            if (plain && !editor.hasSelectedText() &&
+                editor.cursorPosition() == editor.text().size()) {
+                MoveCurrentTo(col + 1, row);
+                return true;
+            }
+            return false;
+        case Qt::Key_Tab:
+            if (plain) {
+                MoveCurrentTo(col + 1, row);
+                return true;
+            }
+            return false;
+        case Qt::Key_Backtab:
+            MoveCurrentTo(col - 1, row);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!plain) {
+                return false;
+            }
+            if (row == FGrid.RowCount() - 1) {
+                // Nothing to move to: the text is put in, and the owner tells how a row is added.
+                commitData(FInplaceEditor);
+                emit PastLastRow();
+            } else {
+                MoveCurrentTo(col, row + 1);
+            }
+            return true;
+        case Qt::Key_Down:
+            if (plain && row == FGrid.RowCount() - 1) {
+                emit PastLastRow();
+                return true;
+            }
+            return false;
+        default:
+            return false;
     }
 }
 

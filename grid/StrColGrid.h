@@ -15,6 +15,7 @@ class TGridTableModel;
 class TSCGCellDelegate;
 class TSCGCellPainter;
 class TSCGFixedHeader;
+class QLineEdit;
 
 using TSCGCellChangedEvent =
     std::function<void(TStrColGrid& Sender, int AOldCol, int AOldRow, int ANewCol, int ANewRow)>;
@@ -25,6 +26,13 @@ using TSCGDrawGridCellEvent = std::function<void(TStrColGrid& Sender, int ACol, 
 using TSCGSelectCellEvent =
     std::function<void(TStrColGrid& Sender, int ACol, int ARow, bool& CanSelect)>;
 using TSCGNotifyEvent = std::function<void(TStrColGrid& Sender)>;
+
+// How a data cell's text is drawn over its font: the owner's marks made visible.
+struct TSCGTextMarks {
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+};
 
 // The string grid of the main window: a table view over the grid data, with the fixed row
 // and column shown as headers, that paints every cell itself by the cell parameters and
@@ -53,6 +61,13 @@ public:
     // Hands the open in-place editor's text over now (through the handler above), keeping the
     // editor open; does nothing when no editor is open.
     void CommitEditor();
+    // Makes (col, row) the current cell alone, as a click there would, asking SelectCell first;
+    // tells Click when it moved. Returns whether it moved.
+    bool MoveCurrentTo(int col, int row);
+    // A key pressed in the in-place editor: Left at the start and Right at the end of the text
+    // go to the neighbouring cell, Tab and Shift+Tab along the row, Enter down; the text is
+    // committed as the cell is left. True when the key was taken.
+    bool EditorKey(const QLineEdit& editor, const QKeyEvent& event);
 
     TSCGCellParams& CellParams() override { return *FCellParams; }
     TSCGCellFonts& Fonts() override { return *FFonts; }
@@ -133,6 +148,8 @@ public:
     // The whole text of a data cell when the cell's rectangle cuts it off (too wide, or more
     // lines than its height shows); empty when it fits. Throws what the font lookup throws.
     QString CutOffText(int ACol, int ARow);
+    // Numbers in the fixed row and column (see TGridTableModel::SetNumbered); off by default.
+    void SetNumbered(bool numbered);
     // Fits every column to the widest text in it, as double-clicking its border does.
     void FitColumnsToContents();
     // Each part of the grid calls this as it starts to paint; BeforeDraw runs once per paint,
@@ -145,12 +162,16 @@ public:
     TSCGOutCellTextEvent OnOutCellText;
     TSCGDrawTextOneLineEvent OnDrawTextOneLine;
     TSCGNotifyEvent BeforeDraw;
+    // Asked for each data cell as it is drawn; unset, texts are drawn in the font alone.
+    std::function<TSCGTextMarks(int ACol, int ARow)> TextMarks;
     TSCGDrawGridCellEvent OnDrawCell;
     // The standard check before a move: clearing CanSelect refuses it.
     TSCGSelectCellEvent OnSelectCell;
 
 signals:
     void Click();
+    // Enter or Down on the last row while editing: the grid adds no row by itself.
+    void PastLastRow();
     // The current cell or the selection moved, whatever moved it (mouse of any button, keys,
     // the data side).
     void SelectionMoved();
@@ -185,6 +206,8 @@ private:
     void ViewSelectionChanged();
     void DataSelectionChanged();
     void ApplyOptionsInForce();
+    // Ctrl and Shift with an arrow: to the data's edge, extending the selection, or both.
+    bool MoveByKey(const QKeyEvent& event);
     // Asks SelectCell about a move to index from the view; failures refuse the move.
     bool AllowMove(const QModelIndex& index);
     // Runs call; a failure is told through Failure and gives false.

@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "MarkupDocument.h"
 #include "RegFiler.h"
@@ -92,20 +93,48 @@ TOutputPreferences ReadOutputPreferences(TRegManager& store) {
 void ConfigureWindowLayoutItems(TRegManager& manager) {
     manager.RegItems().Add({"PreviewVisible", "Preview", "PreviewVisible", "False"});
     manager.RegItems().Add({"DockState", "Preview", "DockState", ""});
+    manager.RegItems().Add({"OutputGeometry", "Windows", "OutputGeometry", ""});
+    manager.RegItems().Add({"CheckGeometry", "Windows", "CheckGeometry", ""});
+    manager.RegItems().Add({"ConfirmMerge", "Windows", "ConfirmMerge", "True"});
 }
+
+bool ReadConfirmMerge(TRegManager& store) {
+    return store.Filer("ConfirmMerge").ReadBool();
+}
+
+void WriteConfirmMerge(TRegManager& store, bool confirm) {
+    const TFileLock lock = store.LockForUpdate();
+    store.Filer("ConfirmMerge").WriteBool(confirm);
+}
+
+namespace {
+
+std::vector<std::uint8_t> ReadBytes(TRegManager& store, std::string_view item) {
+    TByteStream stream;
+    store.Filer(item).ReadStream(stream);
+    return stream.Bytes();
+}
+
+void WriteBytes(TRegManager& store, std::string_view item, const std::vector<std::uint8_t>& bytes) {
+    TByteStream stream(bytes);
+    store.Filer(item).WriteStream(stream);
+}
+
+}  // namespace
 
 TWindowLayout ReadWindowLayout(TRegManager& store) {
     TWindowLayout layout;
     layout.PreviewVisible = store.Filer("PreviewVisible").ReadBool();
-    TByteStream stream;
-    store.Filer("DockState").ReadStream(stream);
-    layout.DockState = stream.Bytes();
+    layout.DockState = ReadBytes(store, "DockState");
+    layout.OutputGeometry = ReadBytes(store, "OutputGeometry");
+    layout.CheckGeometry = ReadBytes(store, "CheckGeometry");
     return layout;
 }
 
 void WriteWindowLayout(TRegManager& store, const TWindowLayout& layout) {
     const TFileLock lock = store.LockForUpdate();
     store.Filer("PreviewVisible").WriteBool(layout.PreviewVisible);
-    TByteStream stream(layout.DockState);
-    store.Filer("DockState").WriteStream(stream);
+    WriteBytes(store, "DockState", layout.DockState);
+    WriteBytes(store, "OutputGeometry", layout.OutputGeometry);
+    WriteBytes(store, "CheckGeometry", layout.CheckGeometry);
 }

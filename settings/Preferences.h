@@ -47,12 +47,19 @@ TOutputPreferences ReadOutputPreferences(TRegManager& store);
 struct TWindowLayout {
     bool PreviewVisible = false;
     std::vector<std::uint8_t> DockState;
+    // The 結果 and 検査 windows' places and sizes as they save them; empty until first stored.
+    std::vector<std::uint8_t> OutputGeometry;
+    std::vector<std::uint8_t> CheckGeometry;
 
     bool operator==(const TWindowLayout&) const = default;
 };
 
-// Adds the items PreviewVisible and DockState (section "Preview") to the program's store.
+// Adds the items PreviewVisible and DockState (section "Preview"), OutputGeometry,
+// CheckGeometry and ConfirmMerge (section "Windows") to the program's store.
 void ConfigureWindowLayoutItems(TRegManager& manager);
 // Nothing stored gives a hidden preview and no dock state.
 TWindowLayout ReadWindowLayout(TRegManager& store);
 void WriteWindowLayout(TRegManager& store, const TWindowLayout& layout);
+// Whether merging asks before it empties the covered cells; true when nothing is stored.
+bool ReadConfirmMerge(TRegManager& store);
+void WriteConfirmMerge(TRegManager& store, bool confirm);

@@ -27,6 +27,10 @@ enum class TTableCommand : std::uint8_t {
     tcTheadRule,
     tcText,
     tcPourData,
+    tcClearTexts,
+    tcPaste,
+    tcInsertRowBelow,
+    tcInsertColRight,
 };
 
 // What a change touched, so that a listener refreshes only what it shows of it.

@@ -296,6 +296,26 @@ void TTableDocument::ConcatCell(int gridCol, int gridRow) {
           });
 }
 
+void TTableDocument::InsertRowBelow(int gridRow) {
+    Carry(TTableCommand::tcInsertRowBelow, TChangeKind::ckStructure, std::nullopt,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!::InsertRowBelow(parts, gridRow)) {
+                  return std::nullopt;
+              }
+              return FromOn(1, gridRow + 1);
+          });
+}
+
+void TTableDocument::InsertColRight(int gridCol) {
+    Carry(TTableCommand::tcInsertColRight, TChangeKind::ckStructure, std::nullopt,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              if (!::InsertColRight(parts, gridCol)) {
+                  return std::nullopt;
+              }
+              return FromOn(gridCol + 1, 1);
+          });
+}
+
 void TTableDocument::MergeCells(const TGridRect& rect) {
     Carry(TTableCommand::tcMerge, TChangeKind::ckCells, std::nullopt,
           [&](TTableParts parts) -> std::optional<TGridRect> {
@@ -397,6 +417,62 @@ void TTableDocument::SetCellText(int gridCol, int gridRow, std::string text) {
           });
 }
 
+void TTableDocument::ClearTexts(const TGridRect& rect) {
+    const TGridRect area = Clipped(rect);
+    Carry(TTableCommand::tcClearTexts, TChangeKind::ckCells, area,
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              bool changed = false;
+              for (int r = area.Top; r <= area.Bottom; ++r) {
+                  for (int c = area.Left; c <= area.Right; ++c) {
+                      const TTableCell* cell = FindCell(parts, c, r);
+                      if (cell && cell->Cover == TCellCover::ccNone &&
+                          !parts.Grid.Cells(c, r).empty()) {
+                          parts.Grid.SetCells(c, r, {});
+                          changed = true;
+                      }
+                  }
+              }
+              return changed ? std::optional(area) : std::nullopt;
+          });
+}
+
+std::vector<TCoveredText> TTableDocument::PasteTexts(int gridCol, int gridRow,
+                                                     const TSplitTable& data) {
+    std::vector<TCoveredText> covered;
+    if (data.Rows.empty() || gridCol < 1 || gridRow < 1 || gridCol >= FGrid.ColCount() ||
+        gridRow >= FGrid.RowCount()) {
+        return covered;
+    }
+    const long long right = gridCol + static_cast<long long>(std::max(data.MaxFields, 1)) - 1;
+    const long long bottom = gridRow + static_cast<long long>(data.Rows.size()) - 1;
+    CheckCapacity(std::max<long long>(bottom, FGrid.RowCount() - 1),
+                  std::max<long long>(right, FGrid.ColCount() - 1));
+    const bool grows = right >= FGrid.ColCount() || bottom >= FGrid.RowCount();
+    const TGridRect area{gridCol, gridRow, static_cast<int>(right), static_cast<int>(bottom)};
+    Carry(TTableCommand::tcPaste, grows ? TChangeKind::ckStructure : TChangeKind::ckCells,
+          grows ? std::nullopt : std::optional(area),
+          [&](TTableParts parts) -> std::optional<TGridRect> {
+              GrowTable(parts, area.Right + 1, area.Bottom + 1);
+              for (std::size_t i = 0; i < data.Rows.size(); ++i) {
+                  const int r = gridRow + static_cast<int>(i);
+                  const std::vector<std::string>& fields = data.Rows[i];
+                  for (std::size_t k = 0; k < fields.size(); ++k) {
+                      const int c = gridCol + static_cast<int>(k);
+                      const TTableCell* cell = FindCell(parts, c, r);
+                      if (cell && cell->Cover != TCellCover::ccNone) {
+                          if (!fields[k].empty()) {
+                              covered.push_back({r, c, fields[k]});
+                          }
+                          continue;
+                      }
+                      parts.Grid.SetCells(c, r, fields[k]);
+                  }
+              }
+              return grows ? FromOn(1, 1) : area;
+          });
+    return covered;
+}
+
 std::string_view TableCommandCaption(TTableCommand command) {
     switch (command) {
         case TTableCommand::tcLoad:
@@ -439,6 +515,14 @@ std::string_view TableCommandCaption(TTableCommand command) {
             return "セル内テキストの編集";
         case TTableCommand::tcPourData:
             return "データだけを読み込む";
+        case TTableCommand::tcClearTexts:
+            return "内容の削除";
+        case TTableCommand::tcPaste:
+            return "貼り付け";
+        case TTableCommand::tcInsertRowBelow:
+            return "行を下に挿入";
+        case TTableCommand::tcInsertColRight:
+            return "列を右に挿入";
     }
     return {};
 }

@@ -77,6 +77,9 @@ public:
     void InsertCell(int gridCol, int gridRow);
     void DeleteCell(int gridCol, int gridRow);
     void ConcatCell(int gridCol, int gridRow);
+    // A row after the current one and a column after it, at the end past the last ones too.
+    void InsertRowBelow(int gridRow);
+    void InsertColRight(int gridCol);
 
     // Merging (see CellMerging.h).
     void MergeCells(const TGridRect& rect);
@@ -98,6 +101,14 @@ public:
     // The in-place edit: the text of one data cell. Positions outside the data cells and an
     // unchanged text do nothing.
     void SetCellText(int gridCol, int gridRow, std::string text);
+    // Empties the texts of the rectangle's cells; records are kept, covered cells keep their
+    // arrows.
+    void ClearTexts(const TGridRect& rect);
+    // Writes data's texts from (gridCol, gridRow) on, rightwards and downwards, growing the
+    // table with fresh cells where they run past its edge. Refused with ETableTooLarge (or
+    // ERangeError when the record pools run dry) before anything changes. A cell a span covers
+    // takes no text: such texts are returned, with their places, as left out.
+    std::vector<TCoveredText> PasteTexts(int gridCol, int gridRow, const TSplitTable& data);
 
 private:
     // Runs change, then tells every listener once and hands the step to the sink. A change that

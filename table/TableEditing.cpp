@@ -187,6 +187,50 @@ bool InsertCol(TTableParts table, int gridCol) {
     return true;
 }
 
+bool InsertRowBelow(TTableParts table, int gridRow) {
+    const TGridData& grid = table.Grid;
+    if (!IsDataCell(grid, 1, gridRow)) {
+        return false;
+    }
+    if (gridRow + 1 < grid.RowCount()) {
+        return InsertRow(table, gridRow + 1);
+    }
+    return GrowTable(table, grid.ColCount(), grid.RowCount() + 1);
+}
+
+bool InsertColRight(TTableParts table, int gridCol) {
+    const TGridData& grid = table.Grid;
+    if (!IsDataCell(grid, gridCol, 1)) {
+        return false;
+    }
+    if (gridCol + 1 < grid.ColCount()) {
+        return InsertCol(table, gridCol + 1);
+    }
+    return GrowTable(table, grid.ColCount() + 1, grid.RowCount());
+}
+
+bool GrowTable(TTableParts table, int colCount, int rowCount) {
+    TGridData& grid = table.Grid;
+    const long long oldCols = grid.ColCount() - 1;
+    const long long oldRows = grid.RowCount() - 1;
+    const long long cols = std::max<long long>(colCount - 1, oldCols);
+    const long long rows = std::max<long long>(rowCount - 1, oldRows);
+    if (cols == oldCols && rows == oldRows) {
+        return false;
+    }
+    CheckPools(table.Model, {rows - oldRows, oldRows * (cols - oldCols) + (rows - oldRows) * cols});
+    grid.SetColCount(static_cast<int>(cols) + 1);
+    grid.SetRowCount(static_cast<int>(rows) + 1);
+    for (int r = 0; r < oldRows; ++r) {
+        table.Model.EnsureCell(r, static_cast<int>(cols) - 1);
+    }
+    for (int r = static_cast<int>(oldRows); r < rows; ++r) {
+        table.Model.NewRow(r, static_cast<int>(cols));
+        table.Model.ShowRowKind(r + 1);
+    }
+    return true;
+}
+
 bool DeleteRow(TTableParts table, int gridRow) {
     TGridData& grid = table.Grid;
     if (grid.RowCount() <= 2 || !IsDataCell(grid, 1, gridRow)) {

@@ -27,3 +27,13 @@ bool DeleteCell(TTableParts table, int gridCol, int gridRow);
 // Appends the text of (gridCol, gridRow) to its left neighbour, which keeps its properties;
 // the cell itself comes back empty and fresh. Does nothing in column 1.
 bool ConcatCell(TTableParts table, int gridCol, int gridRow);
+
+// Inserts an empty tbody row after gridRow: before the next row, or at the end below the last
+// row, where no span reaches.
+bool InsertRowBelow(TTableParts table, int gridRow);
+// Inserts an empty column of fresh cells after gridCol, at the end after the last column.
+bool InsertColRight(TTableParts table, int gridCol);
+// Grows the table to at least colCount × rowCount (grid counts, the fixed ones included) with
+// empty fresh cells and tbody rows at the right and the bottom; never shrinks it. Returns
+// whether it grew.
+bool GrowTable(TTableParts table, int colCount, int rowCount);

@@ -1,12 +1,18 @@
 #include "CheckForm.h"
 
+#include <QTimer>
+
+#include <QScreen>
+
 #include <algorithm>
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -62,6 +68,32 @@ TCheckForm::TCheckForm(QWidget* parent)
     connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
     connect(btnRepair, &QPushButton::clicked, this, &TCheckForm::btnRepairClick);
     connect(lvFindings, &QTreeWidget::currentItemChanged, this, &TCheckForm::UpdateRepairButton);
+}
+
+int TCheckForm::MessageColumnWidth() const {
+    return 30 * lvFindings->fontMetrics().horizontalAdvance(QChar(0x3042));
+}
+
+void TCheckForm::RestoreGeometry(const QByteArray& geometry) {
+    FSized = restoreGeometry(geometry) || FSized;
+}
+
+void TCheckForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (FSized) {
+        return;
+    }
+    FSized = true;
+    // The columns are measured once the list has laid them out.
+    QTimer::singleShot(0, this, [this] {
+        const int missing = MessageColumnWidth() - lvFindings->header()->sectionSize(2);
+        if (missing <= 0) {
+            return;
+        }
+        const QScreen* shown = screen();
+        const int room = shown ? shown->availableGeometry().width() : width() + missing;
+        resize(std::max(width(), std::min(width() + missing, room)), height());
+    });
 }
 
 void TCheckForm::ShowFindings(const std::vector<TFinding>& findings) {

@@ -23,6 +23,12 @@ public:
     // Replaces the list; the finding at the same place and of the same rule as the current one
     // stays current, so refreshing after each change keeps the user's place.
     void ShowFindings(const std::vector<TFinding>& findings);
+    // The width the message column is given at least when the window first opens.
+    int MessageColumnWidth() const;
+    // A stored place and size; the window then opens as the user left it.
+    void RestoreGeometry(const QByteArray& geometry);
+    // Once opened or restored, the window's geometry is the user's and worth storing.
+    bool SizeSettled() const { return FSized; }
 
     QTreeWidget* lvFindings;
     QLabel* lSummary;
@@ -38,6 +44,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The first opening widens the window, within the screen, until the messages can be read.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void lvFindingsItemActivated(QTreeWidgetItem* item);
@@ -47,4 +55,5 @@ private:
     const TFinding* CurrentFinding() const;
 
     std::vector<TFinding> FFindings;
+    bool FSized = false;
 };

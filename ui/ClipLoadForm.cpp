@@ -4,14 +4,15 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "DataPouring.h"
-#include "FirstField.h"
 #include "MarkupParser.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
@@ -39,6 +40,8 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
     mmData->setFont(JapaneseFixedFont());
     mmData->setFixedHeight(153);
     mmData->setTabChangesFocus(true);
+    // Enter is a line break in the text; Ctrl+Enter is OK.
+    mmData->installEventFilter(this);
     rbTab->setChecked(true);
     rbHtml->setEnabled(false);
     btnOk->setDefault(true);
@@ -183,5 +186,22 @@ std::vector<std::string> TClipLoadForm::Lines() const {
 
 void TClipLoadForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FocusFirstField(mmData);
+    // The text is there to be read and perhaps corrected, not replaced: selected, the first
+    // key typed (Enter, say) would throw the pasted table away.
+    mmData->setFocus(Qt::OtherFocusReason);
+    QTextCursor start = mmData->textCursor();
+    start.movePosition(QTextCursor::Start);
+    mmData->setTextCursor(start);
+}
+
+bool TClipLoadForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mmData && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

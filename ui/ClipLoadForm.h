@@ -55,8 +55,9 @@ public:
     QPushButton* btnCancel;
 
 protected:
-    // Every opening starts in the first field with its text selected.
+    // Every opening starts in the text, at its start, with nothing selected.
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Swaps the memo between the plain text and the HTML as the HTML kind comes and goes,

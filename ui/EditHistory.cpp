@@ -8,15 +8,29 @@
 class TEditHistory::TEntry : public QUndoCommand {
 public:
     TEntry(TEditHistory& history, std::shared_ptr<const std::vector<TTableStep>> steps,
-           const QString& caption)
+           const QString& caption, QString mergeKey = {})
         : QUndoCommand(caption.isEmpty()
                            ? QString::fromUtf8(TableCommandCaption(steps->back().Command()))
                            : caption),
           FHistory(history),
-          FSteps(std::move(steps)) {
+          FSteps(std::move(steps)),
+          FMergeKey(std::move(mergeKey)) {
         for (const TTableStep& step : *FSteps) {
             FCost += step.Cost();
         }
+    }
+
+    int id() const override { return FMergeKey.isEmpty() ? -1 : kMergeable; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const TEntry*>(other);
+        if (next->FMergeKey != FMergeKey) {
+            return false;
+        }
+        auto steps = std::make_shared<std::vector<TTableStep>>(*FSteps);
+        steps->insert(steps->end(), next->FSteps->begin(), next->FSteps->end());
+        FSteps = std::move(steps);
+        FCost += next->FCost;
+        return true;
     }
 
     void undo() override {
@@ -52,8 +66,12 @@ private:
         }
     }
 
+    // Every entry that may join another has the same id; the keys decide.
+    static constexpr int kMergeable = 1;
+
     TEditHistory& FHistory;
     std::shared_ptr<const std::vector<TTableStep>> FSteps;
+    QString FMergeKey;
     std::size_t FCost = 0;
     bool FDone = true;
 };
@@ -67,11 +85,16 @@ TEditHistory::TEditHistory(TTableDocument& document, QObject* parent, std::size_
     FRedoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     const auto caption = [](QAction* action, const QString& verb, const QString& step) {
-        action->setText(step.isEmpty() ? verb : QStringLiteral("%1: %2").arg(verb, step));
+        // A step's name is shown as it is, never taken for an access key.
+        QString shown = step;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        action->setText(step.isEmpty() ? verb : QStringLiteral("%1: %2").arg(verb, shown));
     };
     const auto update = [this, caption] {
-        caption(FUndoAction, QStringLiteral("元に戻す"), FStack.canUndo() ? FStack.undoText() : "");
-        caption(FRedoAction, QStringLiteral("やり直し"), FStack.canRedo() ? FStack.redoText() : "");
+        caption(FUndoAction, QStringLiteral("元に戻す(&U)"),
+                FStack.canUndo() ? FStack.undoText() : "");
+        caption(FRedoAction, QStringLiteral("やり直し(&R)"),
+                FStack.canRedo() ? FStack.redoText() : "");
         FUndoAction->setEnabled(FStack.canUndo());
         FRedoAction->setEnabled(FStack.canRedo());
     };
@@ -94,9 +117,16 @@ void TEditHistory::BeginAction() {
 void TEditHistory::EndAction() {
     if (FDepth > 0 && --FDepth == 0) {
         const QString caption = std::exchange(FOpenCaption, {});
+        const QString mergeKey = std::exchange(FOpenMergeKey, {});
         if (!FOpen.empty()) {
-            Push(std::exchange(FOpen, {}), caption);
+            Push(std::exchange(FOpen, {}), caption, mergeKey);
         }
+    }
+}
+
+void TEditHistory::MergeKey(const QString& key) {
+    if (FDepth == 1) {
+        FOpenMergeKey = key;
     }
 }
 
@@ -113,9 +143,11 @@ void TEditHistory::StepTaken(TTableStep step) {
     }
 }
 
-void TEditHistory::Push(std::vector<TTableStep> steps, const QString& caption) {
+void TEditHistory::Push(std::vector<TTableStep> steps, const QString& caption,
+                        const QString& mergeKey) {
     auto entry = std::make_unique<TEntry>(
-        *this, std::make_shared<const std::vector<TTableStep>>(std::move(steps)), caption);
+        *this, std::make_shared<const std::vector<TTableStep>>(std::move(steps)), caption,
+        mergeKey);
     // What is undone goes with the new entry.
     for (int i = FStack.index(); i < FStack.count(); ++i) {
         FCost -= static_cast<const TEntry*>(FStack.command(i))->Cost();
@@ -187,6 +219,7 @@ void TEditHistory::Rethrow() {
 void TEditHistory::Clear() {
     FOpen.clear();
     FOpenCaption.clear();
+    FOpenMergeKey.clear();
     FStack.clear();
     FCost = 0;
     FStack.setClean();

@@ -30,6 +30,10 @@ public:
     // Names the entry of the open action, which is otherwise named after its last step's
     // command; the first name given counts. Nothing while no action is open.
     void NameAction(const QString& caption);
+    // Lets the open action join the entry before it when that entry was given the same key:
+    // typing in one field during one visit is one step, however many keys it took. Only the
+    // outermost action's key counts; an entry never joins one across the saved state.
+    void MergeKey(const QString& key);
     // Throw what the document threw while it took the step back or did it again.
     void Undo();
     void Redo();
@@ -54,7 +58,8 @@ private:
     class TEntry;
 
     void StepTaken(TTableStep step) override;
-    void Push(std::vector<TTableStep> steps, const QString& caption = {});
+    void Push(std::vector<TTableStep> steps, const QString& caption = {},
+              const QString& mergeKey = {});
     // Lets go of the oldest entries until the rest fit the bound; only while nothing is undone.
     void KeepWithinBound();
     void Rethrow();
@@ -66,6 +71,7 @@ private:
     int FDepth = 0;
     std::vector<TTableStep> FOpen;
     QString FOpenCaption;
+    QString FOpenMergeKey;
     std::exception_ptr FFailure;
     QAction* FUndoAction;
     QAction* FRedoAction;

@@ -33,6 +33,27 @@ void TErrorBox::SetPresenter(Presenter presenter) {
 
 QString TErrorBox::MessageOf(const std::exception& error) {
     QString message = QString::fromUtf8(error.what());
+    // The XML tree's failures keep their English wording inside the tree; the user reads them
+    // in the program's language.
+    if (const auto* dom = dynamic_cast<const EdomException*>(&error)) {
+        switch (dom->Code()) {
+            case TdomExceptionCode::ecInvalidCharacter:
+                message = QStringLiteral("名前に使えない文字があります（空の名前も使えません）。");
+                break;
+            case TdomExceptionCode::ecHierarchyRequest:
+                message = QStringLiteral("その位置には要素を置けません。");
+                break;
+            case TdomExceptionCode::ecWrongDocument:
+                message = QStringLiteral("別の文書の要素は使えません。");
+                break;
+            case TdomExceptionCode::ecNotFound:
+                message = QStringLiteral("要素が見つかりません。");
+                break;
+            case TdomExceptionCode::ecNotSupported:
+                message = QStringLiteral("この操作には対応していません。");
+                break;
+        }
+    }
     if (const auto* badName = dynamic_cast<const EBadMarkupName*>(&error)) {
         message += QLatin1Char('\n') + QString::fromStdString(badName->Detail());
     }

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -33,6 +35,7 @@
 #include "AttributeForm.h"
 #include "AttributeListEditor.h"
 #include "CellProperties.h"
+#include "CellRange.h"
 #include "CheckForm.h"
 #include "CheckRepair.h"
 #include "ClipLoadForm.h"
@@ -41,6 +44,7 @@
 #include "EditHistory.h"
 #include "ErrorBox.h"
 #include "Files.h"
+#include "GridClipboard.h"
 #include "ManualPath.h"
 #include "MarkupFiles.h"
 #include "MarkupOutput.h"
@@ -49,18 +53,20 @@
 #include "PreferenceStore.h"
 #include "Preferences.h"
 #include "PreviewDock.h"
-#include "ReadAloud.h"
 #include "QuoteNotice.h"
+#include "ReadAloud.h"
 #include "RecentFileList.h"
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
 #include "RecoveryMarkup.h"
+#include "RegFiler.h"
 #include "RowRoles.h"
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
 #include "StrColGrid.h"
 #include "TableFiles.h"
 #include "UiFonts.h"
+#include "XmlName.h"
 
 // The window's position and size as the settings read and write them.
 class TMainForm::TFormGeometry : public TWindowGeometry {
@@ -161,6 +167,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    // The window's parts go below; the focus leaving them is nothing to count.
+    disconnect(qApp, nullptr, this, nullptr);
     FDocument.RemoveListener(*this);
     // The history and the recovery file go before the window's own parts do.
     FHistory->disconnect(this);
@@ -207,20 +215,36 @@ void TMainForm::CreateActions() {
     }
     connect(actUndo, &QAction::triggered, this, [this] { RunCommand([&] { actUndoExecute(); }); });
     connect(actRedo, &QAction::triggered, this, [this] { RunCommand([&] { actRedoExecute(); }); });
-    actDeleteRow = MakeAction(QStringLiteral("行の削除"), edit, &TMainForm::actDeleteRowExecute);
-    actDeleteCol = MakeAction(QStringLiteral("列の削除"), edit, &TMainForm::actDeleteColExecute);
-    actEditMode =
-        MakeAction(QStringLiteral("セル内テキストの編集"), edit, &TMainForm::actEditModeExecute);
+    // Every item of the edit menu has an access key, so that the keyboard reaches each one
+    // without counting.
+    actDeleteRow =
+        MakeAction(QStringLiteral("行の削除(&W)"), edit, &TMainForm::actDeleteRowExecute);
+    actDeleteCol =
+        MakeAction(QStringLiteral("列の削除(&L)"), edit, &TMainForm::actDeleteColExecute);
+    actEditMode = MakeAction(QStringLiteral("セル内テキストの編集(&M)"), edit,
+                             &TMainForm::actEditModeExecute);
     actEditMode->setCheckable(true);
-    actInsertRow = MakeAction(QStringLiteral("行の挿入"), edit, &TMainForm::actInsertRowExecute);
-    actInsertCol = MakeAction(QStringLiteral("列の挿入"), edit, &TMainForm::actInsertColExecute);
-    actDeleteCell =
-        MakeAction(QStringLiteral("セルを削除して左詰め"), edit, &TMainForm::actDeleteCellExecute);
-    actInsertCell =
-        MakeAction(QStringLiteral("セルを挿入して右詰め"), edit, &TMainForm::actInsertCellExecute);
-    actConcat = MakeAction(QStringLiteral("左のセルに続ける"), edit, &TMainForm::actConcatExecute);
+    actInsertRow =
+        MakeAction(QStringLiteral("行の挿入(&N)"), edit, &TMainForm::actInsertRowExecute);
+    actInsertCol =
+        MakeAction(QStringLiteral("列の挿入(&I)"), edit, &TMainForm::actInsertColExecute);
+    actInsertRowBelow =
+        MakeAction(QStringLiteral("行を下に挿入(&B)"), edit, &TMainForm::actInsertRowBelowExecute);
+    actInsertColRight =
+        MakeAction(QStringLiteral("列を右に挿入(&G)"), edit, &TMainForm::actInsertColRightExecute);
+    actDeleteCell = MakeAction(QStringLiteral("セルを削除して左詰め(&E)"), edit,
+                               &TMainForm::actDeleteCellExecute);
+    actInsertCell = MakeAction(QStringLiteral("セルを挿入して右詰め(&S)"), edit,
+                               &TMainForm::actInsertCellExecute);
+    actConcat =
+        MakeAction(QStringLiteral("左のセルに続ける(&J)"), edit, &TMainForm::actConcatExecute);
     actFitColumns =
-        MakeAction(QStringLiteral("列幅を合わせる"), edit, &TMainForm::actFitColumnsExecute);
+        MakeAction(QStringLiteral("列幅を合わせる(&F)"), edit, &TMainForm::actFitColumnsExecute);
+    actCut = MakeAction(QStringLiteral("切り取り(&T)"), edit, &TMainForm::actCutExecute);
+    actCopy = MakeAction(QStringLiteral("コピー(&C)"), edit, &TMainForm::actCopyExecute);
+    actPaste = MakeAction(QStringLiteral("貼り付け(&P)"), edit, &TMainForm::actPasteExecute);
+    actClearCells =
+        MakeAction(QStringLiteral("内容の削除(&D)"), edit, &TMainForm::actClearCellsExecute);
 
     C1 = MakeAction(QStringLiteral("クリップボードから(&C)"), file, &TMainForm::C1Click);
     actPourFile =
@@ -269,10 +293,12 @@ void TMainForm::CreateMenus() {
     fileMenu->addSeparator();
     fileMenu->addAction(Exit1);
 
-    const QList<QAction*> editing = {actUndo,       actRedo,       nullptr,      actDeleteCol,
-                                     actDeleteRow,  actInsertCol,  actInsertRow, nullptr,
-                                     actInsertCell, actDeleteCell, actConcat,    nullptr,
-                                     actEditMode,   nullptr,       actFitColumns};
+    // Added commands follow the specified ones.
+    const QList<QAction*> editing = {
+        actUndo,      actRedo, nullptr,       actDeleteCol,  actDeleteRow,      actInsertCol,
+        actInsertRow, nullptr, actInsertCell, actDeleteCell, actConcat,         nullptr,
+        actEditMode,  nullptr, actFitColumns, nullptr,       actInsertRowBelow, actInsertColRight,
+        nullptr,      actCut,  actCopy,       actPaste,      actClearCells};
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     PopupMenu1 = new QMenu(this);
     for (QAction* action : editing) {
@@ -300,6 +326,19 @@ void TMainForm::AddStandardShortcuts(QAction* openItem) {
     S2->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     N6->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     actEditMode->setShortcut(QKeySequence(Qt::Key_F2));
+    // The range commands belong to the grid: in a field of the side panel or in the cell's
+    // editor the same keys cut, copy, paste and delete its own text.
+    const std::pair<QAction*, QKeySequence> rangeKeys[] = {
+        {actCut, QKeySequence::Cut},
+        {actCopy, QKeySequence::Copy},
+        {actPaste, QKeySequence::Paste},
+        {actClearCells, QKeySequence(Qt::Key_Delete)},
+    };
+    for (const auto& [action, keys] : rangeKeys) {
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        gTable->addAction(action);
+    }
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
@@ -311,6 +350,14 @@ void TMainForm::CreateLayout() {
 
     gTable = new TStrColGrid(FDocument.ViewState(), central);
     gTable->SetTextEditedHandler([this](int col, int row, std::string text) {
+        // One visit of the cell's editor is one step, even when a command put its text in
+        // half-way.
+        struct TAction {
+            TEditHistory& History;
+            explicit TAction(TEditHistory& history) : History(history) { History.BeginAction(); }
+            ~TAction() { History.EndAction(); }
+        } action(*FHistory);
+        FHistory->MergeKey(FieldVisitKey(QStringLiteral("text %1 %2").arg(col).arg(row)));
         FDocument.SetCellText(col, row, std::move(text));
     });
     // A cell under a merge shows an arrow and is never written: typed text would vanish.
@@ -323,6 +370,12 @@ void TMainForm::CreateLayout() {
                         TGridOption::goRangeSelect, TGridOption::goColSizing,
                         TGridOption::goAlwaysShowEditor});
     gTable->SetImeMode(TImeMode::imClose);
+    gTable->SetNumbered(true);
+    // th, em and links are seen in the grid, without the preview.
+    gTable->TextMarks = [this](int col, int row) {
+        const TTableCell* cell = FindCell(FDocument, col, row);
+        return cell ? TSCGTextMarks{cell->Th, cell->Em, !cell->Href.empty()} : TSCGTextMarks{};
+    };
     auto* gridColumn = new QVBoxLayout;
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->setSpacing(0);
@@ -363,6 +416,24 @@ void TMainForm::CreatePreview() {
 }
 
 void TMainForm::ConnectPanel() {
+    // Each time the focus moves, the cell editor's typing starts a new step; a field of the
+    // side panel's, once the focus has left the field (a list's own item editors are in it).
+    connect(qApp, &QApplication::focusChanged, this,
+            [this, list = static_cast<const QWidget*>(tbsSelectedCells->lAttributes)](
+                QWidget*, QWidget* now) {
+                ++FFieldVisit;
+                const QWidget* field = now;
+                for (const QWidget* w = now; w; w = w->parentWidget()) {
+                    if (w == list) {
+                        field = w;
+                        break;
+                    }
+                }
+                if (field != FVisitedField) {
+                    FVisitedField = field;
+                    ++FPanelVisit;
+                }
+            });
     FReadAloud = std::make_unique<TReadAloud>(
         FDocument, [this] { return FPreferences; }, *tbsSelectedCells);
     connect(gTable, &TStrColGrid::SelectionMoved, FReadAloud.get(), &TReadAloud::Refresh);
@@ -375,6 +446,10 @@ void TMainForm::ConnectPanel() {
     // The panel and the status bar follow every move of the current cell, not only clicks.
     connect(gTable, &TStrColGrid::SelectionMoved, this,
             [this] { TErrorBox::Run(this, [&] { FollowCurrent(); }); });
+    connect(gTable, &TStrColGrid::PastLastRow, this, [this] {
+        statusBar()->showMessage(QStringLiteral(
+            "最後の行です。行を足すには「編集」の「行を下に挿入」(Alt+E, B) を選んでください"));
+    });
     connect(gTable, &TStrColGrid::Failure, this,
             [this](const QString& message) { TErrorBox::Show(this, message); });
 
@@ -401,15 +476,21 @@ void TMainForm::ConnectPanel() {
 }
 
 void TMainForm::actOpenExecute() {
-    const QString fileName =
-        OpenFileNameProvider
-            ? OpenFileNameProvider()
-            : QFileDialog::getOpenFileName(this, QString(), RecentFiles->LastFolder(),
-                                           QStringLiteral("CSV (*.csv);;マークアップ (*.html *.htm "
-                                                          "*.xhtml);;any files (*)"));
+    const QString fileName = OpenFileNameProvider
+                                 ? OpenFileNameProvider()
+                                 : QFileDialog::getOpenFileName(
+                                       this, QString(), RecentFiles->LastFolder(), OpenFilter());
     if (!fileName.isEmpty()) {
         OpenTableFile(fileName);
     }
+}
+
+QString TMainForm::OpenFilter() {
+    return QStringLiteral("CSV (*.csv);;マークアップ (*.html *.htm *.xhtml);;すべてのファイル (*)");
+}
+
+QString TMainForm::PourFilter() {
+    return QStringLiteral("CSV (*.csv);;すべてのファイル (*)");
 }
 
 void TMainForm::OpenTableFile(const QString& fileName) {
@@ -489,7 +570,7 @@ void TMainForm::actPourFileExecute() {
         OpenFileNameProvider
             ? OpenFileNameProvider()
             : QFileDialog::getOpenFileName(this, QStringLiteral("データだけを読み込む"), QString(),
-                                           QStringLiteral("CSV (*.csv);;any files (*)"));
+                                           PourFilter());
     if (fileName.isEmpty()) {
         return;
     }
@@ -548,6 +629,9 @@ void TMainForm::TableLoaded(const QString& fileName, const QString& saveFileName
     FFromClipboard = fromClipboard;
     NoteOrigin();
     UpdateTitle();
+    // The keys go on where the table is: left in a control of the side panel, the first arrow
+    // pressed would change a row's role instead of moving in the grid.
+    gTable->setFocus();
 }
 
 void TMainForm::NoteOrigin() {
@@ -929,10 +1013,15 @@ void TMainForm::H1Click() {
 void TMainForm::O2Click() {
     TPreferenceForm dialog(this);
     dialog.Fill(FPreferences);
+    dialog.cbConfirmMerge->setChecked(FConfirmMerge);
     if (RunDialog(dialog) != QDialog::Accepted) {
         return;
     }
     FPreferences = dialog.Apply(FPreferences);
+    if (dialog.cbConfirmMerge->isChecked() != FConfirmMerge) {
+        FConfirmMerge = dialog.cbConfirmMerge->isChecked();
+        WriteConfirmMerge(*RegManager1, FConfirmMerge);
+    }
     ScheduleOutputRefresh();
     ScheduleCheckRefresh();
     PreviewDock->PreferencesChanged();
@@ -993,7 +1082,12 @@ void TMainForm::GoToFinding(int col, int row) {
 
 void TMainForm::LoadSettings() {
     TFormGeometry geometry(*this);
+    const bool sizeStored = !RegManager1->Filer("Width").ReadValue("Main", "Width", "").empty() ||
+                            !RegManager1->Filer("Height").ReadValue("Main", "Height", "").empty();
     ::LoadSettings(*RegManager1, geometry, FPreferences);
+    if (!sizeStored) {
+        FitFirstStart();
+    }
     const TWindowLayout layout = ReadWindowLayout(*RegManager1);
     const QByteArray state(reinterpret_cast<const char*>(layout.DockState.data()),
                            static_cast<qsizetype>(layout.DockState.size()));
@@ -1001,13 +1095,40 @@ void TMainForm::LoadSettings() {
         restoreState(state);
     }
     PreviewDock->setVisible(layout.PreviewVisible);
+    FConfirmMerge = ReadConfirmMerge(*RegManager1);
+    const auto bytes = [](const std::vector<std::uint8_t>& stored) {
+        return QByteArray(reinterpret_cast<const char*>(stored.data()),
+                          static_cast<qsizetype>(stored.size()));
+    };
+    if (!layout.OutputGeometry.empty()) {
+        OutputForm->restoreGeometry(bytes(layout.OutputGeometry));
+    }
+    if (!layout.CheckGeometry.empty()) {
+        CheckForm->RestoreGeometry(bytes(layout.CheckGeometry));
+    }
+}
+
+void TMainForm::FitFirstStart() {
+    // The first-run size of the settings leaves the grid some 70 pixels wide beside the panel:
+    // a first start shows the grid and the panel together, as far as the screen allows.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size = QSize(1000, 680).boundedTo(room.size());
+    resize(size);
+    move(room.left() + (room.width() - size.width()) / 2,
+         room.top() + (room.height() - size.height()) / 2);
 }
 
 void TMainForm::SaveSettings() {
     const TFormGeometry geometry(*this);
     ::SaveSettings(*RegManager1, geometry, FPreferences);
     const QByteArray state = saveState();
-    WriteWindowLayout(*RegManager1, {PreviewDock->isVisible(), {state.begin(), state.end()}});
+    const QByteArray output = OutputForm->saveGeometry();
+    const QByteArray check = CheckForm->SizeSettled() ? CheckForm->saveGeometry() : QByteArray();
+    WriteWindowLayout(*RegManager1, {PreviewDock->isVisible(),
+                                     {state.begin(), state.end()},
+                                     {output.begin(), output.end()},
+                                     {check.begin(), check.end()}});
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -1066,7 +1187,57 @@ void TMainForm::actConcatExecute() {
     FDocument.ConcatCell(FDocument.Grid().Col(), FDocument.Grid().Row());
 }
 
+void TMainForm::actInsertRowBelowExecute() {
+    FDocument.InsertRowBelow(FDocument.Grid().Row());
+}
+
+void TMainForm::actInsertColRightExecute() {
+    FDocument.InsertColRight(FDocument.Grid().Col());
+}
+
+void TMainForm::actCopyExecute() {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard) {
+        throw std::runtime_error("クリップボードを開くことができません");
+    }
+    clipboard->setMimeData(
+        TGridClipboard::RangeData(FDocument, FDocument.Grid().Selection(), FPreferences).release());
+}
+
+void TMainForm::actCutExecute() {
+    actCopyExecute();
+    FHistory->NameAction(QStringLiteral("切り取り"));
+    FDocument.ClearTexts(FDocument.Grid().Selection());
+}
+
+void TMainForm::actClearCellsExecute() {
+    FDocument.ClearTexts(FDocument.Grid().Selection());
+}
+
+void TMainForm::actPasteExecute() {
+    const QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard) {
+        throw std::runtime_error("クリップボードを開くことができません");
+    }
+    const QString text = clipboard->text();
+    if (text.isEmpty()) {
+        statusBar()->showMessage(
+            QStringLiteral("クリップボードに文字列がないため、貼り付けませんでした"));
+        return;
+    }
+    const int col = FDocument.Grid().Col();
+    const int row = FDocument.Grid().Row();
+    const TSplitTable data = SplitRangeText(text.toStdString());
+    const std::vector<TCoveredText> covered = FDocument.PasteTexts(col, row, data);
+    // As in spreadsheets the pasted range ends up selected, its top-left cell current.
+    FDocument.ViewState().SelectRange(col + std::max(data.MaxFields, 1) - 1,
+                                      row + static_cast<int>(data.Rows.size()) - 1, col, row);
+    ShowLeftOut(CoveredTextMessage(covered));
+}
+
 void TMainForm::TableChanged(const TTableChange& change) {
+    // Marks drawn in the grid change without a text changing.
+    gTable->viewport()->update();
     // Read again after other changes, the text would throw them away.
     QuoteNotice->Clear();
     FRecovery->TableChanged();
@@ -1114,12 +1285,32 @@ void TMainForm::gTableClick() {
     // With several rows selected the page still shows the current row's role.
     if (const TTableRow* row = FindRow(FDocument, grid.Row())) {
         TabSheet3->ShowRow(*row);
+        TabSheet3->ShowNameProblem({});
     }
     TabSheet3->UpdateElementNameEnabled();
 }
 
+QString TMainForm::FieldVisitKey(const QString& field) const {
+    return QStringLiteral("%1 %2").arg(field).arg(FFieldVisit);
+}
+
+QString TMainForm::PanelFieldKey(const QString& field) const {
+    // The panel's fields write to the selection: another selection is another step.
+    const TGridRect& selection = FDocument.Grid().Selection();
+    return QStringLiteral("%1 %2 %3,%4-%5,%6")
+        .arg(field)
+        .arg(FPanelVisit)
+        .arg(selection.Left)
+        .arg(selection.Top)
+        .arg(selection.Right)
+        .arg(selection.Bottom);
+}
+
 void TMainForm::spdThClick(QObject* sender) {
     const TGridRect& selection = FDocument.Grid().Selection();
+    if (sender == tbsSelectedCells->leHref) {
+        FHistory->MergeKey(PanelFieldKey(QStringLiteral("href")));
+    }
     if (sender == tbsSelectedCells->cbTh) {
         FDocument.SetCellsTh(selection, tbsSelectedCells->cbTh->isChecked());
     } else if (sender == tbsSelectedCells->cbEm) {
@@ -1131,6 +1322,7 @@ void TMainForm::spdThClick(QObject* sender) {
 
 void TMainForm::lAttributesStringsChange() {
     const TGridData& grid = FDocument.Grid();
+    FHistory->MergeKey(PanelFieldKey(QStringLiteral("attributes")));
     FDocument.StoreCellAttributes(grid.Selection(), grid.Col(), grid.Row(),
                                   tbsSelectedCells->lAttributes->Lines());
 }
@@ -1160,12 +1352,25 @@ void TMainForm::btnDeleteAttributeClick() {
 }
 
 bool TMainForm::ShowMergeWarning() {
+    if (!FConfirmMerge) {
+        return true;
+    }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"),
                     QStringLiteral("左上のセル以外は内容を削除されます。よろしいですか？"),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    return RunDialog(box) == QMessageBox::Ok;
+    box.setCheckBox(new QCheckBox(QStringLiteral("今後は確認しない(&D)")));
+    if (RunDialog(box) != QMessageBox::Ok) {
+        return false;
+    }
+    if (box.checkBox()->isChecked()) {
+        FConfirmMerge = false;
+        WriteConfirmMerge(*RegManager1, false);
+        statusBar()->showMessage(QStringLiteral(
+            "今後、結合の前に確認しません。「ヘルプ」の「設定」の「編集」で元に戻せます"));
+    }
+    return true;
 }
 
 void TMainForm::btnSpanClick() {
@@ -1197,10 +1402,24 @@ void TMainForm::spdTheadClick() {
 }
 
 void TMainForm::ApplyRowKind() {
-    if (const std::optional<TRowKind> kind = TabSheet3->CheckedKind()) {
+    const std::optional<TRowKind> kind = TabSheet3->CheckedKind();
+    const QString name = TabSheet3->edtElementName->text();
+    // A block row without a usable element name could not be output: the row keeps its
+    // element until a name that can be is typed.
+    const bool nameUsable = kind != TRowKind::rkBlock || IsXmlName(name.toStdU16String());
+    TabSheet3->ShowNameProblem(
+        nameUsable ? QString()
+        : name.isEmpty()
+            ? QStringLiteral("要素名を入力してください。入力するまで行の種類は変わりません")
+            : QStringLiteral("「%1」は要素名に使えません（空白や記号、先頭の数字は使えません）。"
+                             "使える名前を入力するまで行の種類は変わりません")
+                  .arg(name));
+    if (kind && nameUsable) {
+        if (QApplication::focusWidget() == TabSheet3->edtElementName) {
+            FHistory->MergeKey(PanelFieldKey(QStringLiteral("element")));
+        }
         const TGridRect& selection = FDocument.Grid().Selection();
-        FDocument.ApplyRowKind(selection.Top, selection.Bottom, *kind,
-                               TabSheet3->edtElementName->text().toStdString());
+        FDocument.ApplyRowKind(selection.Top, selection.Bottom, *kind, name.toStdString());
     }
     TabSheet3->UpdateElementNameEnabled();
 }

@@ -48,6 +48,9 @@ public:
 
     // Loading.
     void actOpenExecute();
+    // The file types the open dialogs offer (ファイルを開く, データだけを読み込む).
+    static QString OpenFilter();
+    static QString PourFilter();
     // Opens a table file by its extension; the one way a path is opened (dialog, drop, argument,
     // recent files). A file it took is noted as the newest recent file.
     void OpenTableFile(const QString& fileName);
@@ -95,6 +98,8 @@ public:
     // Why the manual is not on the screen, and where the user finds it.
     static QString ManualNotShown(const QString& path);
     void O2Click();
+    // Restores the window's geometry and the preferences; with no size stored (a first start)
+    // the window opens large enough for the grid and the panel, within the screen.
     void LoadSettings();
     void SaveSettings();
 
@@ -106,6 +111,15 @@ public:
     void actInsertCellExecute();
     void actDeleteCellExecute();
     void actConcatExecute();
+    // A row after the current cell's row and a column after its column, at the end too.
+    void actInsertRowBelowExecute();
+    void actInsertColRightExecute();
+    // The selected range as spreadsheets handle it: copied (text and markup), cut, its texts
+    // cleared, and tab-separated text pasted at the current cell, the table growing to take it.
+    void actCopyExecute();
+    void actCutExecute();
+    void actClearCellsExecute();
+    void actPasteExecute();
     // The side panel: refresh from the current cell and row, never writing back.
     void gTableClick();
     // Cell properties and attributes of the selection.
@@ -166,6 +180,12 @@ public:
     QAction* actDeleteCell;
     QAction* actInsertCell;
     QAction* actConcat;
+    QAction* actInsertRowBelow;
+    QAction* actInsertColRight;
+    QAction* actCut;
+    QAction* actCopy;
+    QAction* actPaste;
+    QAction* actClearCells;
     QAction* C1;
     QAction* actPourFile;
     QAction* actPourClipboard;
@@ -237,6 +257,11 @@ private:
     // into layout (the table the reading replaced) as one step.
     void ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std::string> lines,
                            TDelimiterKind kind, TTableContent layout);
+    void FitFirstStart();
+    // Names a field's typing for the history: the same key while the focus stays in the field,
+    // so that one visit is one step; for the side panel's fields, while the selection stays too.
+    QString FieldVisitKey(const QString& field) const;
+    QString PanelFieldKey(const QString& field) const;
     void CreateActions();
     void CreateMenus();
     // The standard shortcuts beside the accelerators; the menus show them.
@@ -290,6 +315,11 @@ private:
     bool FFollowPending = false;
     bool FCheckPending = false;
     bool FOutputRefreshPending = false;
+    unsigned FFieldVisit = 0;
+    unsigned FPanelVisit = 0;
+    const QWidget* FVisitedField = nullptr;
+    // Merging asks first unless the user chose 「今後は確認しない」.
+    bool FConfirmMerge = true;
     TMarkupWriter FMarkupWriter;
     std::unique_ptr<TRegManager> RegManager1;
     TOutputPreferences FPreferences;

@@ -1,12 +1,17 @@
 #include "OutputForm.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "UiFonts.h"
@@ -29,6 +34,13 @@ TOutputForm::TOutputForm(QWidget* parent)
     // characters a level keeps it readable.
     mmSource->setTabStopDistance(
         4 * QFontMetricsF(mmSource->font()).horizontalAdvance(QLatin1Char(' ')));
+    // Opens wide enough for 80 columns of markup and some 24 lines, as a terminal shows text.
+    const QFontMetrics metrics(mmSource->font());
+    const int chrome = 2 * mmSource->frameWidth() +
+                       2 * static_cast<int>(mmSource->document()->documentMargin()) +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    resize(std::max(width(), 80 * metrics.horizontalAdvance(QLatin1Char('0')) + chrome),
+           std::max(height(), 24 * metrics.lineSpacing() + chrome + 41));
     // At least the usual button size, and wider or taller where the text and its margins need
     // it.
     for (QPushButton* button : {btnCopyAll, btnClose}) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,13 +24,15 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
       edtIndentWidth(new QLineEdit),
       cbEmptyCellsFilled(new QCheckBox(QStringLiteral("空白セル(td,th)には次の文字列を入れる"))),
       edtEmptyCells(new QLineEdit),
+      lblEmptyCellsShown(new QLabel),
       cbBasicTable(new QCheckBox(QStringLiteral("Basic Tableを出力する"))),
       cbHeadersIds(new QCheckBox(QStringLiteral("複雑な表に headers/id を付ける"))),
       cbDocument(new QComboBox),
       rbClassicCsv(new QRadioButton(QStringLiteral("従来どおり"))),
       rbStandardCsv(new QRadioButton(QStringLiteral("標準 (RFC 4180)"))),
-      cbKeepPresentation(new QCheckBox(
-          QStringLiteral("HTML の見た目の属性も読み込む (style, align, 表計算ソフトの class など)"))) {
+      cbKeepPresentation(new QCheckBox(QStringLiteral(
+          "HTML の見た目の属性も読み込む (style, align, 表計算ソフトの class など)"))),
+      cbConfirmMerge(new QCheckBox(QStringLiteral("セルを結合する前に確認する(&M)"))) {
     setWindowTitle(QStringLiteral("設定"));
 
     auto* page = new QWidget;
@@ -60,7 +63,15 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
     // Closed, not off: the filler may be a full-width character that only the input method
     // composes.
     SetImeMode(*edtEmptyCells, TImeMode::imClose);
-    pageLayout->addWidget(edtEmptyCells);
+    edtEmptyCells->setPlaceholderText(QStringLiteral("（なし）"));
+    auto* fillerRow = new QHBoxLayout;
+    fillerRow->addWidget(edtEmptyCells, 1);
+    fillerRow->addWidget(lblEmptyCellsShown);
+    pageLayout->addLayout(fillerRow);
+    connect(edtEmptyCells, &QLineEdit::textChanged, this, [this](const QString& text) {
+        lblEmptyCellsShown->setText(VisibleFiller(text));
+        edtEmptyCells->setAccessibleDescription(VisibleFiller(text));
+    });
     pageLayout->addWidget(cbBasicTable);
     pageLayout->addWidget(cbHeadersIds);
 
@@ -83,6 +94,12 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
     auto* pages = new QTabWidget;
     pages->addTab(page, QStringLiteral("出力"));
     pages->addTab(CreateReadingPage(), QStringLiteral("読み込み"));
+    auto* editingPage = new QWidget;
+    auto* editingLayout = new QVBoxLayout(editingPage);
+    editingLayout->addWidget(cbConfirmMerge);
+    editingLayout->addStretch();
+    cbConfirmMerge->setChecked(true);
+    pages->addTab(editingPage, QStringLiteral("編集"));
 
     auto* buttons = new QDialogButtonBox;
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -119,6 +136,25 @@ QWidget* TPreferenceForm::CreateReadingPage() {
     layout->addWidget(cbKeepPresentation);
     layout->addStretch();
     return page;
+}
+
+QString TPreferenceForm::VisibleFiller(const QString& text) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    const qsizetype blanks = text.count(QLatin1Char(' '));
+    const qsizetype wide = text.count(QChar(0x3000));
+    if (blanks + wide != text.size()) {
+        return {};
+    }
+    QStringList parts;
+    if (blanks > 0) {
+        parts << QStringLiteral("半角スペース %1 個").arg(blanks);
+    }
+    if (wide > 0) {
+        parts << QStringLiteral("全角スペース %1 個").arg(wide);
+    }
+    return QStringLiteral("（%1）").arg(parts.join(QStringLiteral("、")));
 }
 
 void TPreferenceForm::Fill(const TOutputPreferences& preferences) {

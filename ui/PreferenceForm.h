@@ -26,6 +26,8 @@ public:
     QLineEdit* edtIndentWidth;
     QCheckBox* cbEmptyCellsFilled;
     QLineEdit* edtEmptyCells;
+    // Beside the filler: names a filler of blanks, which the field itself shows as nothing.
+    class QLabel* lblEmptyCellsShown;
     QCheckBox* cbBasicTable;
     QCheckBox* cbHeadersIds;
     // What a saved file holds: 断片, XHTML 文書 or HTML 文書, in the order of TMarkupDocument.
@@ -34,6 +36,12 @@ public:
     QRadioButton* rbClassicCsv;
     QRadioButton* rbStandardCsv;
     QCheckBox* cbKeepPresentation;
+    // セルの結合の前に確認する: turned off by 「今後は確認しない」, turned on again here.
+    QCheckBox* cbConfirmMerge;
+
+    // What the filler field holds, named when it cannot be seen: 「（半角スペース 1 個）」 for
+    // one blank; empty for a text that shows itself.
+    static QString VisibleFiller(const QString& text);
 
 protected:
     QWidget* CreateReadingPage();

@@ -1,5 +1,7 @@
 #include "PreviewDock.h"
 
+#include "ErrorBox.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
@@ -136,7 +138,7 @@ void TPreviewDock::Render() {
                               .arg(QLatin1String(kPreviewStyle), html));
         MapCells(markup);
     } catch (const std::exception& e) {
-        FError = QString::fromUtf8(e.what());
+        FError = TErrorBox::MessageOf(e);
         FBrowser->setHtml(
             QStringLiteral("<html><body><p style=\"color: #b00000;\">%1</p></body></html>")
                 .arg(FError.toHtmlEscaped()));
@@ -248,7 +250,7 @@ bool TPreviewDock::eventFilter(QObject* watched, QEvent* event) {
         try {
             text = AnnouncementAt(help->pos());
         } catch (const std::exception& e) {
-            text = QString::fromUtf8(e.what());
+            text = TErrorBox::MessageOf(e);
         }
         if (text.isEmpty()) {
             QToolTip::hideText();

@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -31,6 +33,7 @@ TSelectedRowPage::TSelectedRowPage(QWidget* parent)
     for (QRadioButton* button : {rbSummary, rbCaption, rbThead, rbTfoot, rbTBody, rbSomeBlock}) {
         FKinds->addButton(button);
         layout->addWidget(button);
+        button->installEventFilter(this);
     }
     // The name belongs to the block button; the thead options to the thead rule.
     auto* nameRow = new QHBoxLayout;
@@ -111,6 +114,57 @@ std::optional<TRowKind> TSelectedRowPage::CheckedKind() const {
 
 void TSelectedRowPage::UpdateElementNameEnabled() {
     edtElementName->setEnabled(rbSomeBlock->isChecked());
+}
+
+void TSelectedRowPage::ShowNameProblem(const QString& why) {
+    if (why == FNameProblem) {
+        return;
+    }
+    FNameProblem = why;
+    edtElementName->setStyleSheet(
+        why.isEmpty() ? QString() : QStringLiteral("QLineEdit { background: #ffd6d6; }"));
+    edtElementName->setToolTip(why);
+    edtElementName->setAccessibleDescription(why);
+}
+
+bool TSelectedRowPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // The arrows only move among the roles and Space chooses: choosing on every arrow would
+        // give the rows each role passed on the way (thead's rule leaves th and scope behind).
+        const int step = [&] {
+            switch (static_cast<const QKeyEvent*>(event)->key()) {
+                case Qt::Key_Up:
+                case Qt::Key_Left:
+                    return -1;
+                case Qt::Key_Down:
+                case Qt::Key_Right:
+                    return 1;
+                default:
+                    return 0;
+            }
+        }();
+        if (step != 0) {
+            const QList<QAbstractButton*> buttons = FKinds->buttons();
+            const qsizetype at = buttons.indexOf(static_cast<QAbstractButton*>(watched));
+            const qsizetype next = at + step;
+            if (at >= 0 && next >= 0 && next < buttons.size()) {
+                buttons[next]->setFocus(Qt::OtherFocusReason);
+            }
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        const auto* focus = static_cast<const QFocusEvent*>(event);
+        QAbstractButton* checked = FKinds->checkedButton();
+        // Tab comes into the group at the row's role, from where the arrows choose another;
+        // landing on an unchecked button, the arrows would move without choosing.
+        if ((focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason) &&
+            checked && checked != watched) {
+            checked->setFocus(focus->reason());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSelectedRowPage::cbThInTHeadClick() {

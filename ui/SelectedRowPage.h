@@ -24,6 +24,10 @@ public:
     std::optional<TRowKind> CheckedKind() const;
     // The element name can be typed exactly while "任意のブロック要素" is checked.
     void UpdateElementNameEnabled();
+    // Marks the element name red with why as its tooltip and description, or, with an empty
+    // why, clears the mark.
+    void ShowNameProblem(const QString& why);
+    QString NameProblem() const { return FNameProblem; }
     // cbScopeColInTHead is enabled exactly while cbThInTHead is checked.
     void cbThInTHeadClick();
 
@@ -43,9 +47,13 @@ signals:
     // The user checked thead.
     void TheadChosen();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QRadioButton* ButtonOf(TRowKind kind) const;
 
     QButtonGroup* FKinds;
+    QString FNameProblem;
     bool FFilling = false;
 };

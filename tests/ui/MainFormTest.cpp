@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <QAccessible>
-#include <QStatusBar>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +15,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -121,21 +123,39 @@ TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
         MenuTexts(menus[0]->menu()),
         (QStringList{"ファイルを開く(&O)", "読み込み(&L)", "上書き保存(&S)", "ファイルに保存(&A)",
                      "出力(&W)", "-", "最近使ったファイル(&R)", "-", "終了(&X)"}));
-    const QStringList editing = {"元に戻す",
-                                 "やり直し",
+    // Every item has an access key, so that the keyboard reaches each one without counting.
+    const QStringList editing = {"元に戻す(&U)",
+                                 "やり直し(&R)",
                                  "-",
-                                 "列の削除",
-                                 "行の削除",
-                                 "列の挿入",
-                                 "行の挿入",
+                                 "列の削除(&L)",
+                                 "行の削除(&W)",
+                                 "列の挿入(&I)",
+                                 "行の挿入(&N)",
                                  "-",
-                                 "セルを挿入して右詰め",
-                                 "セルを削除して左詰め",
-                                 "左のセルに続ける",
+                                 "セルを挿入して右詰め(&S)",
+                                 "セルを削除して左詰め(&E)",
+                                 "左のセルに続ける(&J)",
                                  "-",
-                                 "セル内テキストの編集",
+                                 "セル内テキストの編集(&M)",
                                  "-",
-                                 "列幅を合わせる"};
+                                 "列幅を合わせる(&F)",
+                                 "-",
+                                 "行を下に挿入(&B)",
+                                 "列を右に挿入(&G)",
+                                 "-",
+                                 "切り取り(&T)",
+                                 "コピー(&C)",
+                                 "貼り付け(&P)",
+                                 "内容の削除(&D)"};
+    QSet<QChar> keys;
+    for (const QString& caption : editing) {
+        if (caption != QStringLiteral("-")) {
+            const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+            ASSERT_GE(amp, 0) << caption.toStdString();
+            EXPECT_FALSE(keys.contains(caption.at(amp + 1))) << caption.toStdString();
+            keys.insert(caption.at(amp + 1));
+        }
+    }
     EXPECT_EQ(menus[1]->text(), QStringLiteral("編集(&E)"));
     EXPECT_EQ(MenuTexts(menus[1]->menu()), editing);
     EXPECT_EQ(MenuTexts(form.PopupMenu1), editing);
@@ -236,7 +256,8 @@ TEST_F(MainFormFixture, FailedCommandShowsTheErrorBoxAndTheProgramGoesOn) {
     form.S2->trigger();
     // The system's message first, then where the bad name is.
     EXPECT_EQ(errors.messages,
-              QStringList(3, QStringLiteral("Invalid character error.\n行 1 の要素名「my div」")));
+              QStringList(3, QStringLiteral("名前に使えない文字があります（空の名前も使えません）。"
+                                            "\n行 1 の要素名「my div」")));
     EXPECT_FALSE(form.OutputForm->isVisible());
     EXPECT_FALSE(fs::exists(target));
 
@@ -388,7 +409,11 @@ TEST_F(MainFormFixture, CloseStoresTheSettingsAndTheNextStartRestoresThem) {
     chosen.BasicTable = true;
     {
         TMainForm form;
-        EXPECT_EQ(form.size(), QSize(350, 250));
+        // No size stored: large enough for the grid and the panel, within the screen.
+        const QRect room = form.screen()->availableGeometry();
+        EXPECT_GE(form.width(), std::min(900, room.width()));
+        EXPECT_GE(form.height(), std::min(600, room.height()));
+        EXPECT_TRUE(room.contains(form.geometry())) << form.geometry().width();
         EXPECT_EQ(form.Preferences(), TOutputPreferences{});
         form.SetPreferences(chosen);
         form.resize(420, 310);

@@ -269,8 +269,11 @@ TEST_F(PreviewFixture, FailedBuildShowsItsMessageAndTheNextGoodChangeRecovers) {
     Load({"a,b", "c,d"});
     document.ApplyRowKind(1, 1, TRowKind::rkBlock, "");
     Settle();
-    EXPECT_EQ(dock->ErrorText(), QStringLiteral("Invalid character error."));
-    EXPECT_TRUE(Picture().toPlainText().contains(QStringLiteral("Invalid character error.")));
+    // The message as the error box words it: in Japanese, with the row and the name.
+    const QString message =
+        QStringLiteral("名前に使えない文字があります（空の名前も使えません）。");
+    EXPECT_EQ(dock->ErrorText(), message + QStringLiteral("\n行 1 の要素名「」"));
+    EXPECT_TRUE(Picture().toPlainText().contains(message));
     EXPECT_TRUE(Tables(Picture()).empty());
     document.ApplyRowKind(1, 1, TRowKind::rkTbody);
     Settle();

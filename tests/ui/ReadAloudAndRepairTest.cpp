@@ -166,7 +166,7 @@ TEST_F(ReadAloudFixture, RepairsAreOneNamedUndoStep) {
     form.CheckForm->btnRepair->click();
     EXPECT_FALSE(Findings().contains(QStringLiteral("no-header@1 行")));
     EXPECT_EQ(form.History().Stack().count(), entries + 1);
-    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す: 先頭の行を見出しの行 (thead) にする"));
+    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す(&U): 先頭の行を見出しの行 (thead) にする"));
     const std::string repaired = Markup();
     EXPECT_NE(repaired.find("<th scope=\"col\">地域</th>"), std::string::npos) << repaired;
 
@@ -180,7 +180,7 @@ TEST_F(ReadAloudFixture, RepairsAreOneNamedUndoStep) {
     QTest::keyClick(form.CheckForm->lvFindings, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_FALSE(Findings().join(' ').contains(QStringLiteral("missing-scope")))
         << Findings().join(' ').toStdString();
-    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す: この列の見出しに scope=\"row\" を付ける"));
+    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す(&U): この列の見出しに scope=\"row\" を付ける"));
     form.actUndo->trigger();
     EXPECT_EQ(Markup(), withRowHeaders);
     EXPECT_TRUE(Findings().join(' ').contains(QStringLiteral("missing-scope")));

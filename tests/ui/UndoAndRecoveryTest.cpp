@@ -94,7 +94,7 @@ TEST_F(THistoryFixture, UndoAndRedoNameTheStepAndGreyOutAtTheEnds) {
     Load({"a,b,c", "d,e,f"});
     EXPECT_FALSE(form.actUndo->isEnabled());
     EXPECT_FALSE(form.actRedo->isEnabled());
-    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す"));
+    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す(&U)"));
     EXPECT_EQ(form.actUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(form.actRedo->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
@@ -106,7 +106,7 @@ TEST_F(THistoryFixture, UndoAndRedoNameTheStepAndGreyOutAtTheEnds) {
     form.tbsSelectedCells->btnSpan->click();
     const std::string merged = Markup(form);
     ASSERT_NE(merged, before);
-    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す: セルを結合"));
+    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す(&U): セルを結合"));
     EXPECT_TRUE(form.actUndo->isEnabled());
 
     form.actUndo->trigger();
@@ -114,7 +114,7 @@ TEST_F(THistoryFixture, UndoAndRedoNameTheStepAndGreyOutAtTheEnds) {
     EXPECT_EQ(Doc().Grid().Cells(2, 2), "e");
     EXPECT_EQ(Doc().Grid().Selection(), (TGridRect{1, 1, 2, 2}));
     EXPECT_FALSE(form.actUndo->isEnabled());
-    EXPECT_EQ(form.actRedo->text(), QStringLiteral("やり直し: セルを結合"));
+    EXPECT_EQ(form.actRedo->text(), QStringLiteral("やり直し(&R): セルを結合"));
 
     form.actRedo->trigger();
     EXPECT_EQ(Markup(form), merged);
@@ -206,7 +206,7 @@ TEST_F(THistoryFixture, CtrlZInTheInPlaceEditorUndoesTyping) {
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     ASSERT_EQ(Doc().Grid().Cells(1, 1), "typed");
-    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す: セル内テキストの編集"));
+    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す(&U): セル内テキストの編集"));
     form.actUndo->trigger();
     EXPECT_EQ(Doc().Grid().Cells(1, 1), "abc");
 }
@@ -339,7 +339,7 @@ TEST_F(THistoryFixture, MarkupWithoutATableIsRefusedAndTheWorkStays) {
         EXPECT_EQ(Markup(form), merged);
         EXPECT_TRUE(form.isWindowModified());
         EXPECT_EQ(form.SaveFileName(), own);
-        EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す: セルを結合"));
+        EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す(&U): セルを結合"));
         form.actUndo->trigger();
         EXPECT_EQ(Markup(form), saved);
         EXPECT_FALSE(form.isWindowModified());

@@ -83,7 +83,8 @@ QString FieldText(QWidget* field) {
 }  // namespace
 
 // Typing "class", Alt+V, "num" into the reused attribute dialog once gave scope="classnum":
-// it reopened in the value field with the last name still there.
+// it reopened in the value field with the last name still there. The clipboard dialog opens on
+// its text with nothing selected: Enter once replaced the pasted table with a line break.
 TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
     Load({"a,b"});
     Doc().StoreCellAttributes({1, 1, 1, 1}, 1, 1, {"id=x"});
@@ -94,6 +95,8 @@ TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
         std::function<void()> open;
         std::function<QWidget*(QDialog&)> field;
         QString text;  // what the field holds on the second opening, when it has a text
+        // A field to be read before it is changed opens with nothing selected.
+        bool selected = true;
     };
     const DialogCase cases[] = {
         {"SetAttribute", [&] { form.tbsSelectedCells->btnSetAttribute->click(); },
@@ -104,7 +107,8 @@ TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
          },
          QString()},
         {"Clipboard", [&] { form.C1->trigger(); },
-         [](QDialog& d) { return static_cast<TClipLoadForm&>(d).mmData; }, QStringLiteral("a\tb")},
+         [](QDialog& d) { return static_cast<TClipLoadForm&>(d).mmData; }, QStringLiteral("a\tb"),
+         false},
         {"Preferences", [&] { form.O2->trigger(); },
          [](QDialog& d) { return static_cast<TPreferenceForm&>(d).edtIndentWidth; }, QString()},
     };
@@ -116,7 +120,7 @@ TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
                 dialog.show();
                 QWidget* field = c.field(dialog);
                 EXPECT_EQ(dialog.focusWidget(), field);
-                EXPECT_EQ(SelectedText(field), FieldText(field));
+                EXPECT_EQ(SelectedText(field), c.selected ? FieldText(field) : QString());
                 if (opening == 1 && !c.text.isNull()) {
                     EXPECT_EQ(FieldText(field), c.text);
                 }
@@ -203,8 +207,10 @@ TEST_F(ExpectFixture, OutcomesAreReported) {
 
     Doc().StoreCellAttributes({2, 1, 2, 1}, 2, 1, {"bad name=1"});
     form.N6->trigger();
-    EXPECT_EQ(errors.messages,
-              QStringList{QStringLiteral("Invalid character error.\n行 1 の属性名「bad name」")});
+    EXPECT_EQ(
+        errors.messages,
+        QStringList{QStringLiteral(
+            "名前に使えない文字があります（空の名前も使えません）。\n行 1 の属性名「bad name」")});
 }
 
 TEST_F(ExpectFixture, StandardShortcutsRunTheirCommandsAndShowInTheMenus) {
