@@ -8,9 +8,9 @@ class TdomElement;
 
 // Appends the tables and block elements of the whole table to root, in row order; every node
 // is created in document. Reads the table without changing it.
-// Throws EBadMarkupName (MarkupNameError.h: "Invalid character error.", naming the row and the name) for a block
-// element name or an attribute name that is not an XML Name; the tree is then incomplete and
-// is to be discarded.
+// Throws EBadMarkupName (MarkupNameError.h: "Invalid character error.", naming the row and
+// the name) for a block element name or an attribute name that is not an XML Name; the tree
+// is then incomplete and is to be discarded.
 void BuildTableTree(const TTableDocument& table, const TOutputPreferences& preferences,
                     TdomDocument& document, TdomElement& root);
 

@@ -445,8 +445,8 @@ std::vector<TCoveredText> TTableDocument::PasteTexts(int gridCol, int gridRow,
     }
     const long long right = gridCol + static_cast<long long>(std::max(data.MaxFields, 1)) - 1;
     const long long bottom = gridRow + static_cast<long long>(data.Rows.size()) - 1;
-    CheckCapacity(std::max<long long>(bottom, FGrid.RowCount() - 1),
-                  std::max<long long>(right, FGrid.ColCount() - 1));
+    TTableModel::CheckCapacity(std::max<long long>(bottom, FGrid.RowCount() - 1),
+                               std::max<long long>(right, FGrid.ColCount() - 1));
     const bool grows = right >= FGrid.ColCount() || bottom >= FGrid.RowCount();
     const TGridRect area{gridCol, gridRow, static_cast<int>(right), static_cast<int>(bottom)};
     Carry(TTableCommand::tcPaste, grows ? TChangeKind::ckStructure : TChangeKind::ckCells,
