@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "AttributeList.h"
-#include "CellMerging.h"
+#include "CellRange.h"
 #include "MarkupOutput.h"
 #include "TableContent.h"
 #include "TableDocument.h"
@@ -23,33 +23,24 @@ void CutSpan(TAttributeLines& lines, std::string_view name, int room) {
     }
 }
 
+// The window's part of the table, as a copy of the range gives it, with every span cut to the
+// window (one typed by hand too: the picture holds the window only) and an id on each cell
+// that tells where it came from.
 TTableContent WindowContent(const TTableDocument& table, const TGridRect& window) {
-    const TGridData& grid = table.Grid();
-    const TTableModel& model = table.Model();
-    TTableContent content;
-    content.ColCount = std::max(1, window.Right - window.Left + 1);
-    for (int r = window.Top; r <= window.Bottom; ++r) {
-        const TTableRow& source = model.Row(r - 1);
-        TTableRowContent& row = content.Rows.emplace_back();
-        row.Kind = source.Kind;
-        row.ElementName = source.ElementName;
-        for (int c = window.Left; c <= window.Right; ++c) {
-            TTableCell cell = model.Cell(r - 1, c - 1);
-            std::string text = grid.Cells(c, r);
-            if (cell.Cover != TCellCover::ccNone) {
-                const auto [ownerCol, ownerRow] = CoverOwner(model, c, r);
-                if (!window.Contains(ownerCol, ownerRow)) {
-                    cell.Cover = TCellCover::ccNone;
-                    text.clear();
-                }
-            } else {
+    TTableContent content = RangeContent(table.Grid(), table.Model(), window);
+    content.ColCount = std::max(1, content.ColCount);
+    for (std::size_t i = 0; i < content.Rows.size(); ++i) {
+        const int r = window.Top + static_cast<int>(i);
+        TTableRowContent& row = content.Rows[i];
+        for (std::size_t k = 0; k < row.Cells.size(); ++k) {
+            const int c = window.Left + static_cast<int>(k);
+            TTableCell& cell = row.Cells[k];
+            if (cell.Cover == TCellCover::ccNone) {
                 CutSpan(cell.Attributes, "colspan", window.Right - c + 1);
                 CutSpan(cell.Attributes, "rowspan", window.Bottom - r + 1);
             }
             SetAttribute(cell.Attributes, "id",
                          std::string(kIdPrefix) + std::to_string(c) + "-" + std::to_string(r));
-            row.Texts.push_back(std::move(text));
-            row.Cells.push_back(std::move(cell));
         }
     }
     return content;
