@@ -23,6 +23,7 @@
 #include "FileErrors.h"
 #include "Files.h"
 #include "MarkupDocument.h"
+#include "MarkupProfile.h"
 #include "MarkupLimits.h"
 #include "MarkupOutput.h"
 #include "MarkupParser.h"
@@ -145,6 +146,13 @@ const std::vector<TOptionSpec>& OptionSpecs() {
          "ファイル名)",
          [](TConvertOptions& o, const TOptionValue& v) {
              o.Preferences.Document = *DocumentKindFromName(v.Text);
+         }},
+        {"--profile", {}, {"xhtml1", "html"},
+         "マークアップの言語: XHTML 1.0 (既定) か HTML\n"
+         "(tfoot を最後に、summary を caption の details に、\n"
+         "廃止された属性を書かない)",
+         [](TConvertOptions& o, const TOptionValue& v) {
+             o.Preferences.Profile = *ProfileFromName(v.Text);
          }},
         {"--check", {}, {}, "変換に加えてアクセシビリティ検査の結果を標準エラーへ",
          [](TConvertOptions& o, const TOptionValue&) { o.Check = true; }},

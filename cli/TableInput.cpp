@@ -226,6 +226,7 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
         writer.Row({static_cast<int>(std::min<long long>(rowIndex, INT_MAX)),
                     head ? TRowKind::rkThead : TRowKind::rkTbody,
                     {},
+                    false,
                     fields,
                     head ? headCells : bodyCells,
                     false});

@@ -7,6 +7,7 @@
 #include "Dom.h"
 #include "HeaderIds.h"
 #include "MarkupNameError.h"
+#include "MarkupProfile.h"
 #include "TableDocument.h"
 #include "TableLayout.h"
 #include "Utf.h"
@@ -18,9 +19,14 @@ std::string RowText(const TGridData& grid, int gridRow) {
     return JoinRowTexts(std::span<const std::string>(grid.RowTexts(gridRow)).subspan(1));
 }
 
-void SetCellAttributes(const TTableCell& cell, TdomElement& element) {
+void SetCellAttributes(const TTableCell& cell, TdomElement& element,
+                       const TOutputPreferences& preferences) {
+    const std::string elementName = Utf16ToUtf8(element.tagName());
     for (const std::string& line : cell.Attributes) {
         const std::string_view name = AttributeLineName(line);
+        if (!WritesAttribute(preferences, elementName, name)) {
+            continue;
+        }
         try {
             element.setAttribute(Utf8ToUtf16(name),
                                  Utf8ToUtf16(AttributeValue(cell.Attributes, name)));
@@ -64,6 +70,9 @@ public:
                 throw;
             }
         }
+        for (const auto& [table, summary] : FDetails) {
+            AddSummaryDetails(*table, summary);
+        }
     }
 
 private:
@@ -92,15 +101,46 @@ private:
         FRoot.appendChild(FCurrentTable);
     }
 
+    bool Html() const { return FPreferences.Profile == TOutputProfile::opHtml; }
+
     void SummaryRow(int r) {
         if (PlaceRow(FPrevious, TRowKind::rkSummary).NewTable) {
             NewTable();
         }
         std::string text = RowText(FTable.Grid(), r);
+        if (Html()) {
+            // The caption that gets the details may come after this row: they go in at the end.
+            if (FPrevious == TRowKind::rkSummary && !FDetails.empty()) {
+                text.insert(0, FDetails.back().second);
+            }
+            if (FDetails.empty() || FDetails.back().first != FCurrentTable) {
+                FDetails.emplace_back(FCurrentTable, std::string());
+            }
+            FDetails.back().second = std::string(TrimControls(text));
+            return;
+        }
         if (FPrevious == TRowKind::rkSummary) {
             text.insert(0, Utf16ToUtf8(FCurrentTable->getAttribute(u"summary")));
         }
         FCurrentTable->setAttribute(u"summary", Utf8ToUtf16(TrimControls(text)));
+    }
+
+    // The HTML standard's description of a table: details at the end of its caption, in a
+    // caption of its own when the table has none.
+    void AddSummaryDetails(TdomElement& table, const std::string& summary) {
+        TdomElement* caption = table.firstChildElementNamed(u"caption");
+        if (!caption) {
+            caption = FDocument.createElement(u"caption");
+            table.insertBefore(caption, table.firstChild());
+        }
+        TdomElement* details = FDocument.createElement(u"details");
+        TdomElement* title = FDocument.createElement(u"summary");
+        title->appendChild(FDocument.createTextNode(Utf8ToUtf16(kSummaryTitle)));
+        details->appendChild(title);
+        TdomElement* text = FDocument.createElement(u"p");
+        text->appendChild(FDocument.createTextNode(Utf8ToUtf16(summary)));
+        details->appendChild(text);
+        caption->appendChild(details);
     }
 
     void CaptionRow(int r) {
@@ -108,12 +148,13 @@ private:
             NewTable();
         }
         TdomElement* caption = FDocument.createElement(u"caption");
-        FillRowElement(FTable, FDocument, *caption, r);
+        FillRowElement(FTable, FDocument, *caption, r, FPreferences);
         FCurrentTable->appendChild(caption);
     }
 
     void GroupRow(int r, TRowKind kind) {
-        const TRowPlacement placement = PlaceRow(FPrevious, kind);
+        const TRowPlacement placement =
+            PlaceRow(FPrevious, kind, FTable.Model().Row(r - 1).NewGroup);
         if (placement.NewTable) {
             NewTable();
         }
@@ -122,7 +163,12 @@ private:
                 FCurrentGroup = FCurrentTable;
             } else {
                 FCurrentGroup = FDocument.createElement(Utf8ToUtf16(GroupName(kind)));
-                if (placement.BeforeFirstTbody) {
+                if (FootGoesLast(FPreferences)) {
+                    FCurrentTable->insertBefore(
+                        FCurrentGroup, kind == TRowKind::rkTfoot
+                                           ? nullptr
+                                           : FCurrentTable->firstChildElementNamed(u"tfoot"));
+                } else if (placement.BeforeFirstTbody) {
                     FCurrentTable->insertBefore(FCurrentGroup,
                                                 FCurrentTable->firstChildElementNamed(u"tbody"));
                 } else {
@@ -138,7 +184,7 @@ private:
                 continue;
             }
             TdomElement* element = FDocument.createElement(cell.Th ? u"th" : u"td");
-            SetCellAttributes(cell, *element);
+            SetCellAttributes(cell, *element, FPreferences);
             if (const TGeneratedAttribute* generated =
                     FHeaderIds ? FHeaderIds->Find(c, r) : nullptr) {
                 element->setAttribute(Utf8ToUtf16(generated->Name), Utf8ToUtf16(generated->Value));
@@ -167,7 +213,7 @@ private:
         } catch (const EdomException& e) {
             throw EBadMarkupName(e.Code(), "要素名", name);
         }
-        FillRowElement(FTable, FDocument, *block, r);
+        FillRowElement(FTable, FDocument, *block, r, FPreferences);
         FRoot.appendChild(block);
     }
 
@@ -179,6 +225,8 @@ private:
     TdomElement* FCurrentTable = nullptr;
     TdomElement* FCurrentGroup = nullptr;
     std::optional<THeaderIds> FHeaderIds;
+    // HTML: each table's summary, put into its caption once the table is complete.
+    std::vector<std::pair<TdomElement*, std::string>> FDetails;
 };
 
 }  // namespace
@@ -189,10 +237,10 @@ void BuildTableTree(const TTableDocument& table, const TOutputPreferences& prefe
 }
 
 void FillRowElement(const TTableDocument& table, TdomDocument& document, TdomElement& element,
-                    int gridRow) {
+                    int gridRow, const TOutputPreferences& preferences) {
     const TGridData& grid = table.Grid();
     for (int c = 1; c < grid.ColCount(); ++c) {
-        SetCellAttributes(table.Model().Cell(gridRow - 1, c - 1), element);
+        SetCellAttributes(table.Model().Cell(gridRow - 1, c - 1), element, preferences);
     }
     element.appendChild(document.createTextNode(Utf8ToUtf16(TrimControls(RowText(grid, gridRow)))));
 }

@@ -15,6 +15,6 @@ void BuildTableTree(const TTableDocument& table, const TOutputPreferences& prefe
                     TdomDocument& document, TdomElement& root);
 
 // Gives element the trimmed text of grid row r (non-empty cell texts, each followed by a
-// blank) and the attributes of all its cells, covered ones included.
+// blank) and the attributes of all its cells, covered ones included, those the profile writes.
 void FillRowElement(const TTableDocument& table, TdomDocument& document, TdomElement& element,
-                    int gridRow);
+                    int gridRow, const TOutputPreferences& preferences = {});

@@ -45,8 +45,11 @@ bool TMarkupWriter::WriteMarkupTree(const TTableDocument& table,
     const TdomDocumentHandle source = DomImplementation1.createScopedDocument(u"body");
     BuildTableTree(table, preferences, *source, *source->documentElement());
     const TdomDocumentHandle copy = DomImplementation1.createScopedDocument(u"body");
+    // The HTML profile's caption may hold the details of the summary: it stays on one line,
+    // as a caption always is.
     IndentedCopy(*copy, *source->documentElement(), *copy->documentElement(), 0,
-                 preferences.IndentUnit(), u"tr");
+                 preferences.IndentUnit(),
+                 preferences.Profile == TOutputProfile::opHtml ? u"tr,caption" : u"tr");
     bool written = true;
     for (const TdomNode* child : copy->documentElement()->childNodes()) {
         written = DomToXmlParser1.writeNode(child, "UTF-8", &stream) && written;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "AttributeList.h"
+#include "MarkupProfile.h"
 #include "TableDocument.h"
 #include "TableLayout.h"
 #include "TextExcerpt.h"
@@ -72,13 +73,13 @@ bool NamedAnyOf(const TMarkupNode& node, std::initializer_list<std::string_view>
 
 // Elements a browser lays out as blocks: inside a cell their edges are line breaks.
 bool IsBlockElement(const TMarkupNode& node) {
-    return NamedAnyOf(node, {"p",       "div",     "li",         "ul",     "ol",     "dl",
-                             "dt",      "dd",      "h1",         "h2",     "h3",     "h4",
-                             "h5",      "h6",      "tr",         "table",  "thead",  "tbody",
-                             "tfoot",   "caption", "blockquote", "pre",    "address", "article",
-                             "aside",   "section", "header",     "footer", "nav",    "main",
-                             "figure",  "figcaption", "hr",      "form",   "fieldset", "details",
-                             "summary", "center",  "legend",     "menu"});
+    return NamedAnyOf(
+        node,
+        {"p",     "div",     "li",       "ul",      "ol",         "dl",     "dt",      "dd",
+         "h1",    "h2",      "h3",       "h4",      "h5",         "h6",     "tr",      "table",
+         "thead", "tbody",   "tfoot",    "caption", "blockquote", "pre",    "address", "article",
+         "aside", "section", "header",   "footer",  "nav",        "main",   "figure",  "figcaption",
+         "hr",    "form",    "fieldset", "details", "summary",    "center", "legend",  "menu"});
 }
 
 bool IsScriptElement(const TMarkupNode& node) {
@@ -112,9 +113,9 @@ bool IsEventAttribute(std::string_view name) {
 // programs write (style, align, width, bgcolor, sdval, x:num …) is presentation.
 bool IsMeaningfulAttribute(std::string_view name) {
     const std::string lower = LowerAscii(name);
-    for (std::string_view kept : {"id", "headers", "scope", "abbr", "axis", "lang", "xml:lang",
-                                  "dir", "title", "href", "class", "colspan", "rowspan",
-                                  "summary"}) {
+    for (std::string_view kept :
+         {"id", "headers", "scope", "abbr", "axis", "lang", "xml:lang", "dir", "title", "href",
+          "class", "colspan", "rowspan", "summary"}) {
         if (lower == kept) {
             return true;
         }
@@ -256,8 +257,7 @@ public:
             TopNode(documentElement);
         }
         FContent.ColCount = std::max(FContent.ColCount, 1);
-        TTableModel::CheckCapacity(static_cast<long long>(FContent.Rows.size()),
-                                      FContent.ColCount);
+        TTableModel::CheckCapacity(static_cast<long long>(FContent.Rows.size()), FContent.ColCount);
         for (TTableRowContent& row : FContent.Rows) {
             row.Texts.resize(FContent.ColCount);
             row.Cells.resize(FContent.ColCount);
@@ -375,7 +375,7 @@ private:
         // Checked as rows come so that a huge document is refused before it is all laid out.
         if (FContent.Rows.size() >= static_cast<std::size_t>(TTableModel::kRowCapacity)) {
             TTableModel::CheckCapacity(static_cast<long long>(FContent.Rows.size()) + 1,
-                                          FContent.ColCount);
+                                       FContent.ColCount);
         }
         TTableRowContent& row = FContent.Rows.emplace_back();
         row.Kind = kind;
@@ -546,6 +546,46 @@ private:
         return false;
     }
 
+    // The caption without its details when it has them: their summary element's text is the
+    // title the HTML profile gives, the rest the table's summary, put into summary.
+    std::optional<TMarkupNode> WithoutDetails(const TMarkupNode& caption, int row,
+                                              std::string& summary) {
+        const auto details =
+            std::find_if(caption.Children.begin(), caption.Children.end(),
+                         [](const TMarkupNode& child) { return Named(child, "details"); });
+        if (details == caption.Children.end()) {
+            return std::nullopt;
+        }
+        TMarkupNode described = *details;
+        const auto title =
+            std::find_if(described.Children.begin(), described.Children.end(),
+                         [](const TMarkupNode& child) { return Named(child, "summary"); });
+        if (title != described.Children.end()) {
+            const std::string titleText = FlatText(*title, row, 0);
+            if (titleText != kSummaryTitle) {
+                LeaveOut(row, 0, "<details> の <summary>「" + Excerpt(titleText) + "」");
+            }
+            described.Children.erase(title);
+        }
+        // Each paragraph is read as a cell is; the paragraphs themselves are no loss.
+        std::string text;
+        for (const TMarkupNode& child : described.Children) {
+            text += child.IsText ? child.Text : FlatText(child, row, 0);
+        }
+        summary = std::string(TrimControls(text));
+        TMarkupNode rest = caption;
+        rest.Children.erase(rest.Children.begin() + (details - caption.Children.begin()));
+        return rest;
+    }
+
+    // Whether an element gives a row: text, elements or attributes.
+    static bool HasContent(const TMarkupNode& element) {
+        return !element.Attributes.empty() ||
+               std::any_of(
+                   element.Children.begin(), element.Children.end(),
+                   [](const TMarkupNode& child) { return !child.IsText || !IsBlank(child.Text); });
+    }
+
     // Whether a table whose first row has this kind is started anew by the writers.
     bool StartsTable(TRowKind kind) const { return PlaceRow(FPrevious, kind).NewTable; }
 
@@ -565,9 +605,18 @@ private:
         std::vector<const TMarkupNode*> captions;
         std::vector<TGroup> groups;
         bool strayText = false;
+        // The HTML way to describe a table: details at the end of its caption.
+        std::string detailsSummary;
+        std::optional<TMarkupNode> describedCaption;
         for (const TMarkupNode& child : table.Children) {
             if (child.IsText) {
                 strayText = strayText || !IsBlank(child.Text);
+            } else if (Named(child, "caption") && captions.empty() && !summary &&
+                       (describedCaption = WithoutDetails(child, first, detailsSummary))) {
+                summary = &detailsSummary;
+                if (HasContent(*describedCaption)) {
+                    captions.push_back(&*describedCaption);
+                }
             } else if (Named(child, "caption")) {
                 if (captions.empty() || summary) {
                     captions.push_back(&child);
@@ -656,11 +705,20 @@ private:
         if (summary && !summaryFirst && captions.size() == 1) {
             AddRow(TRowKind::rkSummary).Texts.push_back(*summary);
         }
+        bool bodySeen = false;
         for (const TGroup& group : ordered) {
-            if (group.MergedWithPrevious) {
+            // Every body after the first opens a group of its own, so it stays apart even
+            // where it would join the one before; heads and feet have no such mark.
+            const bool newBody = group.Kind == TRowKind::rkTbody && !group.Bare && bodySeen;
+            bodySeen = bodySeen || (group.Kind == TRowKind::rkTbody && !group.Bare);
+            if (group.MergedWithPrevious && !newBody) {
                 LeaveOut(NextRow(), 0, "行グループの区切り（前のグループに続けました）");
             }
+            const std::size_t top = FContent.Rows.size();
             LayOutGroup(group, std::exchange(splitHead, false));
+            if (newBody && top < FContent.Rows.size()) {
+                FContent.Rows[top].NewGroup = true;
+            }
         }
     }
 
@@ -800,8 +858,8 @@ private:
                     const int index = FindAttribute(cell.Attributes, "colspan");
                     if (index >= 0) {
                         overflow = static_cast<int>(std::clamp<long long>(
-                                       LeadingNumber(AttributeLineValue(cell.Attributes[index])),
-                                       1, kMaxColSpan)) -
+                                       LeadingNumber(AttributeLineValue(cell.Attributes[index])), 1,
+                                       kMaxColSpan)) -
                                    1;
                         cell.Attributes.erase(cell.Attributes.begin() + index);
                     }

@@ -8,6 +8,7 @@
 #include "DomException.h"
 #include "GridData.h"
 #include "MarkupNameError.h"
+#include "MarkupProfile.h"
 #include "Stream.h"
 #include "TableLayout.h"
 #include "Utf.h"
@@ -169,10 +170,14 @@ public:
         }
         FEntries.emplace_back(std::move(name), std::string(value));
     }
-    void SetCell(const TTableCell& cell) {
+    // The cell's attributes that the profile writes on the element.
+    void SetCell(const TTableCell& cell, std::string_view element,
+                 const TOutputPreferences& preferences) {
         for (const std::string& line : cell.Attributes) {
             const std::string_view name = AttributeLineName(line);
-            Set(ValidUtf8(name), AttributeValue(cell.Attributes, name));
+            if (WritesAttribute(preferences, element, name)) {
+                Set(ValidUtf8(name), AttributeValue(cell.Attributes, name));
+            }
         }
     }
     const std::vector<std::pair<std::string, std::string>>& Entries() const { return FEntries; }
@@ -231,7 +236,7 @@ void TMarkupStreamWriter::Row(const TStreamRow& row) {
     if (FFailed) {
         return;
     }
-    const TRowPlacement placement = PlaceRow(FPrevious, row.Kind);
+    const TRowPlacement placement = PlaceRow(FPrevious, row.Kind, row.NewGroup);
     if (placement.NewTable) {
         NewTable();
     }
@@ -275,15 +280,28 @@ void TMarkupStreamWriter::ReleaseTable() {
     }
     AppendIndent(FOut, 1);
     FOut += "<table";
-    if (FSummary) {
+    const bool html = FPreferences.Profile == TOutputProfile::opHtml;
+    if (FSummary && !html) {
         FOut += " summary=";
         AppendAttributeValue(FOut, *FSummary);
     }
     FOut += ">\n";
+    if (FSummary && html) {
+        std::string details;
+        AppendSummaryDetails(details);
+        if (FCaptionEnd) {
+            const auto [chunk, at] = *FCaptionEnd;
+            FChunks[chunk].Bytes.insert(at, details);
+        } else {
+            AppendIndent(FOut, 2);
+            FOut += "<caption>" + details + "</caption>\n";
+        }
+    }
     for (const TChunk& chunk : FChunks) {
         FOut += chunk.Bytes;
     }
     FChunks.clear();
+    FCaptionEnd.reset();
     FGroup = -1;
     FStreaming = true;
 }
@@ -294,6 +312,8 @@ void TMarkupStreamWriter::EndTable() {
     }
     CloseGroup();
     ReleaseTable();
+    FOut += FFoot;
+    FFoot.clear();
     AppendIndent(FOut, 1);
     FOut += "</table>\n";
     FTableOpen = false;
@@ -312,6 +332,7 @@ void TMarkupStreamWriter::CloseGroup() {
     out += ">\n";
     FGroupName = {};
     FGroup = -1;
+    FInFoot = false;
 }
 
 std::string& TMarkupStreamWriter::TableChildTarget() {
@@ -325,6 +346,9 @@ std::string& TMarkupStreamWriter::TableChildTarget() {
 }
 
 std::string& TMarkupStreamWriter::GroupTarget() {
+    if (FInFoot) {
+        return FFoot;
+    }
     if (FStreaming || FGroup < 0) {
         return TableChildTarget();
     }
@@ -340,7 +364,20 @@ void TMarkupStreamWriter::SummaryRow(const TStreamRow& row) {
 }
 
 void TMarkupStreamWriter::CaptionRow(const TStreamRow& row) {
-    AppendRowElement(TableChildTarget(), 2, "caption", row);
+    std::string& out = TableChildTarget();
+    AppendRowElement(out, 2, "caption", row);
+    if (!FCaptionEnd) {
+        constexpr std::string_view kEnd = "</caption>\n";
+        FCaptionEnd.emplace(FChunks.size() - 1, out.size() - kEnd.size());
+    }
+}
+
+void TMarkupStreamWriter::AppendSummaryDetails(std::string& out) {
+    out += "<details><summary>";
+    out += kSummaryTitle;
+    out += "</summary><p>";
+    AppendText(out, *FSummary);
+    out += "</p></details>";
 }
 
 void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& placement) {
@@ -350,9 +387,12 @@ void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& p
         CloseGroup();
         FGroupName = GroupName(kind);
         std::string* out = &FOut;
-        if (!FStreaming) {
+        if (FootGoesLast(FPreferences) && kind == TRowKind::rkTfoot) {
+            FInFoot = true;
+            out = &FFoot;
+        } else if (!FStreaming) {
             auto at = FChunks.end();
-            if (placement.BeforeFirstTbody) {
+            if (placement.BeforeFirstTbody && !FootGoesLast(FPreferences)) {
                 at = std::find_if(FChunks.begin(), FChunks.end(),
                                   [](const TChunk& chunk) { return chunk.Tbody; });
             }
@@ -379,7 +419,7 @@ void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& p
     // group is ever put before one already written. A tfoot group put before the tbody is
     // held until it closes, since its rows go before what follows it.
     const bool openGroupIsLast = FGroup < 0 || FGroup + 1 == static_cast<int>(FChunks.size());
-    if (basic || (!row.TfootAhead && openGroupIsLast)) {
+    if (basic || FootGoesLast(FPreferences) || (!row.TfootAhead && openGroupIsLast)) {
         ReleaseTable();
     }
 }
@@ -400,7 +440,7 @@ void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
     } else {
         out.append(cell.Th ? "<th" : "<td");
         TAttributeSet attributes;
-        attributes.SetCell(cell);
+        attributes.SetCell(cell, cell.Th ? "th" : "td", FPreferences);
         AppendAttributes(out, attributes);
         out += '>';
     }
@@ -433,7 +473,7 @@ void TMarkupStreamWriter::AppendRowElement(std::string& out, int depth, std::str
                                            const TStreamRow& row) {
     TAttributeSet attributes;
     for (std::size_t c = 0; c < row.Texts.size(); ++c) {
-        attributes.SetCell(*row.Cells[c]);
+        attributes.SetCell(*row.Cells[c], name, FPreferences);
     }
     AppendIndent(out, depth);
     out += '<';
@@ -477,7 +517,11 @@ bool WriteTableMarkup(const TGridData& grid, const TTableModel& model,
             texts[static_cast<std::size_t>(c)] = grid.Cells(c + 1, r + 1);
         }
         return TStreamRow{
-            r + 1, row.Kind, row.ElementName, texts,
+            r + 1,
+            row.Kind,
+            row.ElementName,
+            row.NewGroup,
+            texts,
             std::span<TTableCell* const>(row.Cells.data(), static_cast<std::size_t>(cols)),
             lastTfoot > r};
     };

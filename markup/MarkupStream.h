@@ -19,6 +19,7 @@ struct TStreamRow {
     int GridRow = 0;  // where the row stands, for the messages
     TRowKind Kind = TRowKind::rkTbody;
     std::string_view ElementName;
+    bool NewGroup = false;  // a tbody row that opens a group of its own
     std::span<const std::string_view> Texts;  // grid texts of the data columns
     std::span<TTableCell* const> Cells;       // at least one record per text; only read
     // Whether a later row is a tfoot row. Such a row's group may have to go before the first
@@ -77,6 +78,8 @@ private:
     void AppendText(std::string& out, std::string_view text);
     void AppendAttributeValue(std::string& out, std::string_view value);
     void AppendAttributes(std::string& out, const class TAttributeSet& attributes);
+    // The summary as the HTML profile writes it, inside the caption.
+    void AppendSummaryDetails(std::string& out);
     void AppendCell(std::string& out, std::string_view text, const TTableCell& cell);
     // A line of a caption or block element: "<name attributes>text</name>" LF.
     void AppendRowElement(std::string& out, int depth, std::string_view name,
@@ -99,6 +102,11 @@ private:
     std::vector<TChunk> FChunks;
     int FGroup = -1;  // index in FChunks of the open group while held
     std::string_view FGroupName;  // of the open group; empty when none is open
+    // HTML: the foot, held until the table ends; whether the open group is in it; and where
+    // the first caption's end tag stands in the held chunks, for the summary's details.
+    std::string FFoot;
+    bool FInFoot = false;
+    std::optional<std::pair<std::size_t, std::size_t>> FCaptionEnd;
 };
 
 // Writes the markup of the whole table. Everything that makes the tree chain fail is looked

@@ -10,6 +10,10 @@
 // of its own that a browser opens as it is.
 enum class TMarkupDocument : std::uint8_t { mdFragment, mdXhtml, mdHtml };
 
+// The markup language the tables are written in: XHTML 1.0, or the HTML standard in its
+// XML syntax (foot last, the summary as details in the caption, no obsolete attributes).
+enum class TOutputProfile : std::uint8_t { opXhtml1, opHtml };
+
 // The output preferences the markup is built with, at their first-run values.
 struct TOutputPreferences {
     std::uint8_t IndentChar = 13;  // 9 gives a tab, 13 a blank, any other code that character
@@ -23,6 +27,7 @@ struct TOutputPreferences {
     // markup keeps its presentational attributes (style, align, office classes …).
     TCsvQuotes CsvQuotes = TCsvQuotes::cqClassic;
     bool KeepPresentation = false;
+    TOutputProfile Profile = TOutputProfile::opXhtml1;
 
     // A wider indent is a typo: 2,147,483,647 would make every output gigabytes long.
     static constexpr std::int32_t kMaxIndentWidth = 100;

@@ -1,8 +1,11 @@
 #include "TableLayout.h"
 
-#include "GridData.h"
+#include <algorithm>
 
-TRowPlacement PlaceRow(TRowKind previous, TRowKind kind) {
+#include "GridData.h"
+#include "MarkupProfile.h"
+
+TRowPlacement PlaceRow(TRowKind previous, TRowKind kind, bool newGroup) {
     using enum TRowKind;
     TRowPlacement placement;
     switch (kind) {
@@ -17,7 +20,7 @@ TRowPlacement PlaceRow(TRowKind previous, TRowKind kind) {
         case rkTbody: {
             const bool footAfterBody = kind == rkTfoot && previous == rkTbody;
             placement.NewTable = kind < previous && !footAfterBody;
-            placement.NewGroup = kind != previous;
+            placement.NewGroup = kind != previous || (newGroup && kind == rkTbody);
             placement.BeforeFirstTbody = footAfterBody;
             break;
         }
@@ -51,7 +54,7 @@ TMarkupTable& TTableLayout::CurrentTable(int gridRow) {
 }
 
 void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
-    const TRowPlacement placement = PlaceRow(FPrevious, row.Kind);
+    const TRowPlacement placement = PlaceRow(FPrevious, row.Kind, row.NewGroup);
     if (placement.NewTable) {
         FHasCurrent = false;
         FCurrentGroup = -1;
@@ -73,7 +76,8 @@ void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
         case TRowKind::rkBlock: {
             if (row.Kind == TRowKind::rkCaption) {
                 TMarkupTable& table = CurrentTable(gridRow);
-                table.Captions.emplace_back(gridRow, std::string(TrimControls(JoinRowTexts(row.Texts))));
+                table.Captions.emplace_back(gridRow,
+                                            std::string(TrimControls(JoinRowTexts(row.Texts))));
             }
             // The element keeps the value of the last cell that sets the attribute.
             std::optional<TElementId> last;
@@ -98,14 +102,16 @@ void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
                     }
                     FCurrentGroup = 0;
                 } else {
+                    // XHTML puts a foot that follows body rows before the first body, HTML
+                    // every body before the foot.
+                    const bool footLast = FootGoesLast(FPreferences);
+                    const bool before =
+                        footLast ? row.Kind != TRowKind::rkTfoot : placement.BeforeFirstTbody;
+                    const TRowKind mark = footLast ? TRowKind::rkTfoot : TRowKind::rkTbody;
                     auto at = table.Groups.end();
-                    if (placement.BeforeFirstTbody) {
-                        for (auto g = table.Groups.begin(); g != table.Groups.end(); ++g) {
-                            if (g->Kind == TRowKind::rkTbody) {
-                                at = g;
-                                break;
-                            }
-                        }
+                    if (before) {
+                        at = std::find_if(table.Groups.begin(), table.Groups.end(),
+                                          [mark](const TMarkupGroup& g) { return g.Kind == mark; });
                     }
                     FCurrentGroup = static_cast<int>(at - table.Groups.begin());
                     table.Groups.insert(at, TMarkupGroup{row.Kind, {}});
@@ -138,6 +144,7 @@ TTableRowContent GridRowContent(const TGridData& grid, const TTableModel& model,
     if (row) {
         content.Kind = row->Kind;
         content.ElementName = row->ElementName;
+        content.NewGroup = row->NewGroup;
     }
     content.Texts.reserve(columns);
     content.Cells.reserve(columns);

@@ -22,7 +22,8 @@ struct TRowPlacement {
     bool NewGroup = false;  // a group row that opens a new row group (or, basic, rejoins the table)
     bool BeforeFirstTbody = false;  // the new group goes before the table's first tbody
 };
-TRowPlacement PlaceRow(TRowKind previous, TRowKind kind);
+// newGroup is the row's mark that it opens a row group of its own, which counts on tbody rows.
+TRowPlacement PlaceRow(TRowKind previous, TRowKind kind, bool newGroup = false);
 // The element of a row group of the kind: "thead", "tfoot" or "tbody".
 std::string_view GroupName(TRowKind kind);
 
@@ -40,7 +41,7 @@ struct TMarkupRow {
     std::vector<TMarkupCell> Cells;  // uncovered cells only, in column order
 };
 
-// A thead, tfoot or tbody element, in the order the table holds them. In a basic table the
+// A thead, tfoot or tbody element, in the order the table holds them (the profile's order). In a basic table the
 // one group stands for the table itself and holds every row in row order.
 struct TMarkupGroup {
     TRowKind Kind = TRowKind::rkTbody;

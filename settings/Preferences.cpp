@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "MarkupDocument.h"
+#include "MarkupProfile.h"
 #include "RegFiler.h"
 
 namespace {
@@ -29,6 +30,7 @@ constexpr TPreferenceItem kPreferenceItems[] = {
     {"Document",         "Type",   "fragment"},
     {"StandardCsv",      "Type",   "False"},
     {"KeepPresentation", "Type",   "False"},
+    {"Profile",          "Type",   "xhtml1"},
 };
 // clang-format on
 
@@ -46,6 +48,8 @@ void ReadOutputItems(TRegManager& store, TOutputPreferences& preferences) {
     preferences.CsvQuotes = store.Filer("StandardCsv").ReadBool() ? TCsvQuotes::cqStandard
                                                                   : TCsvQuotes::cqClassic;
     preferences.KeepPresentation = store.Filer("KeepPresentation").ReadBool();
+    preferences.Profile = ProfileFromName(store.Filer("Profile").ReadString())
+                              .value_or(TOutputProfile::opXhtml1);
 }
 
 }  // namespace
@@ -82,6 +86,7 @@ void SaveSettings(TRegManager& store, const TWindowGeometry& window,
     store.Filer("Document").WriteString(std::string(DocumentKindName(preferences.Document)));
     store.Filer("StandardCsv").WriteBool(preferences.CsvQuotes == TCsvQuotes::cqStandard);
     store.Filer("KeepPresentation").WriteBool(preferences.KeepPresentation);
+    store.Filer("Profile").WriteString(std::string(ProfileName(preferences.Profile)));
 }
 
 TOutputPreferences ReadOutputPreferences(TRegManager& store) {

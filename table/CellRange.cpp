@@ -111,6 +111,7 @@ TTableContent RangeContent(const TGridData& grid, const TTableModel& model, cons
         TTableRowContent& row = content.Rows.emplace_back();
         row.Kind = source.Kind;
         row.ElementName = source.ElementName;
+        row.NewGroup = source.NewGroup;
         for (int c = rect.Left; c <= rect.Right; ++c) {
             TTableCell cell = *source.Cells[c - 1];
             std::string text = grid.Cells(c, r);

@@ -57,6 +57,7 @@ TPouredTable PourData(const TTableContent& layout, const TSplitTable& data) {
         const std::size_t outRow = poured.Content.Rows.size() - 1;
         row.Kind = source.Kind;
         row.ElementName = source.ElementName;
+        row.NewGroup = source.NewGroup;
         row.Texts.reserve(cols);
         row.Cells.reserve(cols);
         for (std::size_t c = 0; c < cols; ++c) {

@@ -22,6 +22,13 @@ void ApplyRowKind(TTableParts table, int top, int bottom, TRowKind kind,
     }
 }
 
+void SetRowsNewGroup(TTableParts table, int top, int bottom, bool newGroup) {
+    for (int r = std::max(top, 1); r <= bottom && r < table.Grid.RowCount(); ++r) {
+        table.Model.Row(r - 1).NewGroup = newGroup;
+        table.Model.ShowRowKind(r);
+    }
+}
+
 void ApplyTheadRule(TTableParts table, int top, int bottom, bool scopeCol) {
     TTableModel& model = table.Model;
     const int colCount = table.Grid.ColCount();

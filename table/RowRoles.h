@@ -12,6 +12,10 @@ struct TTableParts;
 void ApplyRowKind(TTableParts table, int top, int bottom, TRowKind kind,
                   const std::string& elementName = {});
 
+// Sets or clears the mark that makes a tbody row open a row group of its own, and rewrites the
+// rows' captions. Rows outside the data rows are skipped.
+void SetRowsNewGroup(TTableParts table, int top, int bottom, bool newGroup);
+
 // Makes every data cell of grid rows top … bottom a header cell, whatever columns are selected,
 // and with scopeCol sets scope=col on it.
 void ApplyTheadRule(TTableParts table, int top, int bottom, bool scopeCol);

@@ -31,6 +31,7 @@ enum class TTableCommand : std::uint8_t {
     tcPaste,
     tcInsertRowBelow,
     tcInsertColRight,
+    tcNewGroup,
 };
 
 // What a change touched, so that a listener refreshes only what it shows of it.

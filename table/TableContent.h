@@ -13,6 +13,7 @@ struct TTableRowContent {
     std::vector<std::string> Texts;
     // The records of the same columns; as many as Texts.
     std::vector<TTableCell> Cells;
+    bool NewGroup = false;  // a tbody row that opens a row group of its own
 };
 
 // A whole table held as values, independent of the grid and the pools: the readers produce

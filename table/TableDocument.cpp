@@ -157,6 +157,7 @@ void TTableDocument::Fill(const TTableContent& content) {
         TTableRow& row = FModel.Row(static_cast<int>(r));
         row.Kind = source.Kind;
         row.ElementName = source.ElementName;
+        row.NewGroup = source.NewGroup;
         const std::size_t cells = std::min<std::size_t>(source.Cells.size(), dataCols);
         for (std::size_t c = 0; c < cells; ++c) {
             *row.Cells[c] = source.Cells[c];
@@ -200,6 +201,7 @@ void TTableDocument::Refill(const TTableContent& content) {
             r < content.Rows.size() ? content.Rows[r] : TTableRowContent{};
         row.Kind = source.Kind;
         row.ElementName = source.ElementName;
+        row.NewGroup = source.NewGroup;
         for (std::size_t c = 0; c < static_cast<std::size_t>(dataCols); ++c) {
             *row.Cells[c] = c < source.Cells.size() ? source.Cells[c] : TTableCell{};
         }
@@ -216,6 +218,7 @@ TTableContent TTableDocument::Content() const {
         TTableRowContent& row = content.Rows.emplace_back();
         row.Kind = source.Kind;
         row.ElementName = source.ElementName;
+        row.NewGroup = source.NewGroup;
         row.Texts.reserve(content.ColCount);
         row.Cells.reserve(content.ColCount);
         for (int c = 1; c < FGrid.ColCount(); ++c) {
@@ -396,6 +399,14 @@ void TTableDocument::ApplyRowKind(int top, int bottom, TRowKind kind,
           });
 }
 
+void TTableDocument::SetRowsNewGroup(int top, int bottom, bool newGroup) {
+    Carry(TTableCommand::tcNewGroup, TChangeKind::ckRows,
+          TGridRect{0, top, FGrid.ColCount() - 1, bottom}, [&](TTableParts parts) {
+              ::SetRowsNewGroup(parts, top, bottom, newGroup);
+              return std::optional(Clipped({1, top, FGrid.ColCount() - 1, bottom}));
+          });
+}
+
 void TTableDocument::ApplyTheadRule(int top, int bottom, bool scopeCol) {
     Carry(TTableCommand::tcTheadRule, TChangeKind::ckRows,
           TGridRect{0, top, FGrid.ColCount() - 1, bottom}, [&](TTableParts parts) {
@@ -523,6 +534,8 @@ std::string_view TableCommandCaption(TTableCommand command) {
             return "行を下に挿入";
         case TTableCommand::tcInsertColRight:
             return "列を右に挿入";
+        case TTableCommand::tcNewGroup:
+            return "ここから新しい行グループ";
     }
     return {};
 }

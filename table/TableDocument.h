@@ -97,6 +97,7 @@ public:
     // Row roles (see RowRoles.h).
     void ApplyRowKind(int top, int bottom, TRowKind kind, const std::string& elementName = {});
     void ApplyTheadRule(int top, int bottom, bool scopeCol);
+    void SetRowsNewGroup(int top, int bottom, bool newGroup);
 
     // The in-place edit: the text of one data cell. Positions outside the data cells and an
     // unchanged text do nothing.

@@ -118,12 +118,20 @@ std::string_view TTableModel::RowKindCaption(TRowKind kind, const std::string& e
     return {};
 }
 
+std::string TTableModel::RowCaption(TRowKind kind, const std::string& elementName,
+                                    bool newGroup) {
+    if (kind == TRowKind::rkTbody && newGroup) {
+        return "+tbody";
+    }
+    return std::string(RowKindCaption(kind, elementName));
+}
+
 void TTableModel::ShowRowKind(int gridRow) {
     const TTableRow& row = Row(gridRow - 1);
     if (static_cast<unsigned>(row.Kind) > static_cast<unsigned>(TRowKind::rkBlock)) {
         return;
     }
-    FGrid.SetCells(0, gridRow, std::string(RowKindCaption(row.Kind, row.ElementName)));
+    FGrid.SetCells(0, gridRow, RowCaption(row.Kind, row.ElementName, row.NewGroup));
 }
 
 void TTableModel::RebuildModel() {

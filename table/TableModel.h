@@ -31,6 +31,9 @@ struct TTableCell {
 struct TTableRow {
     TRowKind Kind = TRowKind::rkTbody;
     std::string ElementName;  // used only while Kind is rkBlock
+    // A tbody row that opens a group of its own even after tbody rows; thead and tfoot stay
+    // one group each, so the flag means nothing on their rows.
+    bool NewGroup = false;
     std::vector<TTableCell*> Cells;
 };
 
@@ -77,6 +80,9 @@ public:
     int CellsUsed() const { return FCellsUsed; }
 
     static std::string_view RowKindCaption(TRowKind kind, const std::string& elementName);
+    // The caption of the row's role in the fixed column; a tbody row that opens a new group
+    // is marked there.
+    static std::string RowCaption(TRowKind kind, const std::string& elementName, bool newGroup);
 
 private:
     TTableRow& TakeRowSlot();

@@ -162,6 +162,7 @@ void TTableStep::Apply(TTableParts table, bool redo) const {
         for (const TRoleChange& role : FRoles) {
             role.Row->Kind = redo ? role.KindAfter : role.KindBefore;
             role.Row->ElementName = redo ? role.NameAfter : role.NameBefore;
+            role.Row->NewGroup = redo ? role.NewGroupAfter : role.NewGroupBefore;
             const auto at = std::find(rows.begin(), rows.end(), role.Row);
             if (at != rows.end() && !FLayout) {
                 table.Model.ShowRowKind(static_cast<int>(at - rows.begin()) + 1);
@@ -230,8 +231,8 @@ TStepRecorder::TStepRecorder(TTableParts table, std::optional<TGridRect> scope)
         FScope->Right = std::min(FScope->Right, FColCount - 1);
         FScope->Bottom = std::min(FScope->Bottom, table.Grid.RowCount() - 1);
         for (int r = FScope->Top; r <= FScope->Bottom; ++r) {
-            TRowShot shot{
-                FRowList[r - 1], FRowList[r - 1]->Kind, FRowList[r - 1]->ElementName, {}, {}};
+            TTableRow* row = FRowList[r - 1];
+            TRowShot shot{row, row->Kind, row->ElementName, row->NewGroup, {}, {}};
             for (int c = FScope->Left; c <= FScope->Right; ++c) {
                 shot.Texts.push_back(table.Grid.Cells(c, r));
                 if (c >= 1) {
@@ -254,11 +255,20 @@ TStepRecorder::TStepRecorder(TTableParts table, std::optional<TGridRect> scope)
 
 TStepRecorder::TRowShot TStepRecorder::Shoot(int rowIndex, bool withTexts) const {
     TTableRow* row = FTable.Model.RowList()[rowIndex];
-    TRowShot shot{row, row->Kind, row->ElementName, row->Cells, {}};
+    TRowShot shot{row, row->Kind, row->ElementName, row->NewGroup, row->Cells, {}};
     if (withTexts) {
         shot.Texts = FTable.Grid.RowTexts(rowIndex + 1);
     }
     return shot;
+}
+
+void TStepRecorder::AddRoleChange(TTableStep& step, const TRowShot& shot) {
+    const TTableRow& row = *shot.Row;
+    if (row.Kind != shot.Kind || row.ElementName != shot.ElementName ||
+        row.NewGroup != shot.NewGroup) {
+        step.FRoles.push_back({shot.Row, shot.Kind, shot.ElementName, row.Kind, row.ElementName,
+                               shot.NewGroup, row.NewGroup});
+    }
 }
 
 TTableStep TStepRecorder::Finish(TTableCommand command) {
@@ -284,10 +294,7 @@ void TStepRecorder::FinishScoped(TTableStep& step) const {
     std::size_t value = 0;
     for (const TRowShot& shot : FRows) {
         const int r = static_cast<int>(&shot - FRows.data()) + scope.Top;
-        if (shot.Row->Kind != shot.Kind || shot.Row->ElementName != shot.ElementName) {
-            step.FRoles.push_back(
-                {shot.Row, shot.Kind, shot.ElementName, shot.Row->Kind, shot.Row->ElementName});
-        }
+        AddRoleChange(step, shot);
         for (int c = scope.Left; c <= scope.Right; ++c) {
             const std::string& before = shot.Texts[c - scope.Left];
             const std::string& after = FTable.Grid.Cells(c, r);
@@ -323,16 +330,9 @@ void TStepRecorder::FinishWhole(TTableStep& step) const {
         value += FRows[i].Cells.size();
     }
 
-    const auto roleOf = [&](const TRowShot& shot) {
-        if (shot.Row->Kind != shot.Kind || shot.Row->ElementName != shot.ElementName) {
-            step.FRoles.push_back(
-                {shot.Row, shot.Kind, shot.ElementName, shot.Row->Kind, shot.Row->ElementName});
-        }
-    };
-
     for (std::size_t i = 0; i < FRows.size(); ++i) {
         const TRowShot& shot = FRows[i];
-        roleOf(shot);
+        AddRoleChange(step, shot);
         const auto after = afterIndex.find(shot.Row);
         const std::vector<TTableCell*>& cellsAfter = shot.Row->Cells;
         const std::vector<std::string>& textsAfter =

@@ -64,6 +64,8 @@ private:
         std::string NameBefore;
         TRowKind KindAfter;
         std::string NameAfter;
+        bool NewGroupBefore;
+        bool NewGroupAfter;
     };
     // The middle of one row that a structural command replaced; Front and Back count the
     // entries that stayed in front of and behind it.
@@ -118,10 +120,13 @@ private:
         TTableRow* Row;
         TRowKind Kind;
         std::string ElementName;
+        bool NewGroup;
         std::vector<TTableCell*> Cells;
         std::vector<std::string> Texts;
     };
 
+    // Adds the change of the shot row's role to the step, when it changed.
+    static void AddRoleChange(TTableStep& step, const TRowShot& shot);
     TRowShot Shoot(int rowIndex, bool withTexts) const;
     void FinishScoped(TTableStep& step) const;
     void FinishWhole(TTableStep& step) const;

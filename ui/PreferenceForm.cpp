@@ -28,6 +28,7 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
       cbBasicTable(new QCheckBox(QStringLiteral("Basic Tableを出力する"))),
       cbHeadersIds(new QCheckBox(QStringLiteral("複雑な表に headers/id を付ける"))),
       cbDocument(new QComboBox),
+      cbProfile(new QComboBox),
       rbClassicCsv(new QRadioButton(QStringLiteral("従来どおり"))),
       rbStandardCsv(new QRadioButton(QStringLiteral("標準 (RFC 4180)"))),
       cbKeepPresentation(new QCheckBox(QStringLiteral(
@@ -74,6 +75,20 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
     });
     pageLayout->addWidget(cbBasicTable);
     pageLayout->addWidget(cbHeadersIds);
+
+    cbProfile->addItem(QStringLiteral("XHTML 1.0"));
+    cbProfile->addItem(QStringLiteral("HTML"));
+    auto* profileLabel = new QLabel(QStringLiteral("マークアップの言語(&L)"));
+    profileLabel->setBuddy(cbProfile);
+    cbProfile->setAccessibleName(QStringLiteral("マークアップの言語"));
+    cbProfile->setToolTip(QStringLiteral(
+        "HTML にすると今の HTML の規格どおりに書きます: tfoot を最後に、summary を caption の中の"
+        " details に、廃止された属性 (align、width など) は書きません"));
+    auto* profileRow = new QHBoxLayout;
+    profileRow->addWidget(profileLabel);
+    profileRow->addWidget(cbProfile);
+    profileRow->addStretch();
+    pageLayout->addLayout(profileRow);
 
     cbDocument->addItem(QStringLiteral("断片"));
     cbDocument->addItem(QStringLiteral("XHTML 文書"));
@@ -166,6 +181,7 @@ void TPreferenceForm::Fill(const TOutputPreferences& preferences) {
     cbBasicTable->setChecked(preferences.BasicTable);
     cbHeadersIds->setChecked(preferences.HeadersIds);
     cbDocument->setCurrentIndex(static_cast<int>(preferences.Document));
+    cbProfile->setCurrentIndex(static_cast<int>(preferences.Profile));
     rbStandardCsv->setChecked(preferences.CsvQuotes == TCsvQuotes::cqStandard);
     rbClassicCsv->setChecked(preferences.CsvQuotes == TCsvQuotes::cqClassic);
     cbKeepPresentation->setChecked(preferences.KeepPresentation);
@@ -185,6 +201,7 @@ TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) con
     result.BasicTable = cbBasicTable->isChecked();
     result.HeadersIds = cbHeadersIds->isChecked();
     result.Document = static_cast<TMarkupDocument>(cbDocument->currentIndex());
+    result.Profile = static_cast<TOutputProfile>(cbProfile->currentIndex());
     result.CsvQuotes = rbStandardCsv->isChecked() ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
     result.KeepPresentation = cbKeepPresentation->isChecked();
     return result;

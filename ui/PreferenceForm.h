@@ -32,6 +32,8 @@ public:
     QCheckBox* cbHeadersIds;
     // What a saved file holds: 断片, XHTML 文書 or HTML 文書, in the order of TMarkupDocument.
     QComboBox* cbDocument;
+    // The markup language: XHTML 1.0 or HTML, in the order of TOutputProfile.
+    QComboBox* cbProfile;
     // 読み込み: how other programs' data is read.
     QRadioButton* rbClassicCsv;
     QRadioButton* rbStandardCsv;

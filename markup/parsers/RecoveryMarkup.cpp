@@ -17,6 +17,8 @@ namespace {
 constexpr std::string_view kElementCarrier = "data-quillet-element";
 constexpr std::string_view kAttributeCarrier = "data-quillet-attribute-";
 constexpr std::string_view kRowCarrier = "data-quillet-row";
+// The markup shows a row's new-group mark only where it starts a group the rows would not.
+constexpr std::string_view kGroupCarrier = "data-quillet-new-group";
 
 TOutputPreferences RecoveryPreferences() {
     TOutputPreferences preferences;
@@ -52,6 +54,10 @@ void CarryBadNames(TTableContent& content) {
             if (cell.Cover == TCellCover::ccNone) {
                 cell.Attributes.insert(cell.Attributes.begin(),
                                        std::string(kRowCarrier) + "=" + std::to_string(r));
+                if (row.NewGroup) {
+                    cell.Attributes.insert(cell.Attributes.begin() + 1,
+                                           std::string(kGroupCarrier) + "=1");
+                }
                 break;
             }
         }
@@ -73,6 +79,12 @@ void PutBackNames(TTableContent& content) {
                     std::from_chars(value.data(), value.data() + value.size(), at).ec ==
                         std::errc()) {
                     place = static_cast<double>(at);
+                    row.NewGroup = false;  // the carrier below says it, whatever the markup says
+                    line = cell.Attributes.erase(line);
+                    continue;
+                }
+                if (name == kGroupCarrier) {
+                    row.NewGroup = true;
                     line = cell.Attributes.erase(line);
                     continue;
                 }

@@ -52,6 +52,7 @@ public:
             TTableRowContent& row = content.Rows.emplace_back();
             row.Kind = static_cast<TRowKind>(Between(0, 5));
             row.ElementName = Pick({"div", "p", "h2", "見出し", "my div", "", "1p", "x\xE3\x81"});
+            row.NewGroup = Chance(3);
             for (int c = 1; c <= cols; ++c) {
                 row.Texts.push_back(Text());
                 TTableCell& cell = row.Cells.emplace_back();
@@ -64,7 +65,8 @@ public:
                     cell.Attributes.push_back(
                         Pick({"class=a", "CLASS=b", "scope=col", "colspan=2", "id=\"x&y<\"",
                               "title=\x0B", "data-x=1", "名前=値", "lang=ja", "novalue",
-                              "bad name=1", "=1", "title=a\tb\nc\rd"}));
+                              "bad name=1", "=1", "title=a\tb\nc\rd", "ALIGN=left",
+                              "abbr=x", "width=3"}));
                 }
             }
         }
@@ -77,6 +79,7 @@ public:
         p.IndentWidth = Between(-1, 4);
         p.EmptyCells = Pick({"", " ", "&nbsp;", "\x0B", "空"});
         p.BasicTable = Chance(3);
+        p.Profile = Chance(2) ? TOutputProfile::opHtml : TOutputProfile::opXhtml1;
         return p;
     }
 

@@ -28,9 +28,10 @@ TEST(Preferences, StoreIsTheRegistryKeyWithItsItems) {
         {"Document", "Type", "Document", "fragment"},
         {"StandardCsv", "Type", "StandardCsv", "False"},
         {"KeepPresentation", "Type", "KeepPresentation", "False"},
+        {"Profile", "Type", "Profile", "xhtml1"},
     };
-    ASSERT_EQ(manager.RegItems().Count(), 12);
-    for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(manager.RegItems().Count(), 13);
+    for (int i = 0; i < 13; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(manager.RegItems().Items(i), expected[i]);
     }
@@ -94,6 +95,11 @@ TEST_P(PreferencesTest, SavedSettingsLoadAgain) {
         {"ForeignDataReading",
          {350, 250, 100, 100},
          {13, 1, " ", false, false, TMarkupDocument::mdFragment, TCsvQuotes::cqStandard, true},
+         u" "},
+        {"HtmlProfile",
+         {350, 250, 100, 100},
+         {13, 1, " ", false, false, TMarkupDocument::mdHtml, TCsvQuotes::cqClassic, false,
+          TOutputProfile::opHtml},
          u" "},
     };
     for (const auto& c : cases) {
@@ -166,6 +172,14 @@ TEST_P(PreferencesTest, StoredTextsConvertByTheRules) {
         // A kind a later version may store reads as the fragment, not as an error.
         {"DocumentUnknown", "Type", "Document", "epub", kFirstRun, {}},
         {"DocumentOtherCase", "Type", "Document", "XHTML", kFirstRun, {}},
+        {"ProfileHtml",
+         "Type",
+         "Profile",
+         "html",
+         kFirstRun,
+         {13, 1, " ", false, false, TMarkupDocument::mdFragment, TCsvQuotes::cqClassic, false,
+          TOutputProfile::opHtml}},
+        {"ProfileUnknown", "Type", "Profile", "html6", kFirstRun, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +226,7 @@ TEST_F(PreferenceOrderTest, LoadReadsAndAppliesInTheGivenOrder) {
                                    "read XmlFormat\\IndentWidth", "read XmlFormat\\EmptyCells",
                                    "read Type\\BasicTable", "read Type\\HeadersIds",
                                    "read Type\\Document", "read Type\\StandardCsv",
-                                   "read Type\\KeepPresentation"));
+                                   "read Type\\KeepPresentation", "read Type\\Profile"));
     EXPECT_THAT(window.Calls(), ElementsAre("Width", "Height", "Top", "Left"));
 }
 
@@ -223,7 +237,7 @@ TEST_F(PreferenceOrderTest, SaveWritesInTheGivenOrder) {
                                    "write XmlFormat\\IndentWidth", "write XmlFormat\\EmptyCells",
                                    "write Type\\BasicTable", "write Type\\HeadersIds",
                                    "write Type\\Document", "write Type\\StandardCsv",
-                                   "write Type\\KeepPresentation"));
+                                   "write Type\\KeepPresentation", "write Type\\Profile"));
 }
 
 TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
@@ -233,7 +247,8 @@ TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
     EXPECT_THAT(Log(), ElementsAre("read XmlFormat\\IndentChar", "read XmlFormat\\IndentWidth",
                                    "read XmlFormat\\EmptyCells", "read Type\\BasicTable",
                                    "read Type\\HeadersIds", "read Type\\Document",
-                                   "read Type\\StandardCsv", "read Type\\KeepPresentation"));
+                                   "read Type\\StandardCsv", "read Type\\KeepPresentation",
+                                   "read Type\\Profile"));
 }
 
 TEST_F(PreferenceOrderTest, StoreErrorKeepsWhatWasReadAndTheRestAsItWas) {

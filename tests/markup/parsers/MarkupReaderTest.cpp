@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> Dump(const TTableContent& content) {
     std::vector<std::string> lines;
     for (const TTableRowContent& row : content.Rows) {
-        std::string line(TTableModel::RowKindCaption(row.Kind, row.ElementName));
+        std::string line = TTableModel::RowCaption(row.Kind, row.ElementName, row.NewGroup);
         for (std::size_t c = 0; c < row.Cells.size(); ++c) {
             const TTableCell& cell = row.Cells[c];
             line += "|";
@@ -197,13 +197,19 @@ TEST(MarkupReaderTest, InvertsEachPartOfTheBuilderOutput) {
          "<body><table><tfoot><tr><td>f</td></tr></tfoot><tbody><tr><td>1</td></tr></tbody>"
          "<tbody><tr><td>2</td></tr></tbody></table></body>",
          " ",
-         {"|1", "tfoot|f", "|2"},
+         {"|1", "tfoot|f", "+tbody|2"},
          {}},
-        {"TwoBodiesWithoutFootJoin",
+        {"TwoBodiesStayApart",
          "<body><table><tbody><tr><td>1</td></tr></tbody><tbody><tr><td>2</td></tr></tbody>"
          "</table></body>",
          " ",
-         {"|1", "|2"},
+         {"|1", "+tbody|2"},
+         {}},
+        {"TwoHeadsJoin",
+         "<body><table><thead><tr><td>1</td></tr></thead><thead><tr><td>2</td></tr></thead>"
+         "</table></body>",
+         " ",
+         {"thead|1", "thead|2"},
          {"1,2,0 行グループの区切り（前のグループに続けました）"}},
         {"SpansBecomeAnchorAndCoveredCells",
          "<body><table><tr><td colspan=\"2\" rowspan=\"2\" class=\"k\">A</td><td>b</td></tr>"
