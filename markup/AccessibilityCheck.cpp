@@ -8,6 +8,7 @@
 #include "GridData.h"
 #include "HeaderCells.h"
 #include "HeaderIds.h"
+#include "MarkupProfile.h"
 #include "TableLayout.h"
 #include "TableModel.h"
 
@@ -56,6 +57,11 @@ public:
         CollectIds();
         for (std::size_t t = 0; t < FLayout.Tables().size(); ++t) {
             CheckTable(FLayout.Tables()[t], FFormed[t]);
+        }
+        for (const TRowElement& element : FLayout.RowElements()) {
+            for (const auto& [col, lines] : element.Cells) {
+                CheckAttributeNames(element.Name, lines, col, element.GridRow);
+            }
         }
         std::stable_sort(FFindings.begin(), FFindings.end(),
                          [](const TFinding& a, const TFinding& b) {
@@ -175,18 +181,167 @@ private:
                     "説明に書き換えてください。",
                     "summary-repeats-caption", std::move(repair));
             }
-            Add(TSeverity::svInfo, 0, table.SummaryRow,
-                "summary 属性は HTML5 で廃止されました。説明は caption か表の前の段落 (任意の"
-                "ブロック要素の行) に書いてください。",
-                "summary-obsolete");
+            if (FPreferences.Profile == TOutputProfile::opXhtml1) {
+                Add(TSeverity::svInfo, 0, table.SummaryRow,
+                    "summary 属性は HTML5 で廃止されました。説明は caption か表の前の段落 (任意の"
+                    "ブロック要素の行) に書くか、「設定」の「出力」でマークアップの言語を HTML に"
+                    "してください (caption の中の details に書きます)。",
+                    "summary-obsolete");
+            }
+        }
+        for (const auto& [row, text] : table.Captions) {
+            if (IsBlankText(text)) {
+                Add(TSeverity::svWarning, 0, row,
+                    "キャプション (caption) に文字がありません。表の題を入れるか、この行の役割を"
+                    "「選択行」で変えてください。",
+                    "caption-empty");
+            }
         }
         const std::vector<TFormedCell>& cells = formed.Cells();
         if (cells.empty()) {
             return;
         }
         CheckHeaders(table, formed);
+        CheckLooksLikeHeaders(table, formed);
         CheckCells(formed);
         CheckModel(formed);
+    }
+
+    // Which header cells head some cell, and which data cells have no header: a header that
+    // heads nothing tells a screen reader user nothing, and a data cell without one is read
+    // without its meaning. A header counts for a cell of the other direction or a data cell.
+    void CheckHeaderUse(const TFormedTable& formed, const std::vector<bool>& tied) {
+        const std::vector<TFormedCell>& cells = formed.Cells();
+        std::vector<bool> heads(cells.size());
+        for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+            const TFormedCell& cell = cells[i];
+            const bool named = WrittenAttribute(cell.Source->Attributes, "headers") ||
+                               Generated(cell, "headers");
+            const std::vector<int> headers = ImplicitHeaderCells(formed, i);
+            for (const int h : headers) {
+                if (!cell.Header || formed.IsColumnHeader(h) != formed.IsColumnHeader(i)) {
+                    heads[h] = true;
+                }
+            }
+            if (!cell.Header && !cell.Empty && !named && headers.empty()) {
+                Add(TSeverity::svWarning, cell,
+                    "このデータセルには見出しがありません。同じ行の左か同じ列の上に見出しセル "
+                    "(th) を置くか、見出しの scope を確かめてください。",
+                    "data-without-header");
+            }
+        }
+        for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+            const TFormedCell& cell = cells[i];
+            if (cell.Header && !heads[i] && !tied[i] && !cell.Empty) {
+                Add(TSeverity::svWarning, cell,
+                    "見出しセル " + HeaderName(cell) +
+                        " はどのデータセルの見出しにもなっていません。データなら「th」をオフに、"
+                        "見出しなら scope を確かめてください。",
+                    "header-without-data");
+            }
+        }
+    }
+
+    // Whether a text reads as a number: digits with the usual signs, separators and units.
+    static bool LooksNumeric(std::string_view text) {
+        text = TrimControls(text);
+        bool digit = false;
+        for (const char c : text) {
+            if (c >= '0' && c <= '9') {
+                digit = true;
+            } else if (std::string_view("+-.,%()$ ").find(c) == std::string_view::npos) {
+                return false;
+            }
+        }
+        return digit;
+    }
+
+    // A first row or column of td that reads as headers: all emphasised, or all words over
+    // columns of numbers. Its cells are data to a screen reader.
+    void CheckLooksLikeHeaders(const TMarkupTable& table, const TFormedTable& formed) {
+        const std::vector<TFormedCell>& cells = formed.Cells();
+        if (formed.Height() < 2 || formed.Width() < 2) {
+            return;
+        }
+        for (const bool row : {true, false}) {
+            std::vector<const TFormedCell*> line;
+            int numbers = 0;
+            int others = 0;
+            for (const TFormedCell& cell : cells) {
+                if ((row ? cell.Y : cell.X) == 0) {
+                    line.push_back(&cell);
+                } else if (!cell.Header && !cell.Empty) {
+                    ++(LooksNumeric(cell.Source->Text) ? numbers : others);
+                }
+            }
+            if (line.size() < 2 ||
+                std::any_of(line.begin(), line.end(),
+                            [](const TFormedCell* c) { return c->Header || c->Empty; })) {
+                continue;
+            }
+            const bool emphasised = std::all_of(line.begin(), line.end(), [](const TFormedCell* c) {
+                return c->Source->Em;
+            });
+            const bool words = numbers > others &&
+                               std::none_of(line.begin(), line.end(), [](const TFormedCell* c) {
+                                   return LooksNumeric(c->Source->Text);
+                               });
+            if (!emphasised && !words) {
+                continue;
+            }
+            if (row) {
+                Add(TSeverity::svWarning, *line.front(),
+                    "1 行目のセルが見出しのように見えますが td です。見出しなら行の役割を thead "
+                    "にするか「th」をオンにしてください。",
+                    "row-looks-like-header", TheadRowRepair(table, formed));
+            } else {
+                Add(TSeverity::svWarning, *line.front(),
+                    "1 列目のセルが見出しのように見えますが td です。見出しなら「th」をオンにし、"
+                    "scope=row を付けてください。",
+                    "column-looks-like-header");
+            }
+        }
+    }
+
+    // Names an attribute the element cannot have in the profile, and in HTML each one the
+    // output leaves out, with what takes its place.
+    void CheckAttributeNames(std::string_view element, const TAttributeLines& lines, int col,
+                             int row) {
+        const TOutputProfile profile = FPreferences.Profile;
+        for (const std::string& line : lines) {
+            const std::string_view name = AttributeLineName(line);
+            if (name.empty()) {
+                continue;
+            }
+            const std::string quoted = "属性 " + std::string(name) + " ";
+            if (profile == TOutputProfile::opHtml) {
+                if (const auto replacement = ObsoleteInHtml(element, name)) {
+                    Add(TSeverity::svInfo, col, row,
+                        quoted + "は HTML では廃止されたため書き出しません。代わりに " +
+                            std::string(*replacement) + " を使ってください。",
+                        "obsolete-dropped");
+                    continue;
+                }
+            }
+            switch (AttributeStanding(profile, element, name)) {
+                case TAttributeStanding::asAllowed:
+                    break;
+                case TAttributeStanding::asOtherProfile:
+                    Add(TSeverity::svWarning, col, row,
+                        quoted + "は XHTML 1.0 の " + std::string(element) +
+                            " にはありません。「設定」の「出力」でマークアップの言語を HTML に"
+                            "するか、「属性を削除」で消してください。",
+                        "attribute-not-allowed");
+                    break;
+                case TAttributeStanding::asNotAllowed:
+                    Add(TSeverity::svError, col, row,
+                        quoted + "は " + std::string(element) +
+                            " に付けられません。つづりを確かめるか、「属性を削除」で消して"
+                            "ください。",
+                        "attribute-not-allowed");
+                    break;
+            }
+        }
     }
 
     // The first group row of the table: the row a reader takes for the table's top.
@@ -314,6 +469,7 @@ private:
                     "missing-scope", ScopeRepair(formed, i, tied));
             }
         }
+        CheckHeaderUse(formed, tied);
         const int cause = ComplexityCause(formed);
         if (cause >= 0 && !FPreferences.HeadersIds) {
             const bool untied = std::any_of(cells.begin(), cells.end(), [](const TFormedCell& c) {
@@ -349,6 +505,8 @@ private:
         for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
             const TFormedCell& cell = cells[i];
             const TAttributeLines& lines = cell.Source->Attributes;
+            CheckAttributeNames(cell.Header ? "th" : "td", lines, cell.Source->GridCol,
+                                cell.GridRow);
             for (const char* name : {"colspan", "rowspan"}) {
                 const auto value = WrittenAttribute(lines, name);
                 if (value && !ValidSpan(*value, name[0] == 'c' ? 1000 : 65534)) {
@@ -461,9 +619,38 @@ private:
                 }
             }
         }
+        std::vector<bool> rowBegins(formed.Height());
+        std::vector<bool> columnBegins(formed.Width());
+        for (const TFormedCell& cell : cells) {
+            rowBegins[cell.Y] = true;
+            columnBegins[cell.X] = true;
+        }
+        for (int x = 0; x < formed.Width(); ++x) {
+            if (columnBegins[x]) {
+                continue;
+            }
+            // Reported at the first cell that covers the column, where the merge can be undone.
+            for (int y = 0; y < formed.Height(); ++y) {
+                const int covering = formed.CellAt(x, y);
+                if (covering >= 0) {
+                    Add(TSeverity::svError, cells[covering],
+                        "表の " + std::to_string(x + 1) +
+                            " 列目で始まるセルがありません (結合が列全体を覆っています)。結合を"
+                            "解除するか、列を削除してください。",
+                        "column-without-cells");
+                    break;
+                }
+            }
+        }
         for (int y = 0; y < formed.Height(); ++y) {
             if (formed.GridRowOf(y) == 0) {
                 continue;
+            }
+            if (!rowBegins[y] && formed.Width() > 0) {
+                Add(TSeverity::svError, 0, formed.GridRowOf(y),
+                    "この行で始まるセルがありません (上の行の結合が行全体を覆っています)。結合を"
+                    "解除するか、行を削除してください。",
+                    "row-without-cells");
             }
             int covered = 0;
             for (int x = 0; x < formed.Width(); ++x) {

@@ -81,13 +81,21 @@ void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
             }
             // The element keeps the value of the last cell that sets the attribute.
             std::optional<TElementId> last;
+            TRowElement element{gridRow, row.Kind == TRowKind::rkCaption ? "caption" : row.ElementName,
+                                {}};
             for (std::size_t c = 0; c < row.Cells.size(); ++c) {
+                if (!row.Cells[c].Attributes.empty()) {
+                    element.Cells.emplace_back(static_cast<int>(c) + 1, row.Cells[c].Attributes);
+                }
                 if (const auto id = WrittenAttribute(row.Cells[c].Attributes, "id")) {
                     last = TElementId{gridRow, static_cast<int>(c) + 1, std::string(*id)};
                 }
             }
             if (last) {
                 FElementIds.push_back(std::move(*last));
+            }
+            if (!element.Cells.empty()) {
+                FRowElements.push_back(std::move(element));
             }
             break;
         }
@@ -126,7 +134,7 @@ void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
                 const std::string& text = c < row.Texts.size() ? row.Texts[c] : std::string();
                 markupRow.Cells.push_back({static_cast<int>(c) + 1, cell.Th, cell.Attributes,
                                            text.empty() ? FPreferences.EmptyCells : text,
-                                           cell.Em || !cell.Href.empty()});
+                                           cell.Em || !cell.Href.empty(), cell.Em});
             }
             table.Groups[FCurrentGroup].Rows.push_back(std::move(markupRow));
             break;

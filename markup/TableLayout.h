@@ -34,6 +34,7 @@ struct TMarkupCell {
     TAttributeLines Attributes;
     std::string Text;          // the written text: the grid text, or the filler when it is empty
     bool HasElements = false;  // em or a inside the cell
+    bool Em = false;
 };
 
 struct TMarkupRow {
@@ -69,6 +70,14 @@ struct TElementId {
     std::string Id;
 };
 
+// A caption or block element and the attribute lines each of its row's cells gives it, by grid
+// column.
+struct TRowElement {
+    int GridRow = 0;
+    std::string Name;
+    std::vector<std::pair<int, TAttributeLines>> Cells;
+};
+
 // Groups rows into tables exactly as the markup builder does, one row at a time, so a writer
 // that streams rows can use it as well as a check of the whole table.
 class TTableLayout {
@@ -82,6 +91,8 @@ public:
     // The tables laid out, moved out of the layout.
     std::vector<TMarkupTable> TakeTables() { return std::move(FTables); }
     const std::vector<TElementId>& ElementIds() const { return FElementIds; }
+    // The captions and block elements with attributes, in row order.
+    const std::vector<TRowElement>& RowElements() const { return FRowElements; }
 
 private:
     TMarkupTable& CurrentTable(int gridRow);
@@ -90,6 +101,7 @@ private:
     TRowKind FPrevious = TRowKind::rkBlock;
     std::vector<TMarkupTable> FTables;
     std::vector<TElementId> FElementIds;
+    std::vector<TRowElement> FRowElements;
     bool FHasCurrent = false;
     int FCurrentGroup = -1;
 };

@@ -81,6 +81,14 @@ void SetAttributeInCells(TTableParts table, const TGridRect& rect, std::string_v
                     [&](TTableCell& cell) { SetAttribute(cell.Attributes, name, value); });
 }
 
+void SetScopeOfHeaderCells(TTableParts table, const TGridRect& rect, std::string_view scope) {
+    ChangeHeldCells(table, rect, [&](TTableCell& cell) {
+        if (cell.Th && cell.Cover == TCellCover::ccNone) {
+            SetAttribute(cell.Attributes, "scope", scope);
+        }
+    });
+}
+
 std::vector<std::string> AttributeNamesInCells(const TTableDocument& table, const TGridRect& rect) {
     std::vector<std::string> names;
     ForEachCell(table.Grid(), rect, [&](int c, int r) {

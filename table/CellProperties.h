@@ -25,6 +25,10 @@ void SetCellsHref(TTableParts table, const TGridRect& rect, const std::string& h
 bool StoreCellAttributes(TTableParts table, const TGridRect& rect, int gridCol, int gridRow,
                          const TAttributeLines& lines);
 
+// Sets scope (empty: removes it) on the uncovered header cells of the rectangle; a data cell
+// with a scope would be an error in the markup.
+void SetScopeOfHeaderCells(TTableParts table, const TGridRect& rect, std::string_view scope);
+
 // Applies the set rule (name, value) to every cell of the rectangle, covered cells included;
 // the name is used as given.
 void SetAttributeInCells(TTableParts table, const TGridRect& rect, std::string_view name,

@@ -382,6 +382,13 @@ void TTableDocument::SetAttributeInCells(const TGridRect& rect, std::string_view
     });
 }
 
+void TTableDocument::SetScopeOfHeaderCells(const TGridRect& rect, std::string_view scope) {
+    Carry(TTableCommand::tcSetAttribute, TChangeKind::ckCells, rect, [&](TTableParts parts) {
+        ::SetScopeOfHeaderCells(parts, rect, scope);
+        return std::optional(Clipped(rect));
+    });
+}
+
 void TTableDocument::DeleteAttributesInCells(const TGridRect& rect,
                                              const std::vector<std::string>& names) {
     Carry(TTableCommand::tcDeleteAttributes, TChangeKind::ckCells, rect, [&](TTableParts parts) {

@@ -92,6 +92,7 @@ public:
     bool StoreCellAttributes(const TGridRect& rect, int gridCol, int gridRow,
                              const TAttributeLines& lines);
     void SetAttributeInCells(const TGridRect& rect, std::string_view name, std::string_view value);
+    void SetScopeOfHeaderCells(const TGridRect& rect, std::string_view scope);
     void DeleteAttributesInCells(const TGridRect& rect, const std::vector<std::string>& names);
 
     // Row roles (see RowRoles.h).

@@ -473,6 +473,17 @@ void TMainForm::ConnectPanel() {
     connect(TabSheet3, &TSelectedRowPage::CaptionChosen, this,
             command(&TMainForm::spdCaptionClick));
     connect(TabSheet3, &TSelectedRowPage::TheadChosen, this, command(&TMainForm::spdTheadClick));
+    connect(tbsSelectedCells, &TSelectedCellsPage::ScopeChosen, this, [this](const QString& scope) {
+        RunCommand([&] {
+            FDocument.SetScopeOfHeaderCells(FDocument.Grid().Selection(), scope.toStdString());
+        });
+    });
+    connect(TabSheet3, &TSelectedRowPage::NewGroupChosen, this, [this](bool newGroup) {
+        RunCommand([&] {
+            const TGridRect& selection = FDocument.Grid().Selection();
+            FDocument.SetRowsNewGroup(selection.Top, selection.Bottom, newGroup);
+        });
+    });
 }
 
 void TMainForm::actOpenExecute() {

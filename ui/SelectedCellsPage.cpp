@@ -1,12 +1,14 @@
 #include "SelectedCellsPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "AttributeList.h"
 #include "AttributeListEditor.h"
 #include "CellAnnouncement.h"
 #include "TableModel.h"
@@ -26,6 +28,8 @@ TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
     : QWidget(parent),
       cbTh(new QCheckBox(QStringLiteral("th"))),
       cbEm(new QCheckBox(QStringLiteral("em"))),
+      lblScope(new QLabel(QStringLiteral("scope(&O)"))),
+      cbScope(new QComboBox),
       lblHref(new QLabel(QStringLiteral("ハイパーリンク"))),
       leHref(new QLineEdit),
       btnSpan(new QPushButton(QStringLiteral("セルを結合"))),
@@ -44,6 +48,13 @@ TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
     lblAnnouncement->setAccessibleName(lblReadAloud->text());
     lblAnnouncement->setMinimumHeight(lblAnnouncement->fontMetrics().lineSpacing() * 2);
     lblAnnouncement->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The values a header cell needs; colgroup has no column groups to name in this markup.
+    cbScope->addItem(QStringLiteral("なし"), QString());
+    cbScope->addItem(QStringLiteral("col (列の見出し)"), QStringLiteral("col"));
+    cbScope->addItem(QStringLiteral("row (行の見出し)"), QStringLiteral("row"));
+    cbScope->addItem(QStringLiteral("rowgroup (行グループの見出し)"), QStringLiteral("rowgroup"));
+    lblScope->setBuddy(cbScope);
+    cbScope->setAccessibleName(QStringLiteral("scope"));
     lblHref->setBuddy(leHref);
     leHref->setAccessibleName(lblHref->text());
     btnUnspan->setEnabled(false);
@@ -52,6 +63,9 @@ TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
     auto* flags = new QHBoxLayout;
     flags->addWidget(cbTh);
     flags->addWidget(cbEm);
+    flags->addSpacing(12);
+    flags->addWidget(lblScope);
+    flags->addWidget(cbScope);
     flags->addStretch();
     layout->addLayout(flags);
     layout->addWidget(lblHref);
@@ -75,6 +89,11 @@ TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
             }
         });
     }
+    connect(cbScope, &QComboBox::activated, this, [this](int index) {
+        if (!FFilling) {
+            emit ScopeChosen(cbScope->itemData(index).toString());
+        }
+    });
     connect(leHref, &QLineEdit::textChanged, this, [this] {
         if (!FFilling) {
             emit PropertyEdited(leHref);
@@ -102,7 +121,15 @@ void TSelectedCellsPage::ShowCell(const TTableCell& cell) {
     if (lAttributes->Lines() != shownLines) {
         lAttributes->SetLines(shownLines);
     }
+    lblScope->setEnabled(!covered && cell.Th);
+    cbScope->setEnabled(!covered && cell.Th);
     if (!covered) {
+        // A value of another spelling shows as the one it means; one that means none of these
+        // shows as none (the check names it).
+        const QString scope =
+            QString::fromStdString(std::string(AttributeValue(cell.Attributes, "scope"))).toLower();
+        const int index = cbScope->findData(scope);
+        cbScope->setCurrentIndex(index < 0 ? 0 : index);
         cbTh->setChecked(cell.Th);
         cbEm->setChecked(cell.Em);
         const QString href = QString::fromStdString(cell.Href);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,9 @@ public:
 
     QCheckBox* cbTh;
     QCheckBox* cbEm;
+    // The header cell's scope: none, col, row or rowgroup; enabled on header cells.
+    QLabel* lblScope;
+    QComboBox* cbScope;
     QLabel* lblHref;
     QLineEdit* leHref;
     QPushButton* btnSpan;
@@ -47,6 +51,8 @@ signals:
     void PropertyEdited(QObject* sender);
     // The user changed the attribute lines.
     void AttributesEdited();
+    // The user chose a scope; empty for none.
+    void ScopeChosen(const QString& scope);
 
 private:
     bool FFilling = false;

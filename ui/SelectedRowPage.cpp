@@ -21,6 +21,7 @@ TSelectedRowPage::TSelectedRowPage(QWidget* parent)
       edtElementName(new QLineEdit),
       cbThInTHead(new QCheckBox(QStringLiteral("新たに設定するtheadのセルを全てthとする"))),
       cbScopeColInTHead(new QCheckBox(QStringLiteral("scope=\"col\""))),
+      cbNewGroup(new QCheckBox(QStringLiteral("ここから新しい行グループ(&G)"))),
       FKinds(new QButtonGroup(this)) {
     edtElementName->setAccessibleName(QStringLiteral("ブロック要素の名前"));
     // Closed, not off: an element name may be Japanese.
@@ -41,6 +42,9 @@ TSelectedRowPage::TSelectedRowPage(QWidget* parent)
     nameRow->addWidget(edtElementName);
     layout->addLayout(nameRow);
     layout->addSpacing(12);
+    cbNewGroup->setToolTip(QStringLiteral(
+        "tbody の行で、この行から新しい tbody を始めます (グループごとに見出しを付けられます)"));
+    layout->addWidget(cbNewGroup);
     layout->addWidget(cbThInTHead);
     auto* scopeRow = new QHBoxLayout;
     scopeRow->addSpacing(20);
@@ -66,6 +70,11 @@ TSelectedRowPage::TSelectedRowPage(QWidget* parent)
         }
     });
     connect(cbThInTHead, &QCheckBox::toggled, this, &TSelectedRowPage::cbThInTHeadClick);
+    connect(cbNewGroup, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!FFilling) {
+            emit NewGroupChosen(checked);
+        }
+    });
 }
 
 QRadioButton* TSelectedRowPage::ButtonOf(TRowKind kind) const {
@@ -95,6 +104,8 @@ void TSelectedRowPage::ShowRow(const TTableRow& row) {
     if (row.Kind == TRowKind::rkBlock && edtElementName->text() != name) {
         edtElementName->setText(name);
     }
+    cbNewGroup->setChecked(row.NewGroup);
+    cbNewGroup->setEnabled(row.Kind == TRowKind::rkTbody);
     FFilling = false;
 }
 

@@ -40,12 +40,16 @@ public:
     QLineEdit* edtElementName;
     QCheckBox* cbThInTHead;
     QCheckBox* cbScopeColInTHead;
+    // The row opens a new tbody even after tbody rows; it means something on tbody rows only.
+    QCheckBox* cbNewGroup;
 
 signals:
     // The user checked a button other than thead, or changed the element name.
     void CaptionChosen();
     // The user checked thead.
     void TheadChosen();
+    // The user turned 「ここから新しい行グループ」 on or off.
+    void NewGroupChosen(bool newGroup);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

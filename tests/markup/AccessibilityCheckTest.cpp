@@ -22,11 +22,13 @@ std::vector<std::string> Places(const std::vector<TFinding>& findings, const std
     return places;
 }
 
-std::vector<TFinding> Check(const std::vector<THandRow>& rows, bool headersIds = false) {
+std::vector<TFinding> Check(const std::vector<THandRow>& rows, bool headersIds = false,
+                            TOutputProfile profile = TOutputProfile::opXhtml1) {
     TTableDocument doc;
     LoadHandRows(doc, rows);
     TOutputPreferences preferences;
     preferences.HeadersIds = headersIds;
+    preferences.Profile = profile;
     return CheckAccessibility(doc.Grid(), doc.Model(), preferences);
 }
 
@@ -45,12 +47,12 @@ struct RuleCase {
 };
 
 void ExpectRule(const std::string& rule, const std::vector<RuleCase>& cases,
-                bool headersIds = false) {
+                bool headersIds = false, TOutputProfile profile = TOutputProfile::opXhtml1) {
     SCOPED_TRACE(rule);
-    EXPECT_EQ(Places(Check(kSimple, headersIds), rule), std::vector<std::string>());
+    EXPECT_EQ(Places(Check(kSimple, headersIds, profile), rule), std::vector<std::string>());
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::vector<TFinding> findings = Check(c.Rows, headersIds);
+        const std::vector<TFinding> findings = Check(c.Rows, headersIds, profile);
         EXPECT_EQ(Places(findings, rule), c.Expected);
         for (const TFinding& f : findings) {
             EXPECT_FALSE(f.Message.empty());
@@ -255,4 +257,114 @@ TEST(AccessibilityCheck, TableModelErrors) {
                              {"HeadIntoBody",
                               {{rkThead, {"<th rowspan=2>A", "<th>B"}}, {rkTbody, {"↓", "<td>1"}}},
                               {"row-width@0,2"}}});
+}
+
+TEST(AccessibilityCheck, HeadersThatHeadNothingAndCellsWithoutHeaders) {
+    ExpectRule("header-without-data",
+               {{"OnlyHeaders", {{rkThead, {"<th>A", "<th>B"}}}, {"header-without-data@1,1",
+                                                                 "header-without-data@2,1"}},
+                {"CornerOverRowHeaders",
+                 {{rkThead, {"<th scope=col>県", "<th scope=col>人口"}},
+                  {rkTbody, {"<th scope=row>東京", "<td>14"}}},
+                 {}},
+                {"RowHeaderOfAnEmptyRow",
+                 {{rkThead, {"<th scope=col>A", "<th scope=col>B"}},
+                  {rkTbody, {"<th scope=row>x", "<td>1"}},
+                  {rkTbody, {"<th scope=row>y", "<th scope=row>z"}}},
+                 {"header-without-data@1,3", "header-without-data@2,3"}}});
+    ExpectRule("data-without-header",
+               {{"BelowARowHeader",
+                 {{rkTbody, {"<th scope=row>A", "<td>1"}}, {rkTbody, {"<td>B", "<td>2"}}},
+                 {"data-without-header@1,2", "data-without-header@2,2"}},
+                {"EmptyCellsNeedNone",
+                 {{rkTbody, {"<th scope=row>A", "<td>1"}}, {rkTbody, {"<td>", "<td>"}}},
+                 {}},
+                {"NoHeadersAtAllIsOneFinding", {{rkTbody, {"<td>A", "<td>1"}}}, {}},
+                {"HeadersAttributeNamesThem",
+                 {{rkTbody, {"<th id=h scope=row>A", "<td>1"}},
+                  {rkTbody, {"<td headers=h>B", "<td headers=h>2"}}},
+                 {}}});
+}
+
+TEST(AccessibilityCheck, RowsAndColumnsWhereNoCellBegins) {
+    ExpectRule("row-without-cells",
+               {{"RowCoveredWhole",
+                 {{rkThead, {"<th scope=col>A", "<th scope=col>B"}},
+                  {rkTbody, {"<td rowspan=2>1", "<td rowspan=2>2"}},
+                  {rkTbody, {"↓", "↓"}}},
+                 {"row-without-cells@0,3"}}});
+    ExpectRule("column-without-cells",
+               {{"ColumnCoveredWhole",
+                 {{rkThead, {"<th colspan=2 scope=col>A", "→"}},
+                  {rkTbody, {"<td colspan=2>1", "→"}}},
+                 {"column-without-cells@1,1"}}});
+    ExpectRule("caption-empty", {{"Empty", {{rkCaption, {"<td>"}}, {rkTbody, {"<td>1"}}},
+                                  {"caption-empty@0,1"}}});
+}
+
+TEST(AccessibilityCheck, AttributesTheElementCannotHave) {
+    const std::vector<RuleCase> both = {
+        {"Misspelt", {{rkThead, {"<th scope=col clas=x>A"}}}, {"attribute-not-allowed@1,1"}},
+        // What a row keeps when it goes from thead to caption.
+        {"ScopeOnACaption", {{rkCaption, {"<td scope=col>T"}}, {rkTbody, {"<td>1"}}},
+         {"attribute-not-allowed@1,1"}},
+        {"ScopeOnABlock", {{rkBlock, {"<td>x", "<td scope=row>y"}}}, {"attribute-not-allowed@2,1"}},
+        {"GlobalAttributes",
+         {{rkThead, {"<th scope=col id=a class=b title=c lang=ja style=d>A"}}},
+         {}},
+    };
+    ExpectRule("attribute-not-allowed", both);
+    ExpectRule("attribute-not-allowed", both, false, TOutputProfile::opHtml);
+    ExpectRule("attribute-not-allowed",
+               {{"AriaIsHtmlOnly", {{rkThead, {"<th scope=col aria-sort=none>A"}}},
+                 {"attribute-not-allowed@1,1"}}});
+    ExpectRule("attribute-not-allowed",
+               {{"AriaInHtml", {{rkThead, {"<th scope=col aria-sort=none data-x=1>A"}}}, {}}},
+               false, TOutputProfile::opHtml);
+    // XHTML 1.0 has them; HTML leaves them out and says what replaces them.
+    const std::vector<THandRow> presentational = {
+        {rkCaption, {"<td align=top>T"}},
+        {rkThead, {"<th scope=col width=3>A", "<th scope=col abbr=b>B"}},
+        {rkTbody, {"<td abbr=x scope=row>1", "<td nowrap=nowrap>2"}}};
+    EXPECT_EQ(Places(Check(presentational), "obsolete-dropped"), std::vector<std::string>());
+    EXPECT_EQ(Places(Check(presentational), "attribute-not-allowed"), std::vector<std::string>());
+    EXPECT_EQ(Places(Check(presentational, false, TOutputProfile::opHtml), "obsolete-dropped"),
+              (std::vector<std::string>{"obsolete-dropped@1,1", "obsolete-dropped@1,2",
+                                        "obsolete-dropped@1,3", "obsolete-dropped@1,3",
+                                        "obsolete-dropped@2,3"}));
+    EXPECT_EQ(
+        Places(Check(presentational, false, TOutputProfile::opHtml), "attribute-not-allowed"),
+        std::vector<std::string>());
+}
+
+TEST(AccessibilityCheck, FirstRowOrColumnThatLooksLikeHeaders) {
+    ExpectRule("row-looks-like-header",
+               {{"Emphasised",
+                 {{rkTbody, {"<td em>Item", "<td em>Yen"}}, {rkTbody, {"<td>Pen", "<td>100"}}},
+                 {"row-looks-like-header@1,1"}},
+                {"WordsOverNumbers",
+                 {{rkTbody, {"<td>Item", "<td>Yen", "<td>Qty"}},
+                  {rkTbody, {"<td>Pen", "<td>100", "<td>3"}}},
+                 {"row-looks-like-header@1,1"}},
+                {"WordsOverWords",
+                 {{rkTbody, {"<td>Item", "<td>Colour"}}, {rkTbody, {"<td>Pen", "<td>Red"}}},
+                 {}}});
+    ExpectRule("column-looks-like-header",
+               {{"Emphasised",
+                 {{rkThead, {"<td>", "<th scope=col>2024"}},
+                  {rkTbody, {"<td em>Pen", "<td>100"}},
+                  {rkTbody, {"<td em>Ink", "<td>200"}}},
+                 {}},
+                {"EmphasisedWhole",
+                 {{rkTbody, {"<td em>Pen", "<td>100"}}, {rkTbody, {"<td em>Ink", "<td>200"}}},
+                 {"column-looks-like-header@1,1"}}});
+}
+
+TEST(AccessibilityCheck, SummaryIsObsoleteOnlyInXhtml) {
+    const std::vector<THandRow> rows = {{rkSummary, {"<td>説明"}}, {rkCaption, {"<td>T"}},
+                                        {rkThead, {"<th scope=col>A"}}, {rkTbody, {"<td>1"}}};
+    EXPECT_EQ(Places(Check(rows), "summary-obsolete"),
+              std::vector<std::string>{"summary-obsolete@0,1"});
+    EXPECT_EQ(Places(Check(rows, false, TOutputProfile::opHtml), "summary-obsolete"),
+              std::vector<std::string>());
 }

@@ -80,8 +80,8 @@ const RepairCase kRepairCases[] = {
       {rkTbody, {"<td>Pen", "<td>100"}}},
      "caption-as-cell@1,1",
      TRepairKind::rpCaptionRow,
-     // Yen stood away from the table's first row and column.
-     {"caption-missing@0,1", "complex-table@2,2"}},
+     // Yen stood away from the table's first row and column; the title headed nothing.
+     {"caption-missing@0,1", "complex-table@2,2", "data-without-header@1,1"}},
     {"NoCaptionAndASpanningHeader",
      {{rkThead, {"<th colspan=2 scope=col>Prices", "→"}},
       {rkThead, {"<th scope=col>Item", "<th scope=col>Yen"}},

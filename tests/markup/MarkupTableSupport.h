@@ -9,7 +9,8 @@
 #include "TableLayout.h"
 
 // A marked-up table written by hand. A cell reads like its start tag and text:
-// "<th scope=row>Legs", "<td headers=\"a b\">1", "<td colspan=2>x", "<td>" (an empty cell). Rows are numbered as grid
+// "<th scope=row>Legs", "<td headers=\"a b\">1", "<td colspan=2>x", "<td>" (an empty cell);
+// the word em in the tag emphasises the text ("<td em>x"). Rows are numbered as grid
 // rows 1, 2, … across the groups, columns as their place in the row (1, 2, …).
 struct THandGroup {
     TRowKind Kind;
@@ -41,7 +42,9 @@ inline TMarkupCell ParseHandCell(const std::string& spec, int col) {
             continue;
         }
         const std::size_t end = blank == std::string::npos ? attributes.size() : blank;
-        if (end > i) {
+        if (attributes.compare(i, end - i, "em") == 0) {
+            cell.Em = cell.HasElements = true;
+        } else if (end > i) {
             cell.Attributes.push_back(attributes.substr(i, end - i));
         }
         i = end;
@@ -108,6 +111,7 @@ inline void LoadHandRows(TTableDocument& doc, const std::vector<THandRow>& rows)
             }
             const TMarkupCell parsed = ParseHandCell(spec, gridCol);
             cell.Th = parsed.Th;
+            cell.Em = parsed.Em;
             cell.Attributes = parsed.Attributes;
             row.Texts.push_back(parsed.Text);
         }

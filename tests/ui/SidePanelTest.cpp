@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include "ErrorBox.h"
 #include "ErrorRecorder.h"
 #include "MainForm.h"
+#include "MarkupOutput.h"
 #include "OutputForm.h"
 #include "RowRoles.h"
 #include "SelectedCellsPage.h"
@@ -613,8 +615,11 @@ TEST_F(PanelFixture, ControlsAreNamedAndReachableFromTheKeyboard) {
         for (QWidget* control : container->findChildren<QWidget*>()) {
             const bool interactive = qobject_cast<QAbstractButton*>(control) ||
                                      qobject_cast<QLineEdit*>(control) ||
+                                     qobject_cast<QComboBox*>(control) ||
                                      qobject_cast<QAbstractItemView*>(control);
-            if (!interactive || control->parentWidget()->inherits("QAbstractItemView")) {
+            // A combo box's list is a popup of its own, spoken through the box.
+            if (!interactive || control->parentWidget()->inherits("QAbstractItemView") ||
+                control->window() != container->window()) {
                 continue;
             }
             SCOPED_TRACE(control->metaObject()->className());
@@ -633,4 +638,50 @@ TEST_F(PanelFixture, ControlsAreNamedAndReachableFromTheKeyboard) {
     EXPECT_EQ(form.AttributeForm->lblName->buddy(), form.AttributeForm->leName);
     EXPECT_EQ(form.AttributeForm->lblValue->buddy(), form.AttributeForm->leValue);
     EXPECT_FALSE(cells.lAttributes->tabKeyNavigation());
+}
+
+// Several row groups: the mark opens a new tbody at the selected rows, shows in the fixed
+// column, and goes back as one step; the scope choice writes scope on the header cells only.
+TEST_F(PanelFixture, NewRowGroupAndScopeChoice) {
+    Load({"h,x", "a,1", "b,2", "c,3"});
+    Doc().ApplyRowKind(1, 1, TRowKind::rkThead);
+    Click(1, 1);
+    EXPECT_FALSE(rows.cbNewGroup->isEnabled());  // a head stays one group
+    Click(1, 3);
+    EXPECT_TRUE(rows.cbNewGroup->isEnabled());
+    EXPECT_FALSE(rows.cbNewGroup->isChecked());
+    rows.cbNewGroup->click();
+    EXPECT_TRUE(FindRow(Doc(), 3)->NewGroup);
+    EXPECT_EQ(Text(0, 3), "+tbody");
+    TMarkupWriter writer;
+    TOutputPreferences preferences;
+    preferences.IndentWidth = 0;
+    const std::string bytes = writer.MarkupBytes(Doc(), preferences);
+    EXPECT_NE(bytes.find("<tr><td>a</td><td>1</td></tr>\n</tbody>\n<tbody>\n<tr><td>b</td>"),
+              std::string::npos)
+        << bytes;
+    form.actUndoExecute();
+    EXPECT_FALSE(FindRow(Doc(), 3)->NewGroup);
+    EXPECT_EQ(Text(0, 3), "");
+    EXPECT_FALSE(rows.cbNewGroup->isChecked());
+
+    // Row 2 gets a header of its group; the data cell beside it keeps no scope.
+    Doc().SetCellsTh({1, 2, 1, 2}, true);
+    Select(2, 2, 1, 2);  // the current cell is the header
+    ASSERT_TRUE(cells.cbScope->isEnabled());
+    EXPECT_EQ(cells.cbScope->currentText(), QStringLiteral("なし"));
+    const int rowgroup = cells.cbScope->findData(QStringLiteral("rowgroup"));
+    ASSERT_GE(rowgroup, 0);
+    cells.cbScope->setCurrentIndex(rowgroup);
+    emit cells.cbScope->activated(rowgroup);
+    EXPECT_EQ(Cell(1, 2).Attributes, TAttributeLines{"scope=rowgroup"});
+    EXPECT_TRUE(Cell(2, 2).Attributes.empty());
+    Click(2, 2);
+    EXPECT_FALSE(cells.cbScope->isEnabled());
+    Click(1, 2);
+    EXPECT_EQ(cells.cbScope->currentText(), QStringLiteral("rowgroup (行グループの見出し)"));
+    cells.cbScope->setCurrentIndex(0);
+    emit cells.cbScope->activated(0);
+    EXPECT_TRUE(Cell(1, 2).Attributes.empty());
+    EXPECT_TRUE(errors.messages.isEmpty());
 }
