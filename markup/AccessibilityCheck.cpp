@@ -174,7 +174,7 @@ private:
                 TRepair repair;
                 if (!table.Summary.empty()) {
                     repair = {TRepairKind::rpClearSummary, "summary の文を消す", {},
-                              table.SummaryFirstRow, table.SummaryRow, {}};
+                              table.SummaryFirstRow,       table.SummaryRow,     {}};
                 }
                 Add(TSeverity::svWarning, 0, table.SummaryRow,
                     "summary が caption と同じ文です。summary の行を削除するか、表の組み立ての"
@@ -215,8 +215,8 @@ private:
         std::vector<bool> heads(cells.size());
         for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
             const TFormedCell& cell = cells[i];
-            const bool named = WrittenAttribute(cell.Source->Attributes, "headers") ||
-                               Generated(cell, "headers");
+            const bool named =
+                WrittenAttribute(cell.Source->Attributes, "headers") || Generated(cell, "headers");
             const std::vector<int> headers = ImplicitHeaderCells(formed, i);
             for (const int h : headers) {
                 if (!cell.Header || formed.IsColumnHeader(h) != formed.IsColumnHeader(i)) {
@@ -274,14 +274,13 @@ private:
                     ++(LooksNumeric(cell.Source->Text) ? numbers : others);
                 }
             }
-            if (line.size() < 2 ||
-                std::any_of(line.begin(), line.end(),
-                            [](const TFormedCell* c) { return c->Header || c->Empty; })) {
+            if (line.size() < 2 || std::any_of(line.begin(), line.end(), [](const TFormedCell* c) {
+                    return c->Header || c->Empty;
+                })) {
                 continue;
             }
-            const bool emphasised = std::all_of(line.begin(), line.end(), [](const TFormedCell* c) {
-                return c->Source->Em;
-            });
+            const bool emphasised = std::all_of(line.begin(), line.end(),
+                                                [](const TFormedCell* c) { return c->Source->Em; });
             const bool words = numbers > others &&
                                std::none_of(line.begin(), line.end(), [](const TFormedCell* c) {
                                    return LooksNumeric(c->Source->Text);
@@ -363,9 +362,8 @@ private:
             return {};
         }
         const TFormedCell& title = cells.front();
-        if (title.Y != 0 || title.Width != formed.Width() || title.Height != 1 ||
-            cells[1].Y == 0 || title.GridRow != first->GridRow ||
-            IsBlankText(title.Source->Text)) {
+        if (title.Y != 0 || title.Width != formed.Width() || title.Height != 1 || cells[1].Y == 0 ||
+            title.GridRow != first->GridRow || IsBlankText(title.Source->Text)) {
             return {};
         }
         return {TRepairKind::rpCaptionRow,
@@ -422,9 +420,8 @@ private:
             const TFormedCell& other = cells[i];
             const bool sameLine = asColumn ? other.Y == cell.Y : other.X == cell.X;
             const bool fits = asColumn ? !formed.IsRowHeader(i) : !formed.IsColumnHeader(i);
-            if (i == index ||
-                (other.Header && sameLine && fits && !tied[i] &&
-                 !WrittenAttribute(other.Source->Attributes, "scope"))) {
+            if (i == index || (other.Header && sameLine && fits && !tied[i] &&
+                               !WrittenAttribute(other.Source->Attributes, "scope"))) {
                 repair.Cells.emplace_back(other.Source->GridCol, other.GridRow);
             }
         }
@@ -480,8 +477,12 @@ private:
                     "見出しが複数の行や列にまたがる複雑な表で、scope だけでは見出しが定まりません。"
                     "「設定」の「出力」で「複雑な表に headers/id を付ける」をオンにしてください。",
                     "complex-table",
-                    {TRepairKind::rpHeadersIds, "headers/id を付ける設定をオンにする",
-                     {}, 0, 0, {}});
+                    {TRepairKind::rpHeadersIds,
+                     "headers/id を付ける設定をオンにする",
+                     {},
+                     0,
+                     0,
+                     {}});
             }
         }
         const TFormedCell& first = cells.front();
@@ -547,25 +548,27 @@ private:
         for (const std::string& token : SplitOnWhiteSpace(value)) {
             const auto found = FIds.find(token);
             if (found == FIds.end()) {
-                faults.push_back(Add(TSeverity::svError, cell,
-                    "headers の「" + token +
-                        "」という id がどこにもありません。見出しセルの id と同じ名前にして"
-                        "ください。",
-                    "headers-unknown-id"));
+                faults.push_back(
+                    Add(TSeverity::svError, cell,
+                        "headers の「" + token +
+                            "」という id がどこにもありません。見出しセルの id と同じ名前にして"
+                            "ください。",
+                        "headers-unknown-id"));
                 sound = false;
             } else if (found->second.Table == tableNumber && found->second.Cell == index) {
                 faults.push_back(Add(TSeverity::svError, cell,
-                    "headers がこのセル自身の id「" + token +
-                        "」を指しています。そこから外して"
-                        "ください。",
-                    "headers-self"));
+                                     "headers がこのセル自身の id「" + token +
+                                         "」を指しています。そこから外して"
+                                         "ください。",
+                                     "headers-self"));
                 sound = false;
             } else if (found->second.Table != tableNumber || !found->second.Header) {
                 faults.push_back(Add(TSeverity::svError, cell,
-                    "headers の id「" + token + "」は同じ表の見出しセル (th) ではありません。" +
-                        Place(found->second.Col, found->second.Row) +
-                        " を th にするか、headers から外してください。",
-                    "headers-not-th"));
+                                     "headers の id「" + token +
+                                         "」は同じ表の見出しセル (th) ではありません。" +
+                                         Place(found->second.Col, found->second.Row) +
+                                         " を th にするか、headers から外してください。",
+                                     "headers-not-th"));
                 sound = false;
             } else {
                 named.push_back(found->second.Cell);

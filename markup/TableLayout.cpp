@@ -81,8 +81,8 @@ void TTableLayout::AddRow(int gridRow, const TTableRowContent& row) {
             }
             // The element keeps the value of the last cell that sets the attribute.
             std::optional<TElementId> last;
-            TRowElement element{gridRow, row.Kind == TRowKind::rkCaption ? "caption" : row.ElementName,
-                                {}};
+            TRowElement element{
+                gridRow, row.Kind == TRowKind::rkCaption ? "caption" : row.ElementName, {}};
             for (std::size_t c = 0; c < row.Cells.size(); ++c) {
                 if (!row.Cells[c].Attributes.empty()) {
                     element.Cells.emplace_back(static_cast<int>(c) + 1, row.Cells[c].Attributes);

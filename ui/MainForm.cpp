@@ -572,8 +572,9 @@ void TMainForm::LoadFromClipboard(bool dataOnly) {
     }
     ShowLeftOut(leftOut);
     const std::optional<TDelimiterKind> kind = ClipLoadForm->ChosenKind();
-    ShowQuoteFindings(quotes, quotes.QuotesDiffer ? ClipLoadForm->Lines() : std::vector<std::string>(),
-                      kind.value_or(TDelimiterKind::dkComma), dataOnly ? before : FDocument.Content());
+    ShowQuoteFindings(
+        quotes, quotes.QuotesDiffer ? ClipLoadForm->Lines() : std::vector<std::string>(),
+        kind.value_or(TDelimiterKind::dkComma), dataOnly ? before : FDocument.Content());
 }
 
 void TMainForm::actPourFileExecute() {
@@ -612,8 +613,7 @@ void TMainForm::ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std:
     if (!quotes.QuotesDiffer) {
         return;
     }
-    QuoteNotice->Offer(message, [this, lines = std::move(lines), kind,
-                                 layout = std::move(layout)] {
+    QuoteNotice->Offer(message, [this, lines = std::move(lines), kind, layout = std::move(layout)] {
         RunCommand([&] {
             const TSplitTable data = SplitTableData(lines, kind, TCsvQuotes::cqStandard);
             ShowLeftOut(CoveredTextMessage(FDocument.PourData(data, &layout)));
@@ -730,9 +730,10 @@ std::unique_ptr<QFileDialog> TMainForm::MakeSaveDialog() {
     dialog->setDefaultSuffix(suffix);
     // A name without an extension gets the markup's, unless the user asked for any file.
     QFileDialog* view = dialog.get();
-    connect(view, &QFileDialog::filterSelected, view, [view, markupFilter, suffix](const QString& filter) {
-        view->setDefaultSuffix(filter == markupFilter ? suffix : QString());
-    });
+    connect(view, &QFileDialog::filterSelected, view,
+            [view, markupFilter, suffix](const QString& filter) {
+                view->setDefaultSuffix(filter == markupFilter ? suffix : QString());
+            });
     dialog->selectFile(suggested);
     return dialog;
 }
@@ -776,8 +777,8 @@ TMainForm::TFileStamp TMainForm::StampOf(const QString& fileName) {
     if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) {
         return {};
     }
-    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
-            info.st_mtim.tv_nsec};
+    return {true,         info.st_dev,         info.st_ino,
+            info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
 void TMainForm::actSaveExecute() {
@@ -874,11 +875,13 @@ QString TMainForm::RecoveryDescription(const QString& path) {
         for (const TTableRowContent& row : content.Rows) {
             columns = std::max(columns, row.Texts.size());
             for (std::size_t c = 0; c < row.Texts.size() && texts.size() < 3; ++c) {
-                const bool covered = c < row.Cells.size() && row.Cells[c].Cover != TCellCover::ccNone;
+                const bool covered =
+                    c < row.Cells.size() && row.Cells[c].Cover != TCellCover::ccNone;
                 const QString text = QString::fromStdString(row.Texts[c]).simplified();
                 if (!covered && !text.isEmpty()) {
                     // A long text is cut: the first words are enough to know the table by.
-                    texts << QStringLiteral("「%1」").arg(text.size() > 20 ? text.left(20) + "…" : text);
+                    texts << QStringLiteral("「%1」").arg(text.size() > 20 ? text.left(20) + "…"
+                                                                           : text);
                 }
             }
         }
@@ -932,7 +935,8 @@ bool TMainForm::OfferRecovery() {
     // killed) is never read again: the user throws it away or keeps it aside.
     for (const QString& broken : TRecoveryKeeper::Interrupted()) {
         DisposeOfBrokenRecovery(
-            broken, QStringLiteral("前回、この控えを読み込んでいる途中でプログラムが終了しました。"));
+            broken,
+            QStringLiteral("前回、この控えを読み込んでいる途中でプログラムが終了しました。"));
     }
     const QStringList orphans = TRecoveryKeeper::Orphans();
     if (orphans.isEmpty()) {
@@ -1069,8 +1073,9 @@ void TMainForm::RepairFinding(const TRepair& repair) {
         ScheduleCheckRefresh();
         PreviewDock->PreferencesChanged();
         FReadAloud->Refresh();
-        statusBar()->showMessage(QStringLiteral(
-            "「複雑な表に headers/id を付ける」をオンにしました。「設定」の「出力」で切り替えられます。"));
+        statusBar()->showMessage(
+            QStringLiteral("「複雑な表に headers/id "
+                           "を付ける」をオンにしました。「設定」の「出力」で切り替えられます。"));
         return;
     }
     FHistory->NameAction(QString::fromStdString(repair.Caption));

@@ -260,18 +260,18 @@ TEST(AccessibilityCheck, TableModelErrors) {
 }
 
 TEST(AccessibilityCheck, HeadersThatHeadNothingAndCellsWithoutHeaders) {
-    ExpectRule("header-without-data",
-               {{"OnlyHeaders", {{rkThead, {"<th>A", "<th>B"}}}, {"header-without-data@1,1",
-                                                                 "header-without-data@2,1"}},
-                {"CornerOverRowHeaders",
-                 {{rkThead, {"<th scope=col>県", "<th scope=col>人口"}},
-                  {rkTbody, {"<th scope=row>東京", "<td>14"}}},
-                 {}},
-                {"RowHeaderOfAnEmptyRow",
-                 {{rkThead, {"<th scope=col>A", "<th scope=col>B"}},
-                  {rkTbody, {"<th scope=row>x", "<td>1"}},
-                  {rkTbody, {"<th scope=row>y", "<th scope=row>z"}}},
-                 {"header-without-data@1,3", "header-without-data@2,3"}}});
+    ExpectRule("header-without-data", {{"OnlyHeaders",
+                                        {{rkThead, {"<th>A", "<th>B"}}},
+                                        {"header-without-data@1,1", "header-without-data@2,1"}},
+                                       {"CornerOverRowHeaders",
+                                        {{rkThead, {"<th scope=col>県", "<th scope=col>人口"}},
+                                         {rkTbody, {"<th scope=row>東京", "<td>14"}}},
+                                        {}},
+                                       {"RowHeaderOfAnEmptyRow",
+                                        {{rkThead, {"<th scope=col>A", "<th scope=col>B"}},
+                                         {rkTbody, {"<th scope=row>x", "<td>1"}},
+                                         {rkTbody, {"<th scope=row>y", "<th scope=row>z"}}},
+                                        {"header-without-data@1,3", "header-without-data@2,3"}}});
     ExpectRule("data-without-header",
                {{"BelowARowHeader",
                  {{rkTbody, {"<th scope=row>A", "<td>1"}}, {rkTbody, {"<td>B", "<td>2"}}},
@@ -287,26 +287,26 @@ TEST(AccessibilityCheck, HeadersThatHeadNothingAndCellsWithoutHeaders) {
 }
 
 TEST(AccessibilityCheck, RowsAndColumnsWhereNoCellBegins) {
-    ExpectRule("row-without-cells",
-               {{"RowCoveredWhole",
-                 {{rkThead, {"<th scope=col>A", "<th scope=col>B"}},
-                  {rkTbody, {"<td rowspan=2>1", "<td rowspan=2>2"}},
-                  {rkTbody, {"↓", "↓"}}},
-                 {"row-without-cells@0,3"}}});
-    ExpectRule("column-without-cells",
-               {{"ColumnCoveredWhole",
-                 {{rkThead, {"<th colspan=2 scope=col>A", "→"}},
-                  {rkTbody, {"<td colspan=2>1", "→"}}},
-                 {"column-without-cells@1,1"}}});
-    ExpectRule("caption-empty", {{"Empty", {{rkCaption, {"<td>"}}, {rkTbody, {"<td>1"}}},
-                                  {"caption-empty@0,1"}}});
+    ExpectRule("row-without-cells", {{"RowCoveredWhole",
+                                      {{rkThead, {"<th scope=col>A", "<th scope=col>B"}},
+                                       {rkTbody, {"<td rowspan=2>1", "<td rowspan=2>2"}},
+                                       {rkTbody, {"↓", "↓"}}},
+                                      {"row-without-cells@0,3"}}});
+    ExpectRule(
+        "column-without-cells",
+        {{"ColumnCoveredWhole",
+          {{rkThead, {"<th colspan=2 scope=col>A", "→"}}, {rkTbody, {"<td colspan=2>1", "→"}}},
+          {"column-without-cells@1,1"}}});
+    ExpectRule("caption-empty",
+               {{"Empty", {{rkCaption, {"<td>"}}, {rkTbody, {"<td>1"}}}, {"caption-empty@0,1"}}});
 }
 
 TEST(AccessibilityCheck, AttributesTheElementCannotHave) {
     const std::vector<RuleCase> both = {
         {"Misspelt", {{rkThead, {"<th scope=col clas=x>A"}}}, {"attribute-not-allowed@1,1"}},
         // What a row keeps when it goes from thead to caption.
-        {"ScopeOnACaption", {{rkCaption, {"<td scope=col>T"}}, {rkTbody, {"<td>1"}}},
+        {"ScopeOnACaption",
+         {{rkCaption, {"<td scope=col>T"}}, {rkTbody, {"<td>1"}}},
          {"attribute-not-allowed@1,1"}},
         {"ScopeOnABlock", {{rkBlock, {"<td>x", "<td scope=row>y"}}}, {"attribute-not-allowed@2,1"}},
         {"GlobalAttributes",
@@ -315,9 +315,9 @@ TEST(AccessibilityCheck, AttributesTheElementCannotHave) {
     };
     ExpectRule("attribute-not-allowed", both);
     ExpectRule("attribute-not-allowed", both, false, TOutputProfile::opHtml);
-    ExpectRule("attribute-not-allowed",
-               {{"AriaIsHtmlOnly", {{rkThead, {"<th scope=col aria-sort=none>A"}}},
-                 {"attribute-not-allowed@1,1"}}});
+    ExpectRule("attribute-not-allowed", {{"AriaIsHtmlOnly",
+                                          {{rkThead, {"<th scope=col aria-sort=none>A"}}},
+                                          {"attribute-not-allowed@1,1"}}});
     ExpectRule("attribute-not-allowed",
                {{"AriaInHtml", {{rkThead, {"<th scope=col aria-sort=none data-x=1>A"}}}, {}}},
                false, TOutputProfile::opHtml);
@@ -332,9 +332,8 @@ TEST(AccessibilityCheck, AttributesTheElementCannotHave) {
               (std::vector<std::string>{"obsolete-dropped@1,1", "obsolete-dropped@1,2",
                                         "obsolete-dropped@1,3", "obsolete-dropped@1,3",
                                         "obsolete-dropped@2,3"}));
-    EXPECT_EQ(
-        Places(Check(presentational, false, TOutputProfile::opHtml), "attribute-not-allowed"),
-        std::vector<std::string>());
+    EXPECT_EQ(Places(Check(presentational, false, TOutputProfile::opHtml), "attribute-not-allowed"),
+              std::vector<std::string>());
 }
 
 TEST(AccessibilityCheck, FirstRowOrColumnThatLooksLikeHeaders) {
@@ -361,8 +360,10 @@ TEST(AccessibilityCheck, FirstRowOrColumnThatLooksLikeHeaders) {
 }
 
 TEST(AccessibilityCheck, SummaryIsObsoleteOnlyInXhtml) {
-    const std::vector<THandRow> rows = {{rkSummary, {"<td>説明"}}, {rkCaption, {"<td>T"}},
-                                        {rkThead, {"<th scope=col>A"}}, {rkTbody, {"<td>1"}}};
+    const std::vector<THandRow> rows = {{rkSummary, {"<td>説明"}},
+                                        {rkCaption, {"<td>T"}},
+                                        {rkThead, {"<th scope=col>A"}},
+                                        {rkTbody, {"<td>1"}}};
     EXPECT_EQ(Places(Check(rows), "summary-obsolete"),
               std::vector<std::string>{"summary-obsolete@0,1"});
     EXPECT_EQ(Places(Check(rows, false, TOutputProfile::opHtml), "summary-obsolete"),

@@ -67,7 +67,8 @@ bool SameCell(const TTableCell& a, const TTableCell& b) {
         return ::testing::AssertionFailure() << "size differs";
     }
     for (std::size_t r = 0; r < a.size(); ++r) {
-        if (a[r].Kind != e[r].Kind || a[r].ElementName != e[r].ElementName) {
+        if (a[r].Kind != e[r].Kind || a[r].ElementName != e[r].ElementName ||
+            a[r].NewGroup != e[r].NewGroup) {
             return ::testing::AssertionFailure() << "role of row " << r + 1 << " differs";
         }
         for (std::size_t c = 0; c < a[r].Cells.size(); ++c) {
@@ -199,6 +200,7 @@ TEST(TableHistory, EveryCommandUndoesAndRedoesExactly) {
          }},
         {"row kind", [](TTableDocument& d) { d.ApplyRowKind(3, 5, TRowKind::rkBlock, "p"); }},
         {"thead rule", [](TTableDocument& d) { d.ApplyTheadRule(3, 4, false); }},
+        {"new row group", [](TTableDocument& d) { d.SetRowsNewGroup(2, 4, true); }},
         {"typed text", [](TTableDocument& d) { d.SetCellText(2, 3, "新しい\tテキスト"); }},
         {"more data poured in",
          [](TTableDocument& d) {

@@ -613,10 +613,9 @@ TEST_F(PanelFixture, ControlsAreNamedAndReachableFromTheKeyboard) {
                                         form.DeleteAttributeForm};
     for (QWidget* container : containers) {
         for (QWidget* control : container->findChildren<QWidget*>()) {
-            const bool interactive = qobject_cast<QAbstractButton*>(control) ||
-                                     qobject_cast<QLineEdit*>(control) ||
-                                     qobject_cast<QComboBox*>(control) ||
-                                     qobject_cast<QAbstractItemView*>(control);
+            const bool interactive =
+                qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractItemView*>(control);
             // A combo box's list is a popup of its own, spoken through the box.
             if (!interactive || control->parentWidget()->inherits("QAbstractItemView") ||
                 control->window() != container->window()) {

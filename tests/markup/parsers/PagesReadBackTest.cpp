@@ -29,21 +29,24 @@ void MarkUp(TTableDocument& table) {
 
 TEST(PagesReadBack, EveryKindGivesTheSameTableAndLeavesNothingOut) {
     for (const bool basic : {false, true}) {
-        for (const TMarkupDocument kind :
-             {TMarkupDocument::mdFragment, TMarkupDocument::mdXhtml, TMarkupDocument::mdHtml}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (basic ? " basic" : ""));
-            TTableDocument table;
-            MarkUp(table);
-            TOutputPreferences preferences;
-            preferences.BasicTable = basic;
-            preferences.Document = kind;
-            TMarkupWriter writer;
-            const std::string page = writer.DocumentBytes(table, preferences, "/d/人口.html");
-            const TMarkupReadResult read = ReadMarkup(page, preferences.EmptyCells);
-            EXPECT_TRUE(read.LeftOut.empty());
-            TTableDocument back;
-            back.LoadContent(read.Content);
-            EXPECT_EQ(writer.DocumentBytes(back, preferences, "/d/人口.html"), page);
+        for (const TOutputProfile profile : {TOutputProfile::opXhtml1, TOutputProfile::opHtml}) {
+            for (const TMarkupDocument kind :
+                 {TMarkupDocument::mdFragment, TMarkupDocument::mdXhtml, TMarkupDocument::mdHtml}) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (basic ? " basic" : ""));
+                TTableDocument table;
+                MarkUp(table);
+                TOutputPreferences preferences;
+                preferences.BasicTable = basic;
+                preferences.Profile = profile;
+                preferences.Document = kind;
+                TMarkupWriter writer;
+                const std::string page = writer.DocumentBytes(table, preferences, "/d/人口.html");
+                const TMarkupReadResult read = ReadMarkup(page, preferences.EmptyCells);
+                EXPECT_TRUE(read.LeftOut.empty());
+                TTableDocument back;
+                back.LoadContent(read.Content);
+                EXPECT_EQ(writer.DocumentBytes(back, preferences, "/d/人口.html"), page);
+            }
         }
     }
 }
@@ -67,4 +70,24 @@ TEST(PagesReadBack, TheRecoveryFileKeepsItsOrigin) {
         EXPECT_EQ(RecoveryMarkup(back, origin), bytes);
     }
     EXPECT_EQ(ReadRecoveryOrigin("<body>\n</body>\n"), TRecoveryOrigin());
+}
+
+// The recovery file keeps every row's new-group mark as it was, also where the markup shows
+// none (a mark that changes nothing) or would show one of its own (a body after a foot).
+TEST(PagesReadBack, TheRecoveryFileKeepsTheNewGroupMarks) {
+    TTableDocument table;
+    table.LoadTableText({"h", "1", "2", "3", "f", "4", "5"}, TDelimiterKind::dkComma);
+    table.ApplyRowKind(1, 1, TRowKind::rkThead);
+    table.ApplyRowKind(5, 5, TRowKind::rkTfoot);
+    table.SetRowsNewGroup(1, 2, true);  // a head and the first body: marks that change nothing
+    table.SetRowsNewGroup(4, 4, true);
+    const std::string bytes = RecoveryMarkup(table, {});
+    TTableDocument back;
+    back.LoadContent(ReadRecoveryMarkup(bytes));
+    std::vector<bool> marks;
+    for (const TTableRow* row : back.Model().RowList()) {
+        marks.push_back(row->NewGroup);
+    }
+    EXPECT_EQ(marks, (std::vector<bool>{true, true, false, true, false, false, false}));
+    EXPECT_EQ(RecoveryMarkup(back, {}), bytes);
 }
