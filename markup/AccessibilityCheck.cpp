@@ -325,6 +325,14 @@ private:
             switch (AttributeStanding(profile, element, name)) {
                 case TAttributeStanding::asAllowed:
                     break;
+                case TAttributeStanding::asTransitional:
+                    Add(TSeverity::svWarning, col, row,
+                        quoted + "は XHTML 1.0 Strict の " + std::string(element) +
+                            " にはありません (保存する XHTML 文書は Strict です)。代わりに " +
+                            std::string(ObsoleteInHtml(element, name).value_or("CSS")) +
+                            " を使ってください。",
+                        "attribute-not-allowed");
+                    break;
                 case TAttributeStanding::asOtherProfile:
                     Add(TSeverity::svWarning, col, row,
                         quoted + "は XHTML 1.0 の " + std::string(element) +

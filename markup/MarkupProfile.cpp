@@ -81,7 +81,7 @@ bool IsKnownBlock(std::string_view element) {
     return Holds(kBlocks, element);
 }
 
-// What the element itself adds to the global attributes in the profile.
+// What the element itself adds to the global attributes in the profile (XHTML 1.0 Strict).
 bool OwnAttribute(TOutputProfile profile, std::string_view element, std::string_view name) {
     const bool xhtml = profile == TOutputProfile::opXhtml1;
     if (element == "td" || element == "th") {
@@ -90,28 +90,29 @@ bool OwnAttribute(TOutputProfile profile, std::string_view element, std::string_
             return true;
         }
         if (xhtml) {
-            // Transitional's presentation included: the fragment goes into such pages too.
-            static constexpr std::array<std::string_view, 11> kXhtmlCell{
-                "abbr",   "axis",   "scope",   "align", "char",  "charoff",
-                "valign", "nowrap", "bgcolor", "width", "height"};
+            static constexpr std::array<std::string_view, 7> kXhtmlCell{
+                "abbr", "axis", "scope", "align", "char", "charoff", "valign"};
             return Holds(kXhtmlCell, name);
         }
         return element == "th" && (name == "scope" || name == "abbr");
     }
-    if (element == "caption") {
-        return xhtml && name == "align";
-    }
     if (element == "blockquote") {
         return name == "cite";
     }
-    if (xhtml && element == "pre") {
-        return name == "xml:space" || name == "width";
+    return xhtml && element == "pre" && name == "xml:space";
+}
+
+// What XHTML 1.0 Transitional adds: the presentation that Strict moved to style sheets.
+bool TransitionalAttribute(std::string_view element, std::string_view name) {
+    if (element == "td" || element == "th") {
+        static constexpr std::array<std::string_view, 4> kCell{"nowrap", "bgcolor", "width",
+                                                               "height"};
+        return Holds(kCell, name);
     }
-    if (xhtml) {
-        // Transitional's align on paragraphs, divisions and headings.
-        return element != "address" && element != "pre" && name == "align";
+    if (element == "pre") {
+        return name == "width";
     }
-    return false;
+    return element != "address" && element != "blockquote" && name == "align";
 }
 
 }  // namespace
@@ -167,6 +168,9 @@ TAttributeStanding AttributeStanding(TOutputProfile profile, std::string_view el
     if (xhtml) {
         if (Holds(kXhtmlGlobal, name) || name == "dir" || Holds(kXhtmlEvents, name)) {
             return TAttributeStanding::asAllowed;
+        }
+        if (TransitionalAttribute(element, name)) {
+            return TAttributeStanding::asTransitional;
         }
         return otherProfile ? TAttributeStanding::asOtherProfile : TAttributeStanding::asNotAllowed;
     }

@@ -38,10 +38,16 @@ inline bool WritesAttribute(const TOutputPreferences& preferences, std::string_v
 }
 
 // How an attribute stands on an element in a profile, by the element's definition there:
-// allowed; an attribute of the other profile's (data-*, aria-* and role in XHTML 1.0); or not
-// an attribute of that element at all (scope on a caption, a misspelt clas). Only elements
-// whose definitions are known are judged (td, th, caption, and the common block elements);
-// the others allow everything.
-enum class TAttributeStanding : std::uint8_t { asAllowed, asOtherProfile, asNotAllowed };
+// allowed; in XHTML 1.0 Transitional only (width on td: the saved XHTML page is Strict); an
+// attribute of the other profile's (data-*, aria-* and role in XHTML 1.0); or not an attribute
+// of that element at all (scope on a caption, a misspelt clas). Only elements whose
+// definitions are known are judged (td, th, caption, and the common block elements); the
+// others allow everything.
+enum class TAttributeStanding : std::uint8_t {
+    asAllowed,
+    asTransitional,
+    asOtherProfile,
+    asNotAllowed
+};
 TAttributeStanding AttributeStanding(TOutputProfile profile, std::string_view element,
                                      std::string_view attribute);

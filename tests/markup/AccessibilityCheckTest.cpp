@@ -321,13 +321,16 @@ TEST(AccessibilityCheck, AttributesTheElementCannotHave) {
     ExpectRule("attribute-not-allowed",
                {{"AriaInHtml", {{rkThead, {"<th scope=col aria-sort=none data-x=1>A"}}}, {}}},
                false, TOutputProfile::opHtml);
-    // XHTML 1.0 has them; HTML leaves them out and says what replaces them.
+    // XHTML 1.0 Transitional has them, Strict (the saved page) not all; HTML leaves them out
+    // and says what replaces them.
     const std::vector<THandRow> presentational = {
         {rkCaption, {"<td align=top>T"}},
         {rkThead, {"<th scope=col width=3>A", "<th scope=col abbr=b>B"}},
         {rkTbody, {"<td abbr=x scope=row>1", "<td nowrap=nowrap>2"}}};
     EXPECT_EQ(Places(Check(presentational), "obsolete-dropped"), std::vector<std::string>());
-    EXPECT_EQ(Places(Check(presentational), "attribute-not-allowed"), std::vector<std::string>());
+    EXPECT_EQ(Places(Check(presentational), "attribute-not-allowed"),
+              (std::vector<std::string>{"attribute-not-allowed@1,1", "attribute-not-allowed@1,2",
+                                        "attribute-not-allowed@2,3"}));
     EXPECT_EQ(Places(Check(presentational, false, TOutputProfile::opHtml), "obsolete-dropped"),
               (std::vector<std::string>{"obsolete-dropped@1,1", "obsolete-dropped@1,2",
                                         "obsolete-dropped@1,3", "obsolete-dropped@1,3",

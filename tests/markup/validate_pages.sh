@@ -65,8 +65,8 @@ case_file tables-and-blocks <<'EOF'
 </body>
 EOF
 
-# The XHTML pages only: an HTML page of this body waits for the HTML output (summary is obsolete
-# there and the foot goes last).
+# The XHTML pages and the HTML profile only: HTML has no summary attribute and puts the foot
+# last, which the XHTML output does not.
 case_file summary-tfoot <<'EOF'
 <body>
  <table summary="県ごとの人口と合計">
@@ -84,6 +84,47 @@ case_file summary-tfoot <<'EOF'
 </body>
 EOF
 
+# Several bodies, each headed by a row-group header, under a two-row head, with a foot.
+case_file row-groups <<'EOF'
+<body>
+ <table>
+  <caption>支店別の売上</caption>
+  <thead>
+   <tr><th scope="col" rowspan="2">支店</th><th scope="colgroup" colspan="2">売上</th></tr>
+   <tr><th scope="col">上期</th><th scope="col">下期</th></tr>
+  </thead>
+  <tbody>
+   <tr><th scope="rowgroup" colspan="3">東日本</th></tr>
+   <tr><th scope="row">東京</th><td>10</td><td>12</td></tr>
+   <tr><th scope="row">仙台</th><td>4</td><td>5</td></tr>
+  </tbody>
+  <tbody>
+   <tr><th scope="rowgroup" colspan="3">西日本</th></tr>
+   <tr><th scope="row">大阪</th><td>8</td><td>9</td></tr>
+  </tbody>
+  <tfoot>
+   <tr><th scope="row">計</th><td>22</td><td>26</td></tr>
+  </tfoot>
+ </table>
+</body>
+EOF
+
+# Attributes of HTML 4 tables that the HTML profile leaves out, and a block with attributes.
+case_file presentation <<'EOF'
+<body>
+ <h1 id="s" class="t">表の前の見出し</h1>
+ <table summary="幅と揃え">
+  <caption align="top">揃え</caption>
+  <thead>
+   <tr><th scope="col" width="40" align="left" axis="a">品目</th><th scope="col" abbr="円">価格</th></tr>
+  </thead>
+  <tbody>
+   <tr><td valign="top" nowrap="nowrap" bgcolor="#fff">ペン</td><td abbr="百" height="3" char="." charoff="1">100</td></tr>
+  </tbody>
+ </table>
+</body>
+EOF
+
 convert() {  # convert OUTPUT INPUT OPTIONS...
     local out=$1 in=$2
     shift 2
@@ -95,21 +136,32 @@ xhtml_pages=()
 html_pages=()
 for input in "$work"/cases/*.html; do
     name=$(basename "$input" .html)
-    convert "$work/$name.xhtml" "$input" --document xhtml
-    xhtml_pages+=("$work/$name.xhtml")
-    if [ "$name" != summary-tfoot ]; then
+    # XHTML 1.0 output in an HTML page fails where it keeps a summary or a foot before the body;
+    # the presentational attributes are for the HTML profile, which leaves them out.
+    xhtml=yes
+    xhtml_in_html=yes
+    case $name in
+        summary-tfoot | row-groups) xhtml_in_html=no ;;
+        presentation) xhtml=no xhtml_in_html=no ;;
+    esac
+    if [ $xhtml = yes ]; then
+        convert "$work/$name.xhtml" "$input" --document xhtml
+        # Headers and ids on a complex table.
+        convert "$work/$name.ids.xhtml" "$input" --document xhtml --headers-ids
+        xhtml_pages+=("$work/$name.xhtml" "$work/$name.ids.xhtml")
+    fi
+    if [ $xhtml_in_html = yes ]; then
         convert "$work/$name.page.html" "$input" --document html
-        html_pages+=("$work/$name.page.html")
-    fi
-    # Headers and ids on a complex table, and the basic table's XHTML Basic page.
-    convert "$work/$name.ids.xhtml" "$input" --document xhtml --headers-ids
-    xhtml_pages+=("$work/$name.ids.xhtml")
-    if [ "$name" != summary-tfoot ]; then
+        # The basic table's XHTML Basic page and its HTML page.
         convert "$work/$name.basic.xhtml" "$input" --document xhtml --basic-table
-        xhtml_pages+=("$work/$name.basic.xhtml")
         convert "$work/$name.basic.html" "$input" --document html --basic-table
-        html_pages+=("$work/$name.basic.html")
+        html_pages+=("$work/$name.page.html" "$work/$name.basic.html")
+        xhtml_pages+=("$work/$name.basic.xhtml")
     fi
+    # Every case in the HTML profile, with and without headers/id.
+    convert "$work/$name.profile.html" "$input" --document html --profile html
+    convert "$work/$name.profile-ids.html" "$input" --document html --profile html --headers-ids
+    html_pages+=("$work/$name.profile.html" "$work/$name.profile-ids.html")
 done
 
 # Each page reads back to the table of its case.
@@ -117,6 +169,12 @@ convert "$work/expected.html" "$work/cases/merges.html" --document fragment
 for page in "$work/merges.xhtml" "$work/merges.page.html"; do
     convert "$work/back.html" "$page" --document fragment
     cmp -s "$work/back.html" "$work/expected.html" || fail "$page did not read back as written"
+done
+# The HTML profile's pages read back to the same markup in either profile.
+for name in summary-tfoot row-groups; do
+    convert "$work/expected.html" "$work/cases/$name.html" --document fragment
+    convert "$work/back.html" "$work/$name.profile.html" --document fragment
+    cmp -s "$work/back.html" "$work/expected.html" || fail "$name in the HTML profile did not read back"
 done
 grep -q '<title>結合</title>' "$work/merges.xhtml" || fail "the caption did not title the page"
 grep -q '<title>二つ目</title>' "$work/tables-and-blocks.page.html" ||
