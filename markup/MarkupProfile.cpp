@@ -70,6 +70,78 @@ constexpr std::array<std::string_view, 28> kHtmlGlobal{"accesskey",    "autocapi
                                                        "style",        "tabindex",
                                                        "title",        "translate"};
 
+// The event handler content attributes of the HTML standard's elements.
+constexpr std::array<std::string_view, 70> kHtmlEvents{"onabort",
+                                                       "onauxclick",
+                                                       "onbeforeinput",
+                                                       "onbeforematch",
+                                                       "onbeforetoggle",
+                                                       "onblur",
+                                                       "oncancel",
+                                                       "oncanplay",
+                                                       "oncanplaythrough",
+                                                       "onchange",
+                                                       "onclick",
+                                                       "onclose",
+                                                       "oncontextlost",
+                                                       "oncontextmenu",
+                                                       "oncontextrestored",
+                                                       "oncopy",
+                                                       "oncuechange",
+                                                       "oncut",
+                                                       "ondblclick",
+                                                       "ondrag",
+                                                       "ondragend",
+                                                       "ondragenter",
+                                                       "ondragleave",
+                                                       "ondragover",
+                                                       "ondragstart",
+                                                       "ondrop",
+                                                       "ondurationchange",
+                                                       "onemptied",
+                                                       "onended",
+                                                       "onerror",
+                                                       "onfocus",
+                                                       "onformdata",
+                                                       "oninput",
+                                                       "oninvalid",
+                                                       "onkeydown",
+                                                       "onkeypress",
+                                                       "onkeyup",
+                                                       "onload",
+                                                       "onloadeddata",
+                                                       "onloadedmetadata",
+                                                       "onloadstart",
+                                                       "onmousedown",
+                                                       "onmouseenter",
+                                                       "onmouseleave",
+                                                       "onmousemove",
+                                                       "onmouseout",
+                                                       "onmouseover",
+                                                       "onmouseup",
+                                                       "onpaste",
+                                                       "onpause",
+                                                       "onplay",
+                                                       "onplaying",
+                                                       "onprogress",
+                                                       "onratechange",
+                                                       "onreset",
+                                                       "onresize",
+                                                       "onscroll",
+                                                       "onscrollend",
+                                                       "onsecuritypolicyviolation",
+                                                       "onseeked",
+                                                       "onseeking",
+                                                       "onselect",
+                                                       "onslotchange",
+                                                       "onstalled",
+                                                       "onsubmit",
+                                                       "onsuspend",
+                                                       "ontimeupdate",
+                                                       "ontoggle",
+                                                       "onvolumechange",
+                                                       "onwaiting"};
+
 template <std::size_t N>
 bool Holds(const std::array<std::string_view, N>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -175,8 +247,7 @@ TAttributeStanding AttributeStanding(TOutputProfile profile, std::string_view el
         return otherProfile ? TAttributeStanding::asOtherProfile : TAttributeStanding::asNotAllowed;
     }
     if (otherProfile || Holds(kHtmlGlobal, name) || name == "xml:lang" || name == "xmlns" ||
-        (name.size() > 2 && name.starts_with("on") &&
-         std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))) {
+        Holds(kHtmlEvents, name) || name == "onwheel") {
         return TAttributeStanding::asAllowed;
     }
     return TAttributeStanding::asNotAllowed;

@@ -13,6 +13,12 @@ VALIDATOR_PACKAGES=(default-jre-headless w3c-sgml-lib libxml2-utils fonts-noto-c
 VNU_JAR_VERSION=26.10.12
 VNU_JAR=$QUILLET_ROOT/.cache/npm/node_modules/vnu-jar/build/dist/vnu.jar
 
+# axe-core and the jsdom it runs in, pinned, for the accessibility check's cross-check; apart
+# from the Nu checker so that neither install prunes the other.
+AXE_CORE_VERSION=4.10.3
+JSDOM_VERSION=25.0.1
+DOM_MODULES=$QUILLET_ROOT/.cache/npm-dom/node_modules
+
 # Installs the Debian packages that are missing; does nothing when all are there.
 ensure_packages() {
     local missing=()
@@ -41,6 +47,20 @@ ensure_vnu_jar() {
     npm install --ignore-scripts --no-audit --no-fund --no-save \
         --prefix "$QUILLET_ROOT/.cache/npm" "vnu-jar@$VNU_JAR_VERSION"
     [ -f "$VNU_JAR" ] || { echo "vnu-jar did not install $VNU_JAR" >&2; return 1; }
+}
+
+# Installs axe-core and jsdom under .cache/ when they are not there yet (their install scripts
+# are not run).
+ensure_dom_checkers() {
+    if grep -q "\"version\": \"$AXE_CORE_VERSION\"" "$DOM_MODULES/axe-core/package.json" 2>/dev/null &&
+        grep -q "\"version\": \"$JSDOM_VERSION\"" "$DOM_MODULES/jsdom/package.json" 2>/dev/null; then
+        return 0
+    fi
+    command -v npm >/dev/null || ensure_packages npm
+    echo "Installing axe-core $AXE_CORE_VERSION and jsdom $JSDOM_VERSION"
+    npm install --ignore-scripts --no-audit --no-fund --no-save \
+        --prefix "$QUILLET_ROOT/.cache/npm-dom" "axe-core@$AXE_CORE_VERSION" "jsdom@$JSDOM_VERSION"
+    [ -f "$DOM_MODULES/axe-core/axe.min.js" ] || { echo "axe-core did not install" >&2; return 1; }
 }
 
 # configure_and_build DIR [cmake options...]: configures once, then rebuilds what changed.

@@ -8,6 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" qt6-qpa-plugins "${INSTALL_CHECK_PACKAGES[@]}" \
     "${VALIDATOR_PACKAGES[@]}"
 ensure_vnu_jar
+ensure_dom_checkers
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
