@@ -205,6 +205,18 @@ TEST(MarkupReaderTest, InvertsEachPartOfTheBuilderOutput) {
          " ",
          {"|1", "+tbody|2"},
          {}},
+        {"DetailsInTheCaptionAreTheSummary",
+         "<body><table><caption>T<details><summary>表の説明</summary><p>s &amp; t</p></details>"
+         "</caption><tbody><tr><td>1</td></tr></tbody></table></body>",
+         " ",
+         {"@summary|s & t", "caption|T", "|1"},
+         {}},
+        {"DetailsAloneInTheCaption",
+         "<body><table><caption><details><summary>Notes</summary><p>n</p></details></caption>"
+         "<tr><td>1</td></tr></table></body>",
+         " ",
+         {"@summary|n", "|1"},
+         {"1,1,0 <details> の <summary>「Notes」"}},
         {"TwoHeadsJoin",
          "<body><table><thead><tr><td>1</td></tr></thead><thead><tr><td>2</td></tr></thead>"
          "</table></body>",
