@@ -93,7 +93,7 @@ static void BM_StructuralCommandOnALongTable(benchmark::State& state) {
         state.ResumeTiming();
     }
     doc.SetStepSink(nullptr);
-    static const char* const kNames[] = {"insert row", "delete row",  "insert column",
+    static const char* const kNames[] = {"insert row",    "delete row",  "insert column",
                                          "delete column", "insert cell", "delete cell"};
     state.SetLabel(kNames[command]);
 }

@@ -9,8 +9,41 @@
 
 namespace {
 
-// The block state that marks a piece of a cut line: the line break before it is not the text's.
-constexpr int kContinued = 1;
+// What stands in the text for the break before a block, kept as the block's state: the
+// toolkit makes a block break of each of them. A block the user makes has the default state.
+enum TBreak : int { brLineFeed = -1, brCut = 1, brParagraph, brReturn, brReturnLineFeed };
+
+QStringView BreakText(int state) {
+    static const QChar kParagraph = QChar::ParagraphSeparator;
+    switch (state) {
+        case brCut:
+            return {};
+        case brParagraph:
+            return QStringView(&kParagraph, 1);
+        case brReturn:
+            return u"\r";
+        case brReturnLineFeed:
+            return u"\r\n";
+        default:
+            return u"\n";
+    }
+}
+
+// The break at text[i], and its length; brCut when there is none.
+std::pair<TBreak, qsizetype> BreakAt(const QString& text, qsizetype i) {
+    switch (text[i].unicode()) {
+        case u'\n':
+            return {brLineFeed, 1};
+        case QChar::ParagraphSeparator:
+            return {brParagraph, 1};
+        case u'\r':
+            return i + 1 < text.size() && text[i + 1] == u'\n'
+                       ? std::pair{brReturnLineFeed, qsizetype(2)}
+                       : std::pair{brReturn, qsizetype(1)};
+        default:
+            return {brCut, 0};
+    }
+}
 
 }  // namespace
 
@@ -18,50 +51,58 @@ TMarkupView::TMarkupView(QWidget* parent) : QPlainTextEdit(parent) {}
 
 void TMarkupView::SetText(const QString& text) {
     FText = text;
-    // The shown lines, counted from 0, that continue the line before them.
-    std::vector<int> continued;
+    // The shown lines, counted from 0, whose break before them is no line feed.
+    std::vector<std::pair<int, TBreak>> breaks;
+    bool cut = false;
     QString shown;
     qsizetype copied = 0;  // the text before this is in shown
     int shownLine = 0;
-    for (qsizetype start = 0;;) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0) {
-            end = text.size();
+    qsizetype lineStart = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i <= size;) {
+        const auto [kind, length] = i < size ? BreakAt(text, i) : std::pair{brCut, qsizetype(0)};
+        if (i < size && length == 0) {
+            ++i;
+            continue;
         }
-        for (qsizetype piece = start; end - piece > kShownLineLength;) {
-            qsizetype cut = piece + kShownLineLength;
+        // A line ends at i: its pieces are shown as blocks of their own.
+        for (qsizetype piece = lineStart; i - piece > kShownLineLength;) {
+            qsizetype end = piece + kShownLineLength;
             // A surrogate pair stays whole.
-            if (text[cut - 1].isHighSurrogate()) {
-                --cut;
+            if (text[end - 1].isHighSurrogate()) {
+                --end;
             }
-            if (continued.empty()) {
-                shown.reserve(text.size() + text.size() / kShownLineLength + 1);
+            if (!cut) {
+                shown.reserve(size + size / kShownLineLength + 1);
+                cut = true;
             }
-            shown += QStringView(text).mid(copied, cut - copied);
+            shown += QStringView(text).mid(copied, end - copied);
             shown += QLatin1Char('\n');
-            copied = cut;
-            continued.push_back(++shownLine);
-            piece = cut;
+            copied = end;
+            breaks.emplace_back(++shownLine, brCut);
+            piece = end;
         }
-        if (end == text.size()) {
+        if (i == size) {
             break;
         }
         ++shownLine;
-        start = end + 1;
+        if (kind != brLineFeed) {
+            breaks.emplace_back(shownLine, kind);
+        }
+        i += length;
+        lineStart = i;
     }
-    if (continued.empty()) {
-        setPlainText(text);
-    } else {
+    if (cut) {
         shown += QStringView(text).mid(copied);
-        setPlainText(shown);
-        auto next = continued.begin();
-        int line = 0;
-        for (QTextBlock block = document()->begin(); block.isValid() && next != continued.end();
-             block = block.next(), ++line) {
-            if (line == *next) {
-                block.setUserState(kContinued);
-                ++next;
-            }
+    }
+    setPlainText(cut ? shown : text);
+    auto next = breaks.begin();
+    int line = 0;
+    for (QTextBlock block = document()->begin(); block.isValid() && next != breaks.end();
+         block = block.next(), ++line) {
+        if (line == next->first) {
+            block.setUserState(next->second);
+            ++next;
         }
     }
     document()->setModified(false);
@@ -78,15 +119,14 @@ QString TMarkupView::TextBetween(int from, int to) const {
     QString text;
     for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
-        if (block.position() > from && block.userState() != kContinued) {
-            text += QLatin1Char('\n');
+        if (block.position() > from) {
+            text += BreakText(block.userState());
         }
         const int begin = std::max(from - block.position(), 0);
         const int end = std::min(to - block.position(), block.length() - 1);
-        if (end <= begin) {
-            continue;
+        if (end > begin) {
+            text += block.text().mid(begin, end - begin);
         }
-        text += block.text().mid(begin, end - begin);
     }
     return text;
 }

@@ -34,6 +34,9 @@ std::vector<TViewCase> ViewCases() {
         {"ordinary lines", QStringLiteral("<table>\n  <tr><td>東京</td></tr>\n</table>"), 3},
         {"no-break spaces and separators",
          QStringLiteral("<td>a\u00A0b</td>\n<td>c\u2029d\u2028e</td>"), 3},
+        {"carriage returns", QStringLiteral("a\r\nb\rc\n\r"), 5},
+        {"a separator before a cut line",
+         QStringLiteral("\u2029") + QString(kLong + 1, QLatin1Char('s')) + QStringLiteral("\r"), 4},
         {"a line as long as shown whole", QString(kLong, QLatin1Char('x')), 1},
         {"a line cut twice, lines around it",
          QStringLiteral("a\n") + QString(2 * kLong + 5, QLatin1Char('y')) + QStringLiteral("\nb\n"),
@@ -63,14 +66,16 @@ TEST(MarkupView, GivesBackTheTextItGotWhateverItShows) {
         view.selectAll();
         const std::unique_ptr<QMimeData> all(view.createMimeDataFromSelection());
         EXPECT_EQ(all->text(), c.text);
-        // A part from the second character to the end of the second block shown: the break
-        // before that block is the text's own unless it is a cut.
+        // A part from the second character to the end of the second block shown.
         const QTextBlock second = view.document()->begin().next();
         if (!second.isValid()) {
             continue;
         }
         const int end = second.position() + second.length() - 1;
-        const int cuts = second.userState() == 1 ? 1 : 0;
+        // The shown break stands for nothing when it is a cut, for two characters when it is a
+        // CR LF.
+        const bool crLf = c.text.mid(second.position() - 1, 2) == QStringLiteral("\r\n");
+        const int cuts = second.userState() == 1 ? 1 : crLf ? -1 : 0;
         QTextCursor cursor(view.document());
         cursor.setPosition(1);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -88,7 +93,7 @@ TEST(MarkupView, EditsAreKeptAndCutsStayOutOfThem) {
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral("!\nmore"));
     // Enter typed inside the shown second piece is a line break of the user's.
-    cursor.setPosition(kLong + 2 + 5);
+    cursor.setPosition(kLong + 1 + 5);
     cursor.insertText(QStringLiteral("\n"));
     EXPECT_EQ(view.Text(), line.left(kLong + 5) + QStringLiteral("\n") + line.mid(kLong + 5) +
                                QStringLiteral("\nend!\nmore"));
