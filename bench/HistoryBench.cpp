@@ -14,6 +14,13 @@ namespace {
 class TKeep : public TStepSink {
 public:
     void StepTaken(TTableStep step) override { Steps.push_back(std::move(step)); }
+    // Counts the last step's bytes, outside the time measured, and forgets the steps.
+    void Report(benchmark::State& state) {
+        state.PauseTiming();
+        state.counters["step bytes"] = static_cast<double>(Steps.back().Cost());
+        Steps.clear();
+        state.ResumeTiming();
+    }
     std::vector<TTableStep> Steps;
 };
 
@@ -26,10 +33,7 @@ static void BM_InsertColumnAndUndo(benchmark::State& state) {
     for (auto _ : state) {
         doc.InsertCol(1'000);
         doc.Undo(keep.Steps.back());
-        state.PauseTiming();
-        state.counters["step bytes"] = static_cast<double>(keep.Steps.back().Cost());
-        keep.Steps.clear();
-        state.ResumeTiming();
+        keep.Report(state);
     }
     doc.SetStepSink(nullptr);
 }
@@ -87,10 +91,7 @@ static void BM_StructuralCommandOnALongTable(benchmark::State& state) {
         doc.Undo(keep.Steps.back());
         doc.Redo(keep.Steps.back());
         doc.Undo(keep.Steps.back());
-        state.PauseTiming();
-        state.counters["step bytes"] = static_cast<double>(keep.Steps.back().Cost());
-        keep.Steps.clear();
-        state.ResumeTiming();
+        keep.Report(state);
     }
     doc.SetStepSink(nullptr);
     static const char* const kNames[] = {"insert row",    "delete row",  "insert column",

@@ -462,8 +462,8 @@ void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
         AppendAttributeValue(out, cell.Href);
         out += '>';
     }
-    FReplaced += AppendEscaped(
-        out, text.empty() ? std::string_view(FPreferences.EmptyCells) : text, kCellTextEscapes);
+    FReplaced += AppendEscaped(out, text.empty() ? std::string_view(FPreferences.EmptyCells) : text,
+                               kCellTextEscapes);
     if (!cell.Href.empty()) {
         out += "</a>";
     }

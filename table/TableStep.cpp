@@ -180,12 +180,36 @@ void TTableStep::Apply(TTableParts table, bool redo) const {
 
 void TTableStep::ApplyLayout(TTableParts table, bool redo) const {
     const TLayout& layout = *FLayout;
+    const int colCount = redo ? layout.ColCountAfter : layout.ColCountBefore;
+    const auto splice = [&](std::vector<std::string>& texts, const TRowSplice& row) {
+        const TSplice<std::string>& part = row.Texts;
+        SpliceInPlace(texts, part.Front, part.Back, redo ? part.After : part.Before);
+        const TSplice<TTableCell*>& cells = row.Cells;
+        SpliceInPlace(row.Row->Cells, cells.Front, cells.Back, redo ? cells.After : cells.Before);
+    };
+    const auto records = [&] {
+        for (const auto& [record, value] : redo ? layout.CameRecords : layout.LeftRecords) {
+            *record = value;
+        }
+    };
+    if (layout.SameRows) {
+        table.Grid.ArrangeDataRows(
+            [&](TGridData::TTextRows rows) {
+                for (const TRowSplice& row : layout.Splices) {
+                    splice(rows[row.At], row);
+                }
+                return rows;
+            },
+            colCount);
+        records();
+        return;
+    }
     const std::vector<TTableRow*>& from = redo ? layout.RowsBefore : layout.RowsAfter;
     const std::vector<TTableRow*>& to = redo ? layout.RowsAfter : layout.RowsBefore;
 
     std::unordered_map<const TTableRow*, const TRowSplice*> splices;
-    for (const TRowSplice& splice : layout.Splices) {
-        splices.emplace(splice.Row, &splice);
+    for (const TRowSplice& row : layout.Splices) {
+        splices.emplace(row.Row, &row);
     }
     std::unordered_map<const TTableRow*, std::size_t> fromIndex;
     for (std::size_t i = 0; i < from.size(); ++i) {
@@ -203,31 +227,23 @@ void TTableStep::ApplyLayout(TTableParts table, bool redo) const {
                     index == fromIndex.end()
                         ? texts.emplace_back()
                         : texts.emplace_back(std::move(current[index->second]));
-                const auto splice = splices.find(row);
-                if (splice == splices.end()) {
-                    continue;
+                const auto found = splices.find(row);
+                if (found != splices.end()) {
+                    splice(rowTexts, *found->second);
                 }
-                const TSplice<std::string>& part = splice->second->Texts;
-                SpliceInPlace(rowTexts, part.Front, part.Back, redo ? part.After : part.Before);
-                const TSplice<TTableCell*>& cells = splice->second->Cells;
-                SpliceInPlace(row->Cells, cells.Front, cells.Back,
-                              redo ? cells.After : cells.Before);
             }
             return texts;
         },
-        redo ? layout.ColCountAfter : layout.ColCountBefore);
+        colCount);
     // A row that leaves the table keeps its cells as they were when it left.
     const std::unordered_set<const TTableRow*> staying(to.begin(), to.end());
-    for (const TRowSplice& splice : layout.Splices) {
-        if (!staying.contains(splice.Row)) {
-            const TSplice<TTableCell*>& cells = splice.Cells;
-            SpliceInPlace(splice.Row->Cells, cells.Front, cells.Back,
-                          redo ? cells.After : cells.Before);
+    for (const TRowSplice& row : layout.Splices) {
+        if (!staying.contains(row.Row)) {
+            SpliceInPlace(row.Row->Cells, row.Cells.Front, row.Cells.Back,
+                          redo ? row.Cells.After : row.Cells.Before);
         }
     }
-    for (const auto& [record, value] : redo ? layout.CameRecords : layout.LeftRecords) {
-        *record = value;
-    }
+    records();
     table.Model.RowList() = to;
 }
 
@@ -312,7 +328,7 @@ void TStepRecorder::Expect(const TChangeScope& scope) {
 TStepRecorder::TRowShot TStepRecorder::Shoot(int rowIndex, std::size_t lo, std::size_t hi,
                                              bool whole) const {
     TTableRow* row = FRowList[rowIndex];
-    TRowShot shot{row, row->Kind, row->ElementName};
+    TRowShot shot{row, row->Kind, row->ElementName, static_cast<std::size_t>(rowIndex)};
     const auto first = row->Cells.begin() + static_cast<std::ptrdiff_t>(lo);
     const auto last = row->Cells.begin() + static_cast<std::ptrdiff_t>(hi);
     shot.CellLo = lo;
@@ -381,13 +397,26 @@ void TStepRecorder::FinishScoped(TTableStep& step) const {
 
 void TStepRecorder::FinishLayout(TTableStep& step) const {
     const std::vector<TTableRow*>& rowsAfter = FTable.Model.RowList();
-    TTableStep::TLayout layout{FColCount, FTable.Grid.ColCount(), FRowList, rowsAfter, {}, {}, {}};
-
+    TTableStep::TLayout layout{FColCount, FTable.Grid.ColCount(), {}, {}, {}, {}, {}};
+    // A table that kept its rows needs neither their lists nor a search for where each went.
+    layout.SameRows = FRowList == rowsAfter;
     std::unordered_map<const TTableRow*, std::size_t> afterIndex;
-    for (std::size_t i = 0; i < rowsAfter.size(); ++i) {
-        afterIndex.emplace(rowsAfter[i], i);
+    std::unordered_set<const TTableRow*> before;
+    if (!layout.SameRows) {
+        layout.RowsBefore = FRowList;
+        layout.RowsAfter = rowsAfter;
+        for (std::size_t i = 0; i < rowsAfter.size(); ++i) {
+            afterIndex.emplace(rowsAfter[i], i);
+        }
+        before.insert(FRowList.begin(), FRowList.end());
     }
-    const std::unordered_set<const TTableRow*> before(FRowList.begin(), FRowList.end());
+    const auto placeAfter = [&](const TRowShot& shot) -> std::optional<std::size_t> {
+        if (layout.SameRows) {
+            return shot.Index;
+        }
+        const auto found = afterIndex.find(shot.Row);
+        return found == afterIndex.end() ? std::nullopt : std::optional(found->second);
+    };
     const auto unexpected = [] {
         // The command changed what it did not say it would: its step could not take it back.
         throw std::logic_error("a command changed a row beyond what it expected to change");
@@ -398,7 +427,7 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
             step.FRoles.push_back(
                 {shot.Row, shot.Kind, shot.ElementName, shot.Row->Kind, shot.Row->ElementName});
         }
-        const auto after = afterIndex.find(shot.Row);
+        const std::optional<std::size_t> after = placeAfter(shot);
         // What stayed behind the shot in the row is the same on both sides.
         const std::size_t cellBack = shot.CellCount - shot.CellLo - shot.Cells.size();
         const std::vector<TTableCell*>& cellsNow = shot.Row->Cells;
@@ -408,7 +437,7 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
         const std::vector<TTableCell*> cellsAfter(
             cellsNow.begin() + static_cast<std::ptrdiff_t>(shot.CellLo),
             cellsNow.end() - static_cast<std::ptrdiff_t>(cellBack));
-        TTableStep::TRowSplice splice{shot.Row, {}, {}};
+        TTableStep::TRowSplice splice{shot.Row, after.value_or(0), {}, {}};
         Splice(shot.Cells, cellsAfter, splice.Cells.Front, splice.Cells.Back, splice.Cells.Before,
                splice.Cells.After);
         const std::size_t front = splice.Cells.Front;
@@ -416,14 +445,14 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
         splice.Cells.Front += shot.CellLo;
         splice.Cells.Back += cellBack;
         // A row that left the table takes its texts along; one that stayed splices them.
-        if (after == afterIndex.end()) {
+        if (!after) {
             if (shot.TextLo != 0 || shot.Texts.size() != shot.TextCount) {
                 unexpected();
             }
             splice.Texts.Before = shot.Texts;
         } else {
             const std::vector<std::string>& textsNow =
-                FTable.Grid.RowTexts(static_cast<int>(after->second) + 1);
+                FTable.Grid.RowTexts(static_cast<int>(*after) + 1);
             const std::size_t textBack = shot.TextCount - shot.TextLo - shot.Texts.size();
             if (textsNow.size() < shot.TextLo + textBack) {
                 unexpected();
@@ -462,12 +491,12 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
         }
     }
     // Rows that came into the table bring all of theirs.
-    for (std::size_t i = 0; i < rowsAfter.size(); ++i) {
+    for (std::size_t i = 0; i < rowsAfter.size() && !layout.SameRows; ++i) {
         TTableRow* row = rowsAfter[i];
         if (before.contains(row)) {
             continue;
         }
-        TTableStep::TRowSplice splice{row, {}, {}};
+        TTableStep::TRowSplice splice{row, 0, {}, {}};
         splice.Cells.After = row->Cells;
         splice.Texts.After = FTable.Grid.RowTexts(static_cast<int>(i) + 1);
         for (TTableCell* cell : row->Cells) {
@@ -476,8 +505,8 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
         layout.Splices.push_back(std::move(splice));
     }
 
-    const bool layoutChanged = layout.ColCountBefore != layout.ColCountAfter ||
-                               layout.RowsBefore != layout.RowsAfter || !layout.Splices.empty();
+    const bool layoutChanged = layout.ColCountBefore != layout.ColCountAfter || !layout.SameRows ||
+                               !layout.Splices.empty();
     if (layoutChanged) {
         step.FLayout = std::move(layout);
     }

@@ -77,18 +77,21 @@ private:
     };
     struct TRowSplice {
         TTableRow* Row;
+        std::size_t At = 0;  // the row's place while the table keeps its rows
         TSplice<TTableCell*> Cells;
         TSplice<std::string> Texts;  // grid texts, fixed column included
     };
     struct TLayout {
         int ColCountBefore;
         int ColCountAfter;
+        // Empty both when the table kept its rows (SameRows): only some rows' cells changed.
         std::vector<TTableRow*> RowsBefore;
         std::vector<TTableRow*> RowsAfter;
         std::vector<TRowSplice> Splices;
         // Records that left or came into the table, with their values on each side.
         std::vector<std::pair<TTableCell*, TTableCell>> LeftRecords;
         std::vector<std::pair<TTableCell*, TTableCell>> CameRecords;
+        bool SameRows = false;
     };
 
     void Apply(TTableParts table, bool redo) const;
@@ -128,6 +131,7 @@ private:
         TTableRow* Row;
         TRowKind Kind;
         std::string ElementName;
+        std::size_t Index = 0;  // the row's place in the table then
         std::size_t CellLo = 0;
         std::size_t CellCount = 0;  // the row's cells then
         std::size_t TextLo = 0;

@@ -156,7 +156,7 @@ TEST_F(PourFixture, ATableTooLargeIsRefusedWithTheTableUnchanged) {
     // 4,001 rows under a first row of 5,000 cells, in either order: one row past the ceiling.
     Lines wideFirst(4'001, "x");
     wideFirst.front() = std::string(4'999, ',') + "x";
-    Lines wideLast(wideFirst.rbegin(), wideFirst.rend());
+    const Lines wideLast(wideFirst.rbegin(), wideFirst.rend());
     for (const Lines* data : {&wideFirst, &wideLast}) {
         EXPECT_THROW(Pour(*data), ETableTooLarge);
         EXPECT_EQ(AllRowTexts(doc), before);
@@ -196,11 +196,7 @@ TEST(DataPouring, DataGoesOntoTheTableRowsOnly) {
     const Case cases[] = {
         {"AsManyRows",
          {"月,金額", "6月,300", "7月,400"},
-         {{"概要", ""},
-          {"売上表", ""},
-          {"月", "金額"},
-          {"6月", "300"},
-          {"7月", "400"},
+         {{"概要", ""}, {"売上表", ""}, {"月", "金額"}, {"6月", "300"}, {"7月", "400"},
           {"注: 税込", ""}},
          {K::rkSummary, K::rkCaption, K::rkThead, K::rkTbody, K::rkTbody, K::rkBlock}},
         {"FewerRowsDropTableRowsOnly",
@@ -209,14 +205,10 @@ TEST(DataPouring, DataGoesOntoTheTableRowsOnly) {
          {K::rkSummary, K::rkCaption, K::rkThead, K::rkTbody, K::rkBlock}},
         {"MoreRowsFollowTheLastTableRow",
          {"月,金額", "6月,300", "7月,400", "8月,500"},
-         {{"概要", ""},
-          {"売上表", ""},
-          {"月", "金額"},
-          {"6月", "300"},
-          {"7月", "400"},
-          {"8月", "500"},
-          {"注: 税込", ""}},
-         {K::rkSummary, K::rkCaption, K::rkThead, K::rkTbody, K::rkTbody, K::rkTbody, K::rkBlock}},
+         {{"概要", ""}, {"売上表", ""}, {"月", "金額"}, {"6月", "300"}, {"7月", "400"},
+          {"8月", "500"}, {"注: 税込", ""}},
+         {K::rkSummary, K::rkCaption, K::rkThead, K::rkTbody, K::rkTbody, K::rkTbody,
+          K::rkBlock}},
     };
     const TTableContent layout = doc.Content();
     for (const Case& c : cases) {

@@ -141,7 +141,8 @@ TEST_F(ReadAloudFixture, AHugeCellIsSaidByItsStart) {
     Doc().ViewState().SetCurrent(1, 2);
     emit form.gTable->SelectionMoved();
     const QString heard = Heard();
-    EXPECT_TRUE(heard.startsWith(QStringLiteral("見出しなし — xxx"))) << heard.left(40).toStdString();
+    EXPECT_TRUE(heard.startsWith(QStringLiteral("見出しなし — xxx")))
+        << heard.left(40).toStdString();
     EXPECT_TRUE(heard.endsWith(QStringLiteral("x…")));
     EXPECT_LE(heard.size(), 2001);
     EXPECT_LE(form.tbsSelectedCells->lblAnnouncement->text().size(), 2200);
