@@ -156,7 +156,7 @@ TEST_F(PourFixture, ATableTooLargeIsRefusedWithTheTableUnchanged) {
     // 4,001 rows under a first row of 5,000 cells, in either order: one row past the ceiling.
     Lines wideFirst(4'001, "x");
     wideFirst.front() = std::string(4'999, ',') + "x";
-    const Lines wideLast(wideFirst.rbegin(), wideFirst.rend());
+    Lines wideLast(wideFirst.rbegin(), wideFirst.rend());
     for (const Lines* data : {&wideFirst, &wideLast}) {
         EXPECT_THROW(Pour(*data), ETableTooLarge);
         EXPECT_EQ(AllRowTexts(doc), before);
