@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Times `quillet --convert` on the largest table the window holds (300 × 3,333 cells) against
-# a Python standard-library reference and, when installed, pandoc: wall time (min, median, max
-# of RUNS runs) and peak memory of each, and the ratios. Then converts a 1,000,000-row ×
-# 10-column CSV (about 60 MB) and a ten-row file and compares their peak memory: the converter
-# streams, so the two should be within a few MiB. Run after scripts/run.sh or scripts/test.sh
-# has built Quillet.
+# Times `quillet --convert` on a 300 × 3,333 table against a Python standard-library reference
+# and, when installed, pandoc: wall time (min, median, max of RUNS runs) and peak memory of
+# each, and the ratios. Then converts a 1,000,000-row × 10-column CSV (about 60 MB) and a
+# ten-row file and compares their peak memory: the converter streams, so the two should be
+# within a few MiB; the long file also gives the converter's throughput in MB/s, beside that of
+# QUILLET_BASE (an earlier build's quillet, when given). Last, the commands that read the whole
+# table (--check, --headers-ids, --layout) beside --convert on a 100,000 × 20 table. Run after
+# scripts/run.sh or scripts/test.sh has built Quillet.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quillet=${QUILLET:-$root/build/bin/quillet}
+base=${QUILLET_BASE:-}
 runs=${RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -64,3 +67,29 @@ measure short "$quillet" --convert "$work/short.csv"
 measure long-stdin sh -c "cat '$work/long.csv' | '$quillet' --convert"
 awk '$1 == "long" { l = $3 } $1 == "short" { s = $3 }
      END { printf "long - short peak: %d KiB\n", l - s }' "$work/results"
+
+echo
+echo "throughput: MB of comma-separated input a second (median run, one core)"
+bytes=$(wc -c < "$work/long.csv")
+if [ -n "$base" ]; then
+    measure long-base "$base" --convert "$work/long.csv"
+    cmp -s "$work/long.out" "$work/long-base.out" || echo "note: quillet and QUILLET_BASE outputs differ"
+fi
+measure python-long python3 "$root/bench/reference_convert.py" "$work/long.csv"
+awk -v bytes="$bytes" '$1 ~ /^long$|^long-base$|^python-long$/ {
+         printf "%-12s %7.1f MB/s\n", $1, bytes / 1e6 / ($2 > 0 ? $2 : 0.01) }' "$work/results"
+
+echo
+echo "whole-table commands beside --convert on 100,000 x 20 cells"
+python3 "$root/bench/generate_table.py" 100000 20 > "$work/wide.csv"
+"$quillet" --convert "$work/wide.csv" > "$work/wide.html"
+: > "$work/results"
+measure convert "$quillet" --convert "$work/wide.csv"
+measure check sh -c "'$quillet' --check '$work/wide.csv' > /dev/null || true"
+measure headers-ids "$quillet" --convert --headers-ids "$work/wide.csv"
+measure layout "$quillet" --convert --layout "$work/wide.html" "$work/wide.csv"
+measure from-html "$quillet" --convert "$work/wide.html"
+awk '$1 == "convert" { c = $2; cm = $3 }
+     $1 != "convert" { name[$1] = 1; t[$1] = $2; m[$1] = $3 }
+     END { for (n in name) printf "%s / convert (medians): %.1f x the time, %.1f x the memory\n",
+                                   n, t[n] / (c > 0 ? c : 0.01), m[n] / cm }' "$work/results"

@@ -373,10 +373,8 @@ private:
 
     TTableRowContent& AddRow(TRowKind kind) {
         // Checked as rows come so that a huge document is refused before it is all laid out.
-        if (FContent.Rows.size() >= static_cast<std::size_t>(TTableModel::kRowCapacity)) {
-            TTableModel::CheckCapacity(static_cast<long long>(FContent.Rows.size()) + 1,
-                                       FContent.ColCount);
-        }
+        TTableModel::CheckCapacity(static_cast<long long>(FContent.Rows.size()) + 1,
+                                   FContent.ColCount);
         TTableRowContent& row = FContent.Rows.emplace_back();
         row.Kind = kind;
         FPrevious = kind;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "AttributeList.h"
 #include "DomException.h"
@@ -25,9 +28,14 @@ enum class TByteClass : std::uint8_t { bcPlain, bcEntity, bcIllegal, bcSequence 
 struct TEscapeTable {
     std::array<TByteClass, 256> Classes{};
     std::array<std::string_view, 128> Entities{};
+    // The bytes from 0x20 on that are no plain byte, for the scan that passes plain runs.
+    std::array<char, 3> Stops{};
 };
 
-constexpr TEscapeTable MakeEscapeTable(bool attribute) {
+enum class TEscapeKind : std::uint8_t { ekText, ekCellText, ekAttribute };
+
+constexpr TEscapeTable MakeEscapeTable(TEscapeKind kind) {
+    const bool attribute = kind == TEscapeKind::ekAttribute;
     TEscapeTable table;
     for (int b = 0; b < 256; ++b) {
         table.Classes[b] = b >= 0x80                ? TByteClass::bcSequence
@@ -46,15 +54,53 @@ constexpr TEscapeTable MakeEscapeTable(bool attribute) {
         entity('\t', "&#x9;");
         entity('\n', "&#xA;");
         entity('\r', "&#xD;");
+        table.Stops = {'&', '<', '"'};
     } else {
         entity('>', "&gt;");
         entity('\r', "&#xD;");
+        table.Stops = {'&', '<', '>'};
+    }
+    if (kind == TEscapeKind::ekCellText) {
+        // A line feed in a cell is a line break element, as the tree chain writes it.
+        entity('\n', "<br />");
     }
     return table;
 }
 
-constexpr TEscapeTable kTextEscapes = MakeEscapeTable(false);
-constexpr TEscapeTable kAttributeEscapes = MakeEscapeTable(true);
+constexpr TEscapeTable kTextEscapes = MakeEscapeTable(TEscapeKind::ekText);
+constexpr TEscapeTable kCellTextEscapes = MakeEscapeTable(TEscapeKind::ekCellText);
+constexpr TEscapeTable kAttributeEscapes = MakeEscapeTable(TEscapeKind::ekAttribute);
+
+// Where the run of printable ASCII bytes that are no stop of the table, from i on, ends: such
+// runs are most of a table's text and are copied whole, so they are passed 16 bytes at a time.
+std::size_t PlainAsciiEnd(std::string_view text, std::size_t i, const TEscapeTable& table) {
+    const std::size_t n = text.size();
+#if defined(__SSE2__)
+    // Compared as signed bytes, both the controls below 0x20 and every byte from 0x80 on are
+    // less than 0x20.
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i stop0 = _mm_set1_epi8(table.Stops[0]);
+    const __m128i stop1 = _mm_set1_epi8(table.Stops[1]);
+    const __m128i stop2 = _mm_set1_epi8(table.Stops[2]);
+    while (i + 16 <= n) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i stops = _mm_or_si128(
+            _mm_cmplt_epi8(bytes, blank),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, stop0),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, stop1), _mm_cmpeq_epi8(bytes, stop2))));
+        const int mask = _mm_movemask_epi8(stops);
+        if (mask != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+        i += 16;
+    }
+#endif
+    while (i < n && table.Classes[static_cast<unsigned char>(text[i])] == TByteClass::bcPlain &&
+           static_cast<unsigned char>(text[i]) >= 0x20) {
+        ++i;
+    }
+    return i;
+}
 
 bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -86,6 +132,10 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, const TEscape
     const std::size_t n = text.size();
     const auto flush = [&] { out.append(text.data() + run, i - run); };
     while (i < n) {
+        i = PlainAsciiEnd(text, i, table);
+        if (i == n) {
+            break;
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         const TByteClass kind = table.Classes[byte];
         if (kind == TByteClass::bcPlain) {
@@ -452,14 +502,8 @@ void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
         AppendAttributeValue(out, cell.Href);
         out += '>';
     }
-    // Line feeds as the tree chain writes them: each one a line break element.
-    std::string_view rest = text.empty() ? std::string_view(FPreferences.EmptyCells) : text;
-    for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos; lf = rest.find('\n')) {
-        AppendText(out, rest.substr(0, lf));
-        out += "<br />";
-        rest.remove_prefix(lf + 1);
-    }
-    AppendText(out, rest);
+    FReplaced += AppendEscaped(out, text.empty() ? std::string_view(FPreferences.EmptyCells) : text,
+                               kCellTextEscapes);
     if (!cell.Href.empty()) {
         out += "</a>";
     }

@@ -1,6 +1,7 @@
 #include "Utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 // The well-formed sequences of Unicode's table 3-7: the lead byte fixes the length and the
 // range of the second byte; later bytes are plain continuation bytes.
@@ -87,6 +88,18 @@ bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     const std::size_t n = bytes.size();
     while (i < n) {
+        // Runs of ASCII, most of a table's text, are passed eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+            i += 8;
+        }
+        if (i == n) {
+            break;
+        }
         const std::uint8_t lead = byteAt(i);
         if (lead < 0x80) {
             ++i;

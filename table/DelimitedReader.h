@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 enum class TDelimiterKind : std::uint8_t { dkComma, dkTab, dkSpace };
 
@@ -115,6 +118,30 @@ private:
 // copies a row whose first cell is empty).
 std::string_view TrimLine(std::string_view line, TDelimiterKind kind);
 
+// Where the next byte c is in line[p, size), or size. Fields are mostly a few bytes long: a
+// scan of 16 bytes at a time in place is quicker there than a call of memchr, which takes over
+// for longer stretches.
+inline std::size_t FindByte(const char* line, std::size_t p, std::size_t size, char c) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (int block = 0; block < 4 && p + 16 <= size; ++block, p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
+        if (mask != 0) {
+            return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+    }
+    if (p + 16 > size) {
+        while (p < size && line[p] != c) {
+            ++p;
+        }
+        return p;
+    }
+#endif
+    const void* found = p < size ? std::memchr(line + p, c, size - p) : nullptr;
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
+}
+
 // Ends a field of a line split in place: the field started at start and its text so far runs
 // to end; the rest of it runs from p to the next separator. Moves that rest after the text,
 // hands the whole field to field, and returns where the next field starts, or npos when the
@@ -122,15 +149,13 @@ std::string_view TrimLine(std::string_view line, TDelimiterKind kind);
 template <typename Field>
 std::size_t FinishFieldInPlace(char* line, std::size_t size, char separator, std::size_t start,
                                std::size_t end, std::size_t p, Field& field) {
-    const void* found = p < size ? std::memchr(line + p, separator, size - p) : nullptr;
-    const std::size_t q =
-        found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
+    const std::size_t q = FindByte(line, p, size, separator);
     if (end != p) {
         std::memmove(line + end, line + p, q - p);
     }
     end += q - p;
     field(std::string_view(line + start, end - start));
-    return found ? q + 1 : std::string_view::npos;
+    return q < size ? q + 1 : std::string_view::npos;
 }
 
 // Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
@@ -274,5 +299,4 @@ TSplitTable ReadSpaceSeparatedLines(const std::vector<std::string>& lines,
                                     const TSplitCheck& check = {});
 
 TSplitTable SplitLines(const std::vector<std::string>& lines, TDelimiterKind kind,
-                       const TSplitCheck& check = {},
-                       TCsvQuotes quotes = TCsvQuotes::cqClassic);
+                       const TSplitCheck& check = {}, TCsvQuotes quotes = TCsvQuotes::cqClassic);

@@ -1,6 +1,7 @@
 #include "GridData.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -91,10 +92,17 @@ const std::vector<std::string>& TGridData::RowTexts(int row) const {
     return row < 0 || row >= RowCount() ? kNoRow : FRows[row];
 }
 
-void TGridData::ReplaceDataRows(std::vector<std::vector<std::string>> rows, int colCount) {
+void TGridData::ReplaceDataRows(TTextRows rows, int colCount) {
+    ArrangeDataRows([&](TTextRows) { return std::move(rows); }, colCount);
+}
+
+void TGridData::ArrangeDataRows(const std::function<TTextRows(TTextRows)>& arrange, int colCount) {
     Reset([&] {
+        TTextRows rows(std::make_move_iterator(FRows.begin() + FixedRows),
+                       std::make_move_iterator(FRows.end()));
+        FRows.resize(FixedRows);
+        rows = arrange(std::move(rows));
         FColCount = std::max(colCount, MinCount);
-        FRows.resize(1);
         FRows.front().resize(FColCount);
         for (auto& texts : rows) {
             texts.resize(FColCount);
@@ -103,6 +111,44 @@ void TGridData::ReplaceDataRows(std::vector<std::vector<std::string>> rows, int 
         while (RowCount() < MinCount) {
             FRows.emplace_back(FColCount);
         }
+    });
+}
+
+void TGridData::InsertDataRow(int row) {
+    if (row < FixedRows || row > RowCount()) {
+        throw std::out_of_range("grid row " + std::to_string(row) + " is outside the grid");
+    }
+    Reset([&] { FRows.emplace(FRows.begin() + row, FColCount); });
+}
+
+void TGridData::RemoveDataRow(int row) {
+    if (row < FixedRows || row >= RowCount() || RowCount() <= MinCount) {
+        throw std::out_of_range("grid row " + std::to_string(row) + " cannot be removed");
+    }
+    Reset([&] { FRows.erase(FRows.begin() + row); });
+}
+
+void TGridData::InsertDataCol(int col) {
+    if (col < FixedCols || col > FColCount) {
+        throw std::out_of_range("grid column " + std::to_string(col) + " is outside the grid");
+    }
+    Reset([&] {
+        for (auto& texts : FRows) {
+            texts.emplace(texts.begin() + col);
+        }
+        ++FColCount;
+    });
+}
+
+void TGridData::RemoveDataCol(int col) {
+    if (col < FixedCols || col >= FColCount || FColCount <= MinCount) {
+        throw std::out_of_range("grid column " + std::to_string(col) + " cannot be removed");
+    }
+    Reset([&] {
+        for (auto& texts : FRows) {
+            texts.erase(texts.begin() + col);
+        }
+        --FColCount;
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ public:
         return col < FixedCols || row < FixedRows;
     }
 
+    // Data rows of texts, the fixed column first.
+    using TTextRows = std::vector<std::vector<std::string>>;
+
     TGridData();
     // A view watches one grid: copies would share its observer.
     TGridData(const TGridData&) = delete;
@@ -95,7 +99,18 @@ public:
     const std::vector<std::string>& RowTexts(int row) const;
     // Replaces every data row, fixed column included, and the column count at once; the fixed
     // row keeps its texts and the current cell stays where it is as far as the grid allows.
-    void ReplaceDataRows(std::vector<std::vector<std::string>> rows, int colCount);
+    void ReplaceDataRows(TTextRows rows, int colCount);
+    // Hands the data rows over to arrange, which returns them rearranged, and takes the result
+    // as ReplaceDataRows does: rows are moved, never copied.
+    void ArrangeDataRows(const std::function<TTextRows(TTextRows)>& arrange, int colCount);
+    // Insert an empty row before row (RowCount appends) or an empty column before col
+    // (ColCount appends), moving the others along; remove one. Each is one reset for the
+    // observer, whatever the table's size. Out of range, or removing the last data row or
+    // column, throws std::out_of_range.
+    void InsertDataRow(int row);
+    void RemoveDataRow(int row);
+    void InsertDataCol(int col);
+    void RemoveDataCol(int col);
 
     int Col() const { return FCol; }
     int Row() const { return FRow; }
@@ -130,7 +145,7 @@ private:
     template <typename Change>
     void Reset(Change change);
 
-    std::vector<std::vector<std::string>> FRows;  // RowCount rows of ColCount texts each
+    TTextRows FRows;  // RowCount rows of ColCount texts each
     int FColCount = MinCount;
     int FCol = 1;
     int FRow = 1;

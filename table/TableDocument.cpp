@@ -46,14 +46,26 @@ void TTableDocument::Notify(const TTableChange& change) {
 template <typename Change>
 void TTableDocument::Carry(TTableCommand command, TChangeKind kind, std::optional<TGridRect> scope,
                            Change change) {
-    const TTableParts parts{FGrid, FModel};
-    TStepRecorder recorder(parts, scope);
+    TStepRecorder recorder(TTableParts{FGrid, FModel}, scope);
+    Record(command, kind, recorder, change);
+}
+
+template <typename Change>
+void TTableDocument::CarryStructure(TTableCommand command, TChangeKind kind, Change change) {
+    TStepRecorder recorder(TTableParts{FGrid, FModel});
+    Record(command, kind, recorder, change);
+}
+
+template <typename Change>
+void TTableDocument::Record(TTableCommand command, TChangeKind kind, TStepRecorder& recorder,
+                            Change change) {
+    const TTableParts parts = recorder.Parts();
     std::optional<TGridRect> area;
     try {
         area = change(parts);
     } catch (...) {
         // Whatever the command did before it failed is taken back: a failed command changes
-        // nothing (a pool running out of slots half-way included).
+        // nothing.
         recorder.Finish(command).Undo(parts);
         Notify({command, TChangeKind::ckEverything, WholeTable()});
         throw;
@@ -230,97 +242,98 @@ TTableContent TTableDocument::Content() const {
 }
 
 void TTableDocument::InsertRow(int gridRow) {
-    Carry(TTableCommand::tcInsertRow, TChangeKind::ckStructure, std::nullopt,
-          [&](TTableParts parts) -> std::optional<TGridRect> {
-              if (!::InsertRow(parts, gridRow)) {
-                  return std::nullopt;
-              }
-              return FromOn(1, gridRow);
-          });
+    CarryStructure(TTableCommand::tcInsertRow, TChangeKind::ckStructure,
+                   [&](TTableParts parts) -> std::optional<TGridRect> {
+                       if (!::InsertRow(parts, gridRow)) {
+                           return std::nullopt;
+                       }
+                       return FromOn(1, gridRow);
+                   });
 }
 
 void TTableDocument::InsertCol(int gridCol) {
-    Carry(TTableCommand::tcInsertCol, TChangeKind::ckStructure, std::nullopt,
-          [&](TTableParts parts) -> std::optional<TGridRect> {
-              if (!::InsertCol(parts, gridCol)) {
-                  return std::nullopt;
-              }
-              return FromOn(gridCol, 1);
-          });
+    CarryStructure(TTableCommand::tcInsertCol, TChangeKind::ckStructure,
+                   [&](TTableParts parts) -> std::optional<TGridRect> {
+                       if (!::InsertCol(parts, gridCol)) {
+                           return std::nullopt;
+                       }
+                       return FromOn(gridCol, 1);
+                   });
 }
 
 void TTableDocument::DeleteRow(int gridRow) {
-    Carry(TTableCommand::tcDeleteRow, TChangeKind::ckStructure, std::nullopt,
-          [&](TTableParts parts) -> std::optional<TGridRect> {
-              if (!::DeleteRow(parts, gridRow)) {
-                  return std::nullopt;
-              }
-              return FromOn(1, std::min(gridRow, FGrid.RowCount() - 1));
-          });
+    CarryStructure(TTableCommand::tcDeleteRow, TChangeKind::ckStructure,
+                   [&](TTableParts parts) -> std::optional<TGridRect> {
+                       if (!::DeleteRow(parts, gridRow)) {
+                           return std::nullopt;
+                       }
+                       return FromOn(1, std::min(gridRow, FGrid.RowCount() - 1));
+                   });
 }
 
 void TTableDocument::DeleteCol(int gridCol) {
-    Carry(TTableCommand::tcDeleteCol, TChangeKind::ckStructure, std::nullopt,
-          [&](TTableParts parts) -> std::optional<TGridRect> {
-              if (!::DeleteCol(parts, gridCol)) {
-                  return std::nullopt;
-              }
-              return FromOn(std::min(gridCol, FGrid.ColCount() - 1), 1);
-          });
+    CarryStructure(TTableCommand::tcDeleteCol, TChangeKind::ckStructure,
+                   [&](TTableParts parts) -> std::optional<TGridRect> {
+                       if (!::DeleteCol(parts, gridCol)) {
+                           return std::nullopt;
+                       }
+                       return FromOn(std::min(gridCol, FGrid.ColCount() - 1), 1);
+                   });
 }
 
 void TTableDocument::InsertCell(int gridCol, int gridRow) {
-    Carry(TTableCommand::tcInsertCell, TChangeKind::ckCells, std::nullopt,
-          [&](TTableParts parts) -> std::optional<TGridRect> {
-              if (!::InsertCell(parts, gridCol, gridRow)) {
-                  return std::nullopt;
-              }
-              return Clipped({gridCol, gridRow, FGrid.ColCount() - 1, gridRow});
-          });
+    CarryStructure(TTableCommand::tcInsertCell, TChangeKind::ckCells,
+                   [&](TTableParts parts) -> std::optional<TGridRect> {
+                       if (!::InsertCell(parts, gridCol, gridRow)) {
+                           return std::nullopt;
+                       }
+                       return Clipped({gridCol, gridRow, FGrid.ColCount() - 1, gridRow});
+                   });
 }
 
 void TTableDocument::DeleteCell(int gridCol, int gridRow) {
-    Carry(TTableCommand::tcDeleteCell, TChangeKind::ckCells, std::nullopt,
-          [&](TTableParts parts) -> std::optional<TGridRect> {
-              if (!::DeleteCell(parts, gridCol, gridRow)) {
-                  return std::nullopt;
-              }
-              return Clipped({gridCol, gridRow, FGrid.ColCount() - 1, gridRow});
-          });
+    CarryStructure(TTableCommand::tcDeleteCell, TChangeKind::ckCells,
+                   [&](TTableParts parts) -> std::optional<TGridRect> {
+                       if (!::DeleteCell(parts, gridCol, gridRow)) {
+                           return std::nullopt;
+                       }
+                       return Clipped({gridCol, gridRow, FGrid.ColCount() - 1, gridRow});
+                   });
 }
 
 void TTableDocument::ConcatCell(int gridCol, int gridRow) {
-    Carry(TTableCommand::tcConcat, TChangeKind::ckCells, std::nullopt,
-          [&](TTableParts parts) -> std::optional<TGridRect> {
-              if (!::ConcatCell(parts, gridCol, gridRow)) {
-                  return std::nullopt;
-              }
-              return TGridRect{gridCol - 1, gridRow, gridCol, gridRow};
-          });
+    CarryStructure(TTableCommand::tcConcat, TChangeKind::ckCells,
+                   [&](TTableParts parts) -> std::optional<TGridRect> {
+                       if (!::ConcatCell(parts, gridCol, gridRow)) {
+                           return std::nullopt;
+                       }
+                       return TGridRect{gridCol - 1, gridRow, gridCol, gridRow};
+                   });
 }
 
 void TTableDocument::InsertRowBelow(int gridRow) {
-    Carry(TTableCommand::tcInsertRowBelow, TChangeKind::ckStructure, std::nullopt,
-          [&](TTableParts parts) -> std::optional<TGridRect> {
-              if (!::InsertRowBelow(parts, gridRow)) {
-                  return std::nullopt;
-              }
-              return FromOn(1, gridRow + 1);
-          });
+    CarryStructure(TTableCommand::tcInsertRowBelow, TChangeKind::ckStructure,
+                   [&](TTableParts parts) -> std::optional<TGridRect> {
+                       if (!::InsertRowBelow(parts, gridRow)) {
+                           return std::nullopt;
+                       }
+                       return FromOn(1, gridRow + 1);
+                   });
 }
 
 void TTableDocument::InsertColRight(int gridCol) {
-    Carry(TTableCommand::tcInsertColRight, TChangeKind::ckStructure, std::nullopt,
-          [&](TTableParts parts) -> std::optional<TGridRect> {
-              if (!::InsertColRight(parts, gridCol)) {
-                  return std::nullopt;
-              }
-              return FromOn(gridCol + 1, 1);
-          });
+    CarryStructure(TTableCommand::tcInsertColRight, TChangeKind::ckStructure,
+                   [&](TTableParts parts) -> std::optional<TGridRect> {
+                       if (!::InsertColRight(parts, gridCol)) {
+                           return std::nullopt;
+                       }
+                       return FromOn(gridCol + 1, 1);
+                   });
 }
 
 void TTableDocument::MergeCells(const TGridRect& rect) {
-    Carry(TTableCommand::tcMerge, TChangeKind::ckCells, std::nullopt,
+    // A merge changes nothing outside its rectangle.
+    Carry(TTableCommand::tcMerge, TChangeKind::ckCells, rect,
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!::MergeCells(parts, rect)) {
                   return std::nullopt;
@@ -467,27 +480,35 @@ std::vector<TCoveredText> TTableDocument::PasteTexts(int gridCol, int gridRow,
                                std::max<long long>(right, FGrid.ColCount() - 1));
     const bool grows = right >= FGrid.ColCount() || bottom >= FGrid.RowCount();
     const TGridRect area{gridCol, gridRow, static_cast<int>(right), static_cast<int>(bottom)};
-    Carry(TTableCommand::tcPaste, grows ? TChangeKind::ckStructure : TChangeKind::ckCells,
-          grows ? std::nullopt : std::optional(area),
-          [&](TTableParts parts) -> std::optional<TGridRect> {
-              GrowTable(parts, area.Right + 1, area.Bottom + 1);
-              for (std::size_t i = 0; i < data.Rows.size(); ++i) {
-                  const int r = gridRow + static_cast<int>(i);
-                  const std::vector<std::string>& fields = data.Rows[i];
-                  for (std::size_t k = 0; k < fields.size(); ++k) {
-                      const int c = gridCol + static_cast<int>(k);
-                      const TTableCell* cell = FindCell(parts, c, r);
-                      if (cell && cell->Cover != TCellCover::ccNone) {
-                          if (!fields[k].empty()) {
-                              covered.push_back({r, c, fields[k]});
-                          }
-                          continue;
-                      }
-                      parts.Grid.SetCells(c, r, fields[k]);
-                  }
-              }
-              return grows ? FromOn(1, 1) : area;
-          });
+    const auto paste = [&](TTableParts parts) -> std::optional<TGridRect> {
+        // Only the existing cells the texts fall on change in place; the table grows
+        // around them.
+        TChangeScope scope;
+        scope.Areas.push_back(Clipped(area));
+        Expect(parts, scope);
+        GrowTable(parts, area.Right + 1, area.Bottom + 1);
+        for (std::size_t i = 0; i < data.Rows.size(); ++i) {
+            const int r = gridRow + static_cast<int>(i);
+            const std::vector<std::string>& fields = data.Rows[i];
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                const int c = gridCol + static_cast<int>(k);
+                const TTableCell* cell = FindCell(parts, c, r);
+                if (cell && cell->Cover != TCellCover::ccNone) {
+                    if (!fields[k].empty()) {
+                        covered.push_back({r, c, fields[k]});
+                    }
+                    continue;
+                }
+                parts.Grid.SetCells(c, r, fields[k]);
+            }
+        }
+        return grows ? FromOn(1, 1) : area;
+    };
+    if (grows) {
+        CarryStructure(TTableCommand::tcPaste, TChangeKind::ckStructure, paste);
+    } else {
+        Carry(TTableCommand::tcPaste, TChangeKind::ckCells, area, paste);
+    }
     return covered;
 }
 

@@ -107,8 +107,8 @@ public:
     // arrows.
     void ClearTexts(const TGridRect& rect);
     // Writes data's texts from (gridCol, gridRow) on, rightwards and downwards, growing the
-    // table with fresh cells where they run past its edge. Refused with ETableTooLarge (or
-    // ERangeError when the record pools run dry) before anything changes. A cell a span covers
+    // table with fresh cells where they run past its edge. Refused with ETableTooLarge before
+    // anything changes when the table would pass the ceiling. A cell a span covers
     // takes no text: such texts are returned, with their places, as left out.
     std::vector<TCoveredText> PasteTexts(int gridCol, int gridRow, const TSplitTable& data);
 
@@ -119,6 +119,11 @@ private:
     template <typename Change>
     void Carry(TTableCommand command, TChangeKind kind, std::optional<TGridRect> scope,
                Change change);
+    // A structural command, which says what it is about to change (see TChangeScope).
+    template <typename Change>
+    void CarryStructure(TTableCommand command, TChangeKind kind, Change change);
+    template <typename Change>
+    void Record(TTableCommand command, TChangeKind kind, TStepRecorder& recorder, Change change);
     void Notify(const TTableChange& change);
     void NotifyStep(const TTableStep& step);
     TGridRect Clipped(const TGridRect& rect) const;

@@ -11,23 +11,15 @@
 
 namespace {
 
-struct TSlotCount {
-    long long Rows = 0;
-    long long Cells = 0;
-};
-
 bool IsDataCell(const TGridData& grid, int col, int row) {
     return col >= 1 && col < grid.ColCount() && row >= 1 && row < grid.RowCount();
 }
 
-// The pools must be able to give `extra` before anything changes: a pool running dry half-way
-// through a command would leave records and texts out of step.
-void CheckPools(const TTableModel& model, TSlotCount extra) {
-    if (extra.Rows > 0 && model.RowsUsed() + extra.Rows > TTableModel::kRowCapacity) {
-        throw ERangeError(model.RowsUsed() + extra.Rows);
-    }
-    if (extra.Cells > 0 && model.CellsUsed() + extra.Cells > TTableModel::kCellCapacity) {
-        throw ERangeError(model.CellsUsed() + extra.Cells);
+// A command that would take the table past the ceiling is refused before anything changes: a
+// refusal half-way would leave records and texts out of step.
+void CheckGrowth(const TGridData& grid, long long rows, long long cols) {
+    if (!TTableModel::Fits(rows, cols)) {
+        throw ERangeError(rows * cols);
     }
 }
 
@@ -57,7 +49,8 @@ std::vector<TSpan> SpansIn(TTableParts table, int top, int bottom) {
     for (int r = 1; r <= std::min(bottom, grid.RowCount() - 1); ++r) {
         for (int c = 1; c < grid.ColCount(); ++c) {
             TTableCell* cell = FindCell(table, c, r);
-            if (cell->Cover != TCellCover::ccNone) {
+            // Only an anchor carries a span entry; the scan passes plain cells at once.
+            if (cell->Cover != TCellCover::ccNone || cell->Attributes.empty()) {
                 continue;
             }
             const int width = SpanValue(*cell, "colspan");
@@ -124,6 +117,27 @@ std::vector<TSpan> SpansOfRow(TTableParts table, int gridCol, int gridRow) {
     return spans;
 }
 
+// The areas of the spans, which a command may re-cover or free in place.
+std::vector<TGridRect> AreasOf(const std::vector<TSpan>& spans) {
+    std::vector<TGridRect> areas;
+    areas.reserve(spans.size());
+    for (const TSpan& span : spans) {
+        areas.push_back(span.Area);
+    }
+    return areas;
+}
+
+// What a change within one row touches: the row from firstCol on, and every span the row
+// takes part in, which the change may unmerge, move or free.
+TChangeScope RowScope(TTableParts table, int gridCol, int gridRow, int width) {
+    TChangeScope scope;
+    scope.FirstRow = scope.LastRow = gridRow - 1;
+    scope.Front = gridCol - 1;
+    scope.Width = width;
+    scope.Areas = AreasOf(SpansIn(table, gridRow, gridRow));
+    return scope;
+}
+
 }  // namespace
 
 bool InsertRow(TTableParts table, int gridRow) {
@@ -132,26 +146,20 @@ bool InsertRow(TTableParts table, int gridRow) {
         return false;
     }
     const int dataCols = grid.ColCount() - 1;
-    CheckPools(table.Model, {1, dataCols});
+    CheckGrowth(grid, grid.RowCount(), dataCols);
     std::vector<TSpan> widened;
     for (const TSpan& span : SpansIn(table, gridRow, gridRow)) {
         if (span.Area.Top < gridRow) {
             widened.push_back(span);
         }
     }
+    TChangeScope scope;
+    scope.Areas = AreasOf(widened);
+    Expect(table, scope);
     table.Model.NewRow(gridRow - 1, dataCols);
-    grid.SetRowCount(grid.RowCount() + 1);
-    for (int k = grid.RowCount() - 2; k >= gridRow; --k) {
-        for (int c = 1; c <= dataCols; ++c) {
-            grid.SetCells(c, k + 1, grid.Cells(c, k));
-        }
-    }
-    for (int c = 1; c <= dataCols; ++c) {
-        grid.SetCells(c, gridRow, {});
-    }
-    for (int k = gridRow; k < grid.RowCount(); ++k) {
-        table.Model.ShowRowKind(k);
-    }
+    // The rows below move whole, their role captions with them.
+    grid.InsertDataRow(gridRow);
+    table.Model.ShowRowKind(gridRow);
     // A row inserted inside a span lengthens it, its new cells covered.
     for (const TSpan& span : widened) {
         SetSpanSize(*span.Anchor, span.Width(), span.Height() + 1);
@@ -165,19 +173,16 @@ bool InsertCol(TTableParts table, int gridCol) {
     if (!IsDataCell(grid, gridCol, 1)) {
         return false;
     }
-    CheckPools(table.Model, {0, grid.RowCount() - 1});
+    CheckGrowth(grid, grid.RowCount() - 1, grid.ColCount());
     std::vector<TSpan> widened;
     for (const TSpan& span : SpansIn(table, 1, grid.RowCount() - 1)) {
         if (span.Area.Left < gridCol && gridCol <= span.Area.Right) {
             widened.push_back(span);
         }
     }
-    grid.SetColCount(grid.ColCount() + 1);
+    Expect(table, {0, grid.RowCount() - 2, gridCol - 1, 0, {}, AreasOf(widened)});
+    grid.InsertDataCol(gridCol);
     for (int r = 1; r < grid.RowCount(); ++r) {
-        for (int k = grid.ColCount() - 2; k >= gridCol; --k) {
-            grid.SetCells(k + 1, r, grid.Cells(k, r));
-        }
-        grid.SetCells(gridCol, r, {});
         table.Model.NewCell(r - 1, gridCol - 1);
     }
     for (const TSpan& span : widened) {
@@ -218,7 +223,10 @@ bool GrowTable(TTableParts table, int colCount, int rowCount) {
     if (cols == oldCols && rows == oldRows) {
         return false;
     }
-    CheckPools(table.Model, {rows - oldRows, oldRows * (cols - oldCols) + (rows - oldRows) * cols});
+    CheckGrowth(grid, rows, cols);
+    if (cols > oldCols) {
+        Expect(table, {0, static_cast<int>(oldRows) - 1, static_cast<int>(oldCols), 0, {}, {}});
+    }
     grid.SetColCount(static_cast<int>(cols) + 1);
     grid.SetRowCount(static_cast<int>(rows) + 1);
     for (int r = 0; r < oldRows; ++r) {
@@ -242,15 +250,10 @@ bool DeleteRow(TTableParts table, int gridRow) {
             crossed.push_back(span);
         }
     }
+    Expect(table, {0, -1, 0, 0, {gridRow - 1}, AreasOf(crossed)});
     auto& rows = table.Model.RowList();
     rows.erase(rows.begin() + (gridRow - 1));
-    for (int k = gridRow; k <= grid.RowCount() - 2; ++k) {
-        table.Model.ShowRowKind(k);
-        for (int c = 1; c < grid.ColCount(); ++c) {
-            grid.SetCells(c, k, grid.Cells(c, k + 1));
-        }
-    }
-    grid.SetRowCount(grid.RowCount() - 1);
+    grid.RemoveDataRow(gridRow);
     // A span loses the row; one whose anchor went frees the cells it covered.
     for (const TSpan& span : crossed) {
         const TGridRect rest{span.Area.Left, span.Area.Top, span.Area.Right, span.Area.Bottom - 1};
@@ -274,14 +277,12 @@ bool DeleteCol(TTableParts table, int gridCol) {
             crossed.push_back(span);
         }
     }
+    Expect(table, {0, grid.RowCount() - 2, gridCol - 1, 1, {}, AreasOf(crossed)});
+    grid.RemoveDataCol(gridCol);
     for (int r = 1; r < grid.RowCount(); ++r) {
-        for (int k = gridCol; k <= grid.ColCount() - 2; ++k) {
-            grid.SetCells(k, r, grid.Cells(k + 1, r));
-        }
         auto& cells = RowCells(table, r);
         cells.erase(cells.begin() + (gridCol - 1));
     }
-    grid.SetColCount(grid.ColCount() - 1);
     for (const TSpan& span : crossed) {
         const TGridRect rest{span.Area.Left, span.Area.Top, span.Area.Right - 1, span.Area.Bottom};
         if (span.Area.Left == gridCol) {
@@ -298,7 +299,7 @@ bool InsertCell(TTableParts table, int gridCol, int gridRow) {
     if (!IsDataCell(grid, gridCol, gridRow)) {
         return false;
     }
-    CheckPools(table.Model, {0, 1});
+    Expect(table, RowScope(table, gridCol, gridRow, grid.ColCount() - gridCol));
     UnmergeSpansBrokenInRow(table, gridCol, gridRow);
     const std::vector<TSpan> moved = SpansOfRow(table, gridCol, gridRow);
     for (int k = grid.ColCount() - 1; k > gridCol; --k) {
@@ -325,7 +326,7 @@ bool DeleteCell(TTableParts table, int gridCol, int gridRow) {
     if (!IsDataCell(grid, gridCol, gridRow)) {
         return false;
     }
-    CheckPools(table.Model, {0, 1});
+    Expect(table, RowScope(table, gridCol, gridRow, grid.ColCount() - gridCol));
     UnmergeSpansBrokenInRow(table, gridCol, gridRow);
     const std::vector<TSpan> moved = SpansOfRow(table, gridCol, gridRow);
     for (int k = gridCol; k <= grid.ColCount() - 2; ++k) {
@@ -360,7 +361,7 @@ bool ConcatCell(TTableParts table, int gridCol, int gridRow) {
             "結合で隠れたセルには「左のセルに続ける」を使えません。先に「結合を解除」してください"
             "。");
     }
-    CheckPools(table.Model, {0, 1});
+    Expect(table, RowScope(table, gridCol - 1, gridRow, 2));
     // The cell comes back fresh: an anchor's span is unmerged.
     for (const TSpan& span : SpansOfRow(table, gridCol, gridRow)) {
         if (span.Area.Left == gridCol) {

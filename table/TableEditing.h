@@ -6,10 +6,11 @@ struct TTableParts;
 // model's records together, so every cell keeps its properties as it moves. Merged areas stay
 // whole: a row, column or cell inserted inside one widens it (covered), one deleted inside it
 // narrows it, deleting the anchor frees the cells it covered, and a cell change that would
-// shear a span of several rows unmerges it first. Tables without merges see none of this. Coordinates are grid coordinates of the current cell (data cells from 1); a
-// position outside the data cells does nothing. Each checks that the record pools can hold
-// what it takes before it changes anything: when they cannot, it throws ERangeError with
-// nothing changed. Each returns whether it changed the table.
+// shear a span of several rows unmerges it first. Tables without merges see none of this.
+// Coordinates are grid coordinates of the current cell (data cells from 1); a position outside the
+// data cells does nothing. A command that would take the table past the model's ceiling throws
+// ERangeError before it changes anything. Each says what it is about to change to the parts' watch
+// (see TChangeScope) and returns whether it changed the table.
 
 // Inserts an empty tbody row with fresh cells before gridRow; role captions follow their rows.
 bool InsertRow(TTableParts table, int gridRow);

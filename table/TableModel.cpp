@@ -28,30 +28,28 @@ TTableModel::TTableModel(TGridData& grid) : FGrid(grid) {}
 void TTableModel::CheckCapacity(long long dataRows, long long dataCols) {
     dataRows = std::max(dataRows, 1LL);
     dataCols = std::max(dataCols, 1LL);
-    if (dataRows <= kRowCapacity &&
-        dataRows * dataCols <= kCellCapacity) {
+    if (Fits(dataRows, dataCols)) {
         return;
     }
     // Reading stops at the first row or cell too many, so the counts are what was reached then.
     throw ETableTooLarge("表が大きすぎるため読み込めません（少なくとも " +
                          std::to_string(dataRows) + " 行 × " + std::to_string(dataCols) +
-                         " 列）。読み込めるのは " + std::to_string(kRowCapacity) +
-                         " 行まで、セルは合わせて " + Grouped(kCellCapacity) +
-                         " 個までです。");
+                         " 列）。読み込めるのはセルが合わせて " + Grouped(kCellCeiling) +
+                         " 個までの表です。");
+}
+
+bool TTableModel::Fits(long long dataRows, long long dataCols) {
+    // Divided rather than multiplied: counts from a hostile file must not overflow.
+    return dataRows <= kCellCeiling && dataCols <= kCellCeiling / std::max(dataRows, 1LL);
 }
 
 TTableRow& TTableModel::TakeRowSlot() {
-    // The counter moves even when the pool is exhausted, so later attempts fail as well.
-    if (++FRowsUsed > kRowCapacity) {
-        throw ERangeError(FRowsUsed);
-    }
+    ++FRowsUsed;
     return FRows.emplace_back();
 }
 
 TTableCell& TTableModel::TakeCellSlot() {
-    if (++FCellsUsed > kCellCapacity) {
-        throw ERangeError(FCellsUsed);
-    }
+    ++FCellsUsed;
     return FCells.emplace_back();
 }
 

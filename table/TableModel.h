@@ -38,24 +38,25 @@ struct TTableRow {
 };
 
 // The records behind the grid. Grid cell (c, r) with c, r ≥ 1 is Cell(r−1, c−1).
-// Records come from two pools and are never freed while a table is loaded; references
-// stay valid until the next Restart.
+// Records are never freed while a table is loaded, so references stay valid until the next
+// Restart. Rows and columns have no limit of their own; the table as a whole has a ceiling.
 class TTableModel {
 public:
-    static constexpr int kRowCapacity = 300;
-    static constexpr int kCellCapacity = 1'000'000;
+    static constexpr long long kCellCeiling = 20'000'000;
 
-    // Throws ETableTooLarge when dataRows × dataCols cells cannot be held.
+    // Throws ETableTooLarge when dataRows × dataCols cells exceed the ceiling.
     static void CheckCapacity(long long dataRows, long long dataCols);
+    // Whether a table of dataRows × dataCols cells stays within the ceiling.
+    static bool Fits(long long dataRows, long long dataCols);
 
     explicit TTableModel(TGridData& grid);
     TTableModel(const TTableModel&) = delete;
     TTableModel& operator=(const TTableModel&) = delete;
 
-    // Takes a row slot and inserts it at index (appends past the end) with cellCount
-    // fresh cells. Throws ERangeError when the pool is exhausted.
+    // Takes a row record and inserts it at index (appends past the end) with cellCount
+    // fresh cells.
     int NewRow(int index, int cellCount);
-    // Takes a cell slot and inserts it at colIndex of the row (appends past the end).
+    // Takes a cell record and inserts it at colIndex of the row (appends past the end).
     int NewCell(int rowIndex, int colIndex);
     // Creates missing rows and cells up to (rowIndex, colIndex); colIndex −1 ensures the row.
     // Once a table is loaded every grid cell has its record, so NewRow and NewCell are its
@@ -65,7 +66,7 @@ public:
     void ShowRowKind(int gridRow);
     // Gives every data row of the grid a fresh row record with fresh cells.
     void RebuildModel();
-    // Drops every row from the row list and restarts both pools.
+    // Drops every row from the row list and every record.
     void Restart();
 
     // Throw EListError for a row or cell that does not exist.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -50,18 +51,24 @@ void Splice(const std::vector<T>& before, const std::vector<T>& after, std::size
                        after.end() - static_cast<std::ptrdiff_t>(back));
 }
 
-// One side of a row from the other: what stayed in front and behind, with the middle of the
-// wanted side between.
+// One side of a row from the other, in place: what stayed in front and behind, with the middle
+// of the wanted side between.
 template <typename T>
-std::vector<T> Spliced(const std::vector<T>& current, std::size_t front, std::size_t back,
-                       const std::vector<T>& middle) {
-    std::vector<T> result;
-    result.reserve(front + middle.size() + back);
-    result.insert(result.end(), current.begin(),
-                  current.begin() + static_cast<std::ptrdiff_t>(front));
-    result.insert(result.end(), middle.begin(), middle.end());
-    result.insert(result.end(), current.end() - static_cast<std::ptrdiff_t>(back), current.end());
-    return result;
+void SpliceInPlace(std::vector<T>& current, std::size_t front, std::size_t back,
+                   const std::vector<T>& middle) {
+    if (front + back > current.size()) {
+        throw std::logic_error("a step was applied to a table it did not come from");
+    }
+    const auto first = current.begin() + static_cast<std::ptrdiff_t>(front);
+    const auto last = current.end() - static_cast<std::ptrdiff_t>(back);
+    const std::size_t common = std::min<std::size_t>(last - first, middle.size());
+    std::copy_n(middle.begin(), common, first);
+    if (common < middle.size()) {
+        current.insert(first + static_cast<std::ptrdiff_t>(common),
+                       middle.begin() + static_cast<std::ptrdiff_t>(common), middle.end());
+    } else {
+        current.erase(first + static_cast<std::ptrdiff_t>(common), last);
+    }
 }
 
 void ApplyView(TGridData& grid, const TViewPoint& view) {
@@ -174,53 +181,76 @@ void TTableStep::Apply(TTableParts table, bool redo) const {
 
 void TTableStep::ApplyLayout(TTableParts table, bool redo) const {
     const TLayout& layout = *FLayout;
+    const int colCount = redo ? layout.ColCountAfter : layout.ColCountBefore;
+    const auto splice = [&](std::vector<std::string>& texts, const TRowSplice& row) {
+        const TSplice<std::string>& part = row.Texts;
+        SpliceInPlace(texts, part.Front, part.Back, redo ? part.After : part.Before);
+        const TSplice<TTableCell*>& cells = row.Cells;
+        SpliceInPlace(row.Row->Cells, cells.Front, cells.Back, redo ? cells.After : cells.Before);
+    };
+    const auto records = [&] {
+        for (const auto& [record, value] : redo ? layout.CameRecords : layout.LeftRecords) {
+            *record = value;
+        }
+    };
+    if (layout.SameRows) {
+        table.Grid.ArrangeDataRows(
+            [&](TGridData::TTextRows rows) {
+                for (const TRowSplice& row : layout.Splices) {
+                    splice(rows[row.At], row);
+                }
+                return rows;
+            },
+            colCount);
+        records();
+        return;
+    }
     const std::vector<TTableRow*>& from = redo ? layout.RowsBefore : layout.RowsAfter;
     const std::vector<TTableRow*>& to = redo ? layout.RowsAfter : layout.RowsBefore;
 
     std::unordered_map<const TTableRow*, const TRowSplice*> splices;
-    for (const TRowSplice& splice : layout.Splices) {
-        splices.emplace(splice.Row, &splice);
+    for (const TRowSplice& row : layout.Splices) {
+        splices.emplace(row.Row, &row);
     }
-    std::unordered_map<const TTableRow*, int> gridRowOf;
+    std::unordered_map<const TTableRow*, std::size_t> fromIndex;
     for (std::size_t i = 0; i < from.size(); ++i) {
-        gridRowOf.emplace(from[i], static_cast<int>(i) + 1);
+        fromIndex.emplace(from[i], i);
     }
 
-    std::vector<std::vector<std::string>> texts;
-    texts.reserve(to.size());
-    for (TTableRow* row : to) {
-        const auto gridRow = gridRowOf.find(row);
-        const std::vector<std::string>& current =
-            gridRow == gridRowOf.end() ? kNoTexts : table.Grid.RowTexts(gridRow->second);
-        const auto splice = splices.find(row);
-        if (splice == splices.end()) {
-            texts.push_back(current);
-            continue;
-        }
-        const TSplice<std::string>& part = splice->second->Texts;
-        texts.push_back(Spliced(current, part.Front, part.Back, redo ? part.After : part.Before));
-        const TSplice<TTableCell*>& cells = splice->second->Cells;
-        row->Cells =
-            Spliced(row->Cells, cells.Front, cells.Back, redo ? cells.After : cells.Before);
-    }
+    // The rows' texts move into their new places; only the spliced parts are copied.
+    table.Grid.ArrangeDataRows(
+        [&](TGridData::TTextRows current) {
+            TGridData::TTextRows texts;
+            texts.reserve(to.size());
+            for (TTableRow* row : to) {
+                const auto index = fromIndex.find(row);
+                std::vector<std::string>& rowTexts =
+                    index == fromIndex.end()
+                        ? texts.emplace_back()
+                        : texts.emplace_back(std::move(current[index->second]));
+                const auto found = splices.find(row);
+                if (found != splices.end()) {
+                    splice(rowTexts, *found->second);
+                }
+            }
+            return texts;
+        },
+        colCount);
     // A row that leaves the table keeps its cells as they were when it left.
-    for (const TRowSplice& splice : layout.Splices) {
-        if (std::find(to.begin(), to.end(), splice.Row) == to.end()) {
-            const TSplice<TTableCell*>& cells = splice.Cells;
-            splice.Row->Cells = Spliced(splice.Row->Cells, cells.Front, cells.Back,
-                                        redo ? cells.After : cells.Before);
+    const std::unordered_set<const TTableRow*> staying(to.begin(), to.end());
+    for (const TRowSplice& row : layout.Splices) {
+        if (!staying.contains(row.Row)) {
+            SpliceInPlace(row.Row->Cells, row.Cells.Front, row.Cells.Back,
+                          redo ? row.Cells.After : row.Cells.Before);
         }
     }
-    for (const auto& [record, value] : redo ? layout.CameRecords : layout.LeftRecords) {
-        *record = value;
-    }
+    records();
     table.Model.RowList() = to;
-    table.Grid.ReplaceDataRows(std::move(texts),
-                               redo ? layout.ColCountAfter : layout.ColCountBefore);
 }
 
 TStepRecorder::TStepRecorder(TTableParts table, std::optional<TGridRect> scope)
-    : FTable(table),
+    : FTable{table.Grid, table.Model},
+      FMode(scope ? TMode::tmScoped : TMode::tmWhole),
       FScope(scope),
       FBefore(TViewPoint::Of(table.Grid)),
       FColCount(table.Grid.ColCount()),
@@ -232,12 +262,12 @@ TStepRecorder::TStepRecorder(TTableParts table, std::optional<TGridRect> scope)
         FScope->Bottom = std::min(FScope->Bottom, table.Grid.RowCount() - 1);
         for (int r = FScope->Top; r <= FScope->Bottom; ++r) {
             TTableRow* row = FRowList[r - 1];
-            TRowShot shot{row, row->Kind, row->ElementName, row->NewGroup, {}, {}};
+            TRowShot shot{row, row->Kind, row->ElementName, row->NewGroup};
             for (int c = FScope->Left; c <= FScope->Right; ++c) {
                 shot.Texts.push_back(table.Grid.Cells(c, r));
                 if (c >= 1) {
-                    shot.Cells.push_back(shot.Row->Cells[c - 1]);
-                    FValues.push_back(*shot.Row->Cells[c - 1]);
+                    shot.Cells.push_back(row->Cells[c - 1]);
+                    shot.Values.push_back(*row->Cells[c - 1]);
                 }
             }
             FRows.push_back(std::move(shot));
@@ -246,19 +276,78 @@ TStepRecorder::TStepRecorder(TTableParts table, std::optional<TGridRect> scope)
     }
     FRows.reserve(FRowList.size());
     for (std::size_t r = 0; r < FRowList.size(); ++r) {
-        FRows.push_back(Shoot(static_cast<int>(r), true));
-        for (TTableCell* cell : FRows.back().Cells) {
-            FValues.push_back(*cell);
+        FRows.push_back(Shoot(static_cast<int>(r), 0, FRowList[r]->Cells.size(), true));
+    }
+}
+
+TStepRecorder::TStepRecorder(TTableParts table)
+    : FTable{table.Grid, table.Model},
+      FMode(TMode::tmDeclared),
+      FBefore(TViewPoint::Of(table.Grid)),
+      FColCount(table.Grid.ColCount()),
+      FRowList(table.Model.RowList()) {}
+
+TTableParts TStepRecorder::Parts() {
+    return {FTable.Grid, FTable.Model, FMode == TMode::tmDeclared ? this : nullptr};
+}
+
+void TStepRecorder::Expect(const TChangeScope& scope) {
+    const auto widen = [&](int rowIndex, std::size_t lo, std::size_t hi, bool whole) {
+        if (rowIndex < 0 || rowIndex >= static_cast<int>(FRowList.size())) {
+            return;
+        }
+        const TTableRow* row = FRowList[rowIndex];
+        const std::size_t size = row->Cells.size();
+        lo = std::min(lo, size);
+        hi = std::min(std::max(hi, lo), size);
+        const auto [shot, fresh] = FShotOf.try_emplace(row, FRows.size());
+        if (fresh) {
+            FRows.push_back(Shoot(rowIndex, lo, hi, whole));
+            return;
+        }
+        // Nothing has changed yet, so a wider shot is taken afresh.
+        const TRowShot& taken = FRows[shot->second];
+        const bool wasWhole = taken.TextLo == 0;
+        FRows[shot->second] =
+            Shoot(rowIndex, std::min(lo, taken.CellLo),
+                  std::max(hi, taken.CellLo + taken.Cells.size()), whole || wasWhole);
+    };
+    for (int r = scope.FirstRow; r <= scope.LastRow; ++r) {
+        widen(r, scope.Front, static_cast<std::size_t>(scope.Front) + scope.Width, false);
+    }
+    for (int r : scope.LeavingRows) {
+        widen(r, 0, FRowList[r]->Cells.size(), true);
+    }
+    for (const TGridRect& area : scope.Areas) {
+        for (int r = area.Top; r <= area.Bottom; ++r) {
+            widen(r - 1, static_cast<std::size_t>(std::max(area.Left - 1, 0)),
+                  static_cast<std::size_t>(std::max(area.Right, 0)), false);
         }
     }
 }
 
-TStepRecorder::TRowShot TStepRecorder::Shoot(int rowIndex, bool withTexts) const {
-    TTableRow* row = FTable.Model.RowList()[rowIndex];
-    TRowShot shot{row, row->Kind, row->ElementName, row->NewGroup, row->Cells, {}};
-    if (withTexts) {
-        shot.Texts = FTable.Grid.RowTexts(rowIndex + 1);
+TStepRecorder::TRowShot TStepRecorder::Shoot(int rowIndex, std::size_t lo, std::size_t hi,
+                                             bool whole) const {
+    TTableRow* row = FRowList[rowIndex];
+    TRowShot shot{row, row->Kind, row->ElementName, row->NewGroup,
+                  static_cast<std::size_t>(rowIndex)};
+    const auto first = row->Cells.begin() + static_cast<std::ptrdiff_t>(lo);
+    const auto last = row->Cells.begin() + static_cast<std::ptrdiff_t>(hi);
+    shot.CellLo = lo;
+    shot.CellCount = row->Cells.size();
+    shot.Cells.assign(first, last);
+    shot.Values.reserve(shot.Cells.size());
+    for (const TTableCell* cell : shot.Cells) {
+        shot.Values.push_back(*cell);
     }
+    // The texts run one ahead of the cells: the fixed column, which follows the row's role, is
+    // taken only with the whole row.
+    const std::vector<std::string>& texts = FTable.Grid.RowTexts(rowIndex + 1);
+    shot.TextCount = texts.size();
+    shot.TextLo = whole ? 0 : std::min(lo + 1, texts.size());
+    const std::size_t textHi = whole ? texts.size() : std::min(hi + 1, texts.size());
+    shot.Texts.assign(texts.begin() + static_cast<std::ptrdiff_t>(shot.TextLo),
+                      texts.begin() + static_cast<std::ptrdiff_t>(std::max(textHi, shot.TextLo)));
     return shot;
 }
 
@@ -278,8 +367,8 @@ TTableStep TStepRecorder::Finish(TTableCommand command) {
     step.FAfter = TViewPoint::Of(FTable.Grid);
     const bool sameLayout =
         FTable.Grid.ColCount() == FColCount && FTable.Model.RowList() == FRowList;
-    if (!FScope) {
-        FinishWhole(step);
+    if (FMode != TMode::tmScoped) {
+        FinishLayout(step);
     } else if (sameLayout) {
         FinishScoped(step);
     } else {
@@ -291,81 +380,113 @@ TTableStep TStepRecorder::Finish(TTableCommand command) {
 
 void TStepRecorder::FinishScoped(TTableStep& step) const {
     const TGridRect& scope = *FScope;
-    std::size_t value = 0;
     for (const TRowShot& shot : FRows) {
         const int r = static_cast<int>(&shot - FRows.data()) + scope.Top;
         AddRoleChange(step, shot);
+        std::size_t value = 0;
         for (int c = scope.Left; c <= scope.Right; ++c) {
+            // The fixed column follows the row's role, which the step restores by itself.
+            if (c < 1) {
+                continue;
+            }
             const std::string& before = shot.Texts[c - scope.Left];
             const std::string& after = FTable.Grid.Cells(c, r);
-            // The fixed column follows the row's role, which the step restores by itself.
-            if (c >= 1 && before != after) {
+            if (before != after) {
                 step.FTexts.push_back({c, r, before, after});
             }
-            if (c >= 1) {
-                TTableCell* record = shot.Row->Cells[c - 1];
-                if (!SameRecord(FValues[value], *record)) {
-                    step.FRecords.push_back({record, FValues[value], *record});
-                }
-                ++value;
+            TTableCell* record = shot.Row->Cells[c - 1];
+            if (!SameRecord(shot.Values[value], *record)) {
+                step.FRecords.push_back({record, shot.Values[value], *record});
             }
+            ++value;
         }
     }
 }
 
-void TStepRecorder::FinishWhole(TTableStep& step) const {
+void TStepRecorder::FinishLayout(TTableStep& step) const {
     const std::vector<TTableRow*>& rowsAfter = FTable.Model.RowList();
-    TTableStep::TLayout layout{FColCount, FTable.Grid.ColCount(), FRowList, rowsAfter, {}, {}, {}};
-
+    TTableStep::TLayout layout{FColCount, FTable.Grid.ColCount(), {}, {}, {}, {}, {}};
+    // A table that kept its rows needs neither their lists nor a search for where each went.
+    layout.SameRows = FRowList == rowsAfter;
     std::unordered_map<const TTableRow*, std::size_t> afterIndex;
-    for (std::size_t i = 0; i < rowsAfter.size(); ++i) {
-        afterIndex.emplace(rowsAfter[i], i);
+    std::unordered_set<const TTableRow*> before;
+    if (!layout.SameRows) {
+        layout.RowsBefore = FRowList;
+        layout.RowsAfter = rowsAfter;
+        for (std::size_t i = 0; i < rowsAfter.size(); ++i) {
+            afterIndex.emplace(rowsAfter[i], i);
+        }
+        before.insert(FRowList.begin(), FRowList.end());
     }
-    std::unordered_map<const TTableRow*, std::size_t> beforeIndex;
-    std::size_t value = 0;
-    std::vector<std::size_t> firstValue(FRows.size());
-    for (std::size_t i = 0; i < FRows.size(); ++i) {
-        beforeIndex.emplace(FRows[i].Row, i);
-        firstValue[i] = value;
-        value += FRows[i].Cells.size();
-    }
+    const auto placeAfter = [&](const TRowShot& shot) -> std::optional<std::size_t> {
+        if (layout.SameRows) {
+            return shot.Index;
+        }
+        const auto found = afterIndex.find(shot.Row);
+        return found == afterIndex.end() ? std::nullopt : std::optional(found->second);
+    };
+    const auto unexpected = [] {
+        // The command changed what it did not say it would: its step could not take it back.
+        throw std::logic_error("a command changed a row beyond what it expected to change");
+    };
 
-    for (std::size_t i = 0; i < FRows.size(); ++i) {
-        const TRowShot& shot = FRows[i];
+    for (const TRowShot& shot : FRows) {
         AddRoleChange(step, shot);
-        const auto after = afterIndex.find(shot.Row);
-        const std::vector<TTableCell*>& cellsAfter = shot.Row->Cells;
-        const std::vector<std::string>& textsAfter =
-            after == afterIndex.end() ? kNoTexts
-                                      : FTable.Grid.RowTexts(static_cast<int>(after->second) + 1);
-        TTableStep::TRowSplice splice{shot.Row, {}, {}};
+        const std::optional<std::size_t> after = placeAfter(shot);
+        // What stayed behind the shot in the row is the same on both sides.
+        const std::size_t cellBack = shot.CellCount - shot.CellLo - shot.Cells.size();
+        const std::vector<TTableCell*>& cellsNow = shot.Row->Cells;
+        if (cellsNow.size() < shot.CellLo + cellBack) {
+            unexpected();
+        }
+        const std::vector<TTableCell*> cellsAfter(
+            cellsNow.begin() + static_cast<std::ptrdiff_t>(shot.CellLo),
+            cellsNow.end() - static_cast<std::ptrdiff_t>(cellBack));
+        TTableStep::TRowSplice splice{shot.Row, after.value_or(0), {}, {}};
         Splice(shot.Cells, cellsAfter, splice.Cells.Front, splice.Cells.Back, splice.Cells.Before,
                splice.Cells.After);
+        const std::size_t front = splice.Cells.Front;
+        const std::size_t back = splice.Cells.Back;
+        splice.Cells.Front += shot.CellLo;
+        splice.Cells.Back += cellBack;
         // A row that left the table takes its texts along; one that stayed splices them.
-        if (after == afterIndex.end()) {
+        if (!after) {
+            if (shot.TextLo != 0 || shot.Texts.size() != shot.TextCount) {
+                unexpected();
+            }
             splice.Texts.Before = shot.Texts;
         } else {
+            const std::vector<std::string>& textsNow =
+                FTable.Grid.RowTexts(static_cast<int>(*after) + 1);
+            const std::size_t textBack = shot.TextCount - shot.TextLo - shot.Texts.size();
+            if (textsNow.size() < shot.TextLo + textBack) {
+                unexpected();
+            }
+            const std::vector<std::string> textsAfter(
+                textsNow.begin() + static_cast<std::ptrdiff_t>(shot.TextLo),
+                textsNow.end() - static_cast<std::ptrdiff_t>(textBack));
             Splice(shot.Texts, textsAfter, splice.Texts.Front, splice.Texts.Back,
                    splice.Texts.Before, splice.Texts.After);
+            splice.Texts.Front += shot.TextLo;
+            splice.Texts.Back += textBack;
         }
         // Records that stayed in place may still have changed; those that moved are kept whole.
-        const std::size_t base = firstValue[i];
         const auto compare = [&](std::size_t k) {
             TTableCell* record = shot.Cells[k];
-            if (!SameRecord(FValues[base + k], *record)) {
-                step.FRecords.push_back({record, FValues[base + k], *record});
+            if (!SameRecord(shot.Values[k], *record)) {
+                step.FRecords.push_back({record, shot.Values[k], *record});
             }
         };
-        for (std::size_t k = 0; k < splice.Cells.Front; ++k) {
+        for (std::size_t k = 0; k < front; ++k) {
             compare(k);
         }
-        for (std::size_t k = 0; k < splice.Cells.Back; ++k) {
+        for (std::size_t k = 0; k < back; ++k) {
             compare(shot.Cells.size() - 1 - k);
         }
-        for (std::size_t k = splice.Cells.Front; k < shot.Cells.size() - splice.Cells.Back; ++k) {
-            layout.LeftRecords.emplace_back(shot.Cells[k], FValues[base + k]);
+        for (std::size_t k = front; k < shot.Cells.size() - back; ++k) {
+            layout.LeftRecords.emplace_back(shot.Cells[k], shot.Values[k]);
         }
-        for (std::size_t k = splice.Cells.Front; k < cellsAfter.size() - splice.Cells.Back; ++k) {
+        for (std::size_t k = front; k < cellsAfter.size() - back; ++k) {
             layout.CameRecords.emplace_back(cellsAfter[k], *cellsAfter[k]);
         }
         const bool changed = !splice.Cells.Before.empty() || !splice.Cells.After.empty() ||
@@ -375,12 +496,12 @@ void TStepRecorder::FinishWhole(TTableStep& step) const {
         }
     }
     // Rows that came into the table bring all of theirs.
-    for (std::size_t i = 0; i < rowsAfter.size(); ++i) {
+    for (std::size_t i = 0; i < rowsAfter.size() && !layout.SameRows; ++i) {
         TTableRow* row = rowsAfter[i];
-        if (beforeIndex.contains(row)) {
+        if (before.contains(row)) {
             continue;
         }
-        TTableStep::TRowSplice splice{row, {}, {}};
+        TTableStep::TRowSplice splice{row, 0, {}, {}};
         splice.Cells.After = row->Cells;
         splice.Texts.After = FTable.Grid.RowTexts(static_cast<int>(i) + 1);
         for (TTableCell* cell : row->Cells) {
@@ -389,8 +510,8 @@ void TStepRecorder::FinishWhole(TTableStep& step) const {
         layout.Splices.push_back(std::move(splice));
     }
 
-    const bool layoutChanged = layout.ColCountBefore != layout.ColCountAfter ||
-                               layout.RowsBefore != layout.RowsAfter || !layout.Splices.empty();
+    const bool layoutChanged = layout.ColCountBefore != layout.ColCountAfter || !layout.SameRows ||
+                               !layout.Splices.empty();
     if (layoutChanged) {
         step.FLayout = std::move(layout);
     }

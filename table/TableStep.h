@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "GridData.h"
@@ -78,18 +79,21 @@ private:
     };
     struct TRowSplice {
         TTableRow* Row;
+        std::size_t At = 0;  // the row's place while the table keeps its rows
         TSplice<TTableCell*> Cells;
         TSplice<std::string> Texts;  // grid texts, fixed column included
     };
     struct TLayout {
         int ColCountBefore;
         int ColCountAfter;
+        // Empty both when the table kept its rows (SameRows): only some rows' cells changed.
         std::vector<TTableRow*> RowsBefore;
         std::vector<TTableRow*> RowsAfter;
         std::vector<TRowSplice> Splices;
         // Records that left or came into the table, with their values on each side.
         std::vector<std::pair<TTableCell*, TTableCell>> LeftRecords;
         std::vector<std::pair<TTableCell*, TTableCell>> CameRecords;
+        bool SameRows = false;
     };
 
     void Apply(TTableParts table, bool redo) const;
@@ -106,38 +110,55 @@ private:
 
 // Watches one command: made before it runs, finished after it. A scope limits what is watched
 // to the rows and columns a property command can touch (grid coordinates, the fixed column
-// included when Left is 0); without one the whole table is watched.
-class TStepRecorder {
+// included when Left is 0); without one the whole table is watched. A structural command is
+// watched through Parts(): it says what it is about to change, and only that is kept, so its
+// step costs what it changes.
+class TStepRecorder : private TChangeWatch {
 public:
     TStepRecorder(TTableParts table, std::optional<TGridRect> scope);
+    // For a structural command run on Parts().
+    explicit TStepRecorder(TTableParts table);
     TStepRecorder(const TStepRecorder&) = delete;
     TStepRecorder& operator=(const TStepRecorder&) = delete;
 
+    // The parts to run the command on.
+    TTableParts Parts();
     TTableStep Finish(TTableCommand command);
 
 private:
+    enum class TMode : std::uint8_t { tmScoped, tmWhole, tmDeclared };
+    // A row as it was, within a range of its cells (and the texts one column to the right of
+    // them, the fixed column taken only with the whole row).
     struct TRowShot {
         TTableRow* Row;
         TRowKind Kind;
         std::string ElementName;
         bool NewGroup;
+        std::size_t Index = 0;  // the row's place in the table then
+        std::size_t CellLo = 0;
+        std::size_t CellCount = 0;  // the row's cells then
+        std::size_t TextLo = 0;
+        std::size_t TextCount = 0;  // the row's texts then
         std::vector<TTableCell*> Cells;
         std::vector<std::string> Texts;
+        std::vector<TTableCell> Values;  // the records' values, as Cells
     };
 
     // Adds the change of the shot row's role to the step, when it changed.
     static void AddRoleChange(TTableStep& step, const TRowShot& shot);
-    TRowShot Shoot(int rowIndex, bool withTexts) const;
+    void Expect(const TChangeScope& scope) override;
+    TRowShot Shoot(int rowIndex, std::size_t lo, std::size_t hi, bool whole) const;
     void FinishScoped(TTableStep& step) const;
-    void FinishWhole(TTableStep& step) const;
+    void FinishLayout(TTableStep& step) const;
 
     TTableParts FTable;
+    TMode FMode;
     std::optional<TGridRect> FScope;
     TViewPoint FBefore;
     int FColCount;
     std::vector<TTableRow*> FRowList;
-    // Whole table: every row; scoped: the rows of the scope.
+    // Whole table: every row; scoped: the rows of the scope; declared: the rows expected to
+    // change, found by FShotOf.
     std::vector<TRowShot> FRows;
-    // The records' values in FRows' order, cell by cell.
-    std::vector<TTableCell> FValues;
+    std::unordered_map<const TTableRow*, std::size_t> FShotOf;
 };

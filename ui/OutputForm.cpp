@@ -14,11 +14,12 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "MarkupView.h"
 #include "UiFonts.h"
 
 TOutputForm::TOutputForm(QWidget* parent)
     : QWidget(parent, Qt::Window),
-      mmSource(new QPlainTextEdit(this)),
+      mmSource(new TMarkupView(this)),
       btnCopyAll(new QPushButton(QStringLiteral("すべてコピー"), this)),
       btnClose(new QPushButton(QStringLiteral("閉じる"), this)) {
     setWindowTitle(QStringLiteral("結果"));
@@ -65,7 +66,7 @@ TOutputForm::TOutputForm(QWidget* parent)
 
 void TOutputForm::ShowText(const QString& text) {
     setWindowTitle(QStringLiteral("結果"));
-    mmSource->setPlainText(text);
+    mmSource->SetText(text);
     show();
     raise();
     activateWindow();
@@ -78,19 +79,19 @@ void TOutputForm::MarkOutOfDate(const QString& reason) {
 
 void TOutputForm::ReplaceText(const QString& text) {
     setWindowTitle(QStringLiteral("結果"));
-    if (mmSource->toPlainText() == text) {
+    if (mmSource->Text() == text) {
         return;
     }
     const int vertical = mmSource->verticalScrollBar()->value();
     const int horizontal = mmSource->horizontalScrollBar()->value();
-    mmSource->setPlainText(text);
+    mmSource->SetText(text);
     mmSource->verticalScrollBar()->setValue(vertical);
     mmSource->horizontalScrollBar()->setValue(horizontal);
 }
 
 void TOutputForm::Button2Click() {
     mmSource->selectAll();
-    QString text = mmSource->toPlainText();
+    QString text = mmSource->Text();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QApplication::clipboard()->setText(text);
 }

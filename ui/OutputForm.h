@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-class QPlainTextEdit;
+#include "MarkupView.h"
+
 class QPushButton;
 
 // The modeless window that shows the markup text. Created once and reused; closing hides it.
@@ -23,7 +24,7 @@ public:
     // "閉じる".
     void Button3Click();
 
-    QPlainTextEdit* mmSource;
+    TMarkupView* mmSource;
     QPushButton* btnCopyAll;
     QPushButton* btnClose;
 };

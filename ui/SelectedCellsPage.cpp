@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <string>
 
 #include "AttributeList.h"
 #include "AttributeListEditor.h"
@@ -20,6 +21,22 @@ constexpr const char* kWarningColor = "#9c4a00";
 
 QString Escaped(const std::string& text) {
     return QString::fromStdString(text).toHtmlEscaped();
+}
+
+// A screen reader reads a cell whole, but a label of millions of characters takes the window
+// seconds to lay out at each move: the page shows and describes the start of a longer text.
+constexpr std::size_t kShownTextBytes = 2000;
+
+std::string Shortened(std::string text) {
+    if (text.size() <= kShownTextBytes) {
+        return text;
+    }
+    std::size_t cut = kShownTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 sequence
+    }
+    text.resize(cut);
+    return text + "…";
 }
 
 }  // namespace
@@ -155,10 +172,10 @@ void TSelectedCellsPage::ShowAnnouncement(const TAnnouncement* announcement, boo
                     : Escaped(headers);
         html += QStringLiteral(" — ");
     }
-    html += Escaped(announcement->TextPart());
+    html += Escaped(Shortened(announcement->TextPart()));
     lblAnnouncement->setText(html);
     lblAnnouncement->setAccessibleDescription(
-        QString::fromStdString(announcement->Spoken(entering)));
+        QString::fromStdString(Shortened(announcement->Spoken(entering))));
 }
 
 void TSelectedCellsPage::ShowAnnouncementError(const QString& message) {

@@ -15,6 +15,7 @@
 
 #include "EscapedText.h"
 #include "Files.h"
+#include "MarkupFiles.h"
 #include "MarkupOutput.h"
 #include "RowRoles.h"
 #include "Stream.h"
@@ -758,4 +759,43 @@ TEST(Converter, ControlCharactersFromAFileAreEscaped) {
     const TRun converted = Convert({"--check", page});
     EXPECT_EQ(converted.err.find('\x1b'), std::string::npos) << converted.err;
     EXPECT_EQ(EscapeControls("a\tb\nc\x1b\x7f\xc2\x85\xc2\xa0"), "a\tb\nc\\x1B\\x7F\\u0085\xc2\xa0");
+}
+
+// Tables past the old pools of 300 rows and 1,000,000 cells: what the converter writes, the
+// converter and the window read back and write again to the same bytes (a converted 301-row
+// table once could not be opened at all).
+TEST(Converter, TablesPastTheOldPoolsComeBackFromTheirMarkup) {
+    struct TCase {
+        const char* name;
+        int rows;
+        const char* line;
+    };
+    const TCase cases[] = {
+        {"301 rows", 301, "東京,&<b>,42"},
+        {"a million rows", 1'000'000, "x"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (int r = 0; r < c.rows; ++r) {
+            text += c.line;
+            text += '\n';
+        }
+        const std::string csv = WriteTestFile("long.csv", text);
+        const fs::path first = TestRoot() / "long.html";
+        ASSERT_EQ(Convert({"--thead", "1", "--output", first.string(), csv}).code, 0);
+        const std::string written = Slurp(first);
+
+        const TRun again = Convert({first.string()});
+        EXPECT_EQ(again.code, 0) << again.err;
+        EXPECT_TRUE(again.out == written);
+
+        TTableDocument table;
+        EXPECT_EQ(LoadMarkupFile(table, first.string(), {" "}), "");
+        EXPECT_EQ(table.Grid().RowCount(), c.rows + 1);
+        EXPECT_EQ(table.Model().Row(0).Kind, TRowKind::rkThead);
+        const fs::path saved = TestRoot() / "saved.html";
+        TMarkupWriter().SaveMarkup(table, TOutputPreferences(), saved.string());
+        EXPECT_TRUE(Slurp(saved) == written);
+    }
 }

@@ -153,13 +153,11 @@ TEST_F(PourFixture, PouringTheTablesOwnTextsChangesNoByteOfItsMarkup) {
 
 TEST_F(PourFixture, ATableTooLargeIsRefusedWithTheTableUnchanged) {
     const Lines before = AllRowTexts(doc);
-    std::string wide;
-    for (int k = 0; k < 3334; ++k) {
-        wide += "x,";
-    }
-    const Lines tooManyCells(300, wide);
-    const Lines tooManyRows(301, "x");
-    for (const Lines* data : {&tooManyCells, &tooManyRows}) {
+    // 4,001 rows under a first row of 5,000 cells, in either order: one row past the ceiling.
+    Lines wideFirst(4'001, "x");
+    wideFirst.front() = std::string(4'999, ',') + "x";
+    Lines wideLast(wideFirst.rbegin(), wideFirst.rend());
+    for (const Lines* data : {&wideFirst, &wideLast}) {
         EXPECT_THROW(Pour(*data), ETableTooLarge);
         EXPECT_EQ(AllRowTexts(doc), before);
         EXPECT_EQ(AnchorAttributes(), (TAttributeLines{"class=n", "colspan=2", "rowspan=2"}));

@@ -41,7 +41,10 @@ TOutcome Streaming(TTableDocument& table, const TOutputPreferences& preferences)
 // replacing included.
 class TRandomTable {
 public:
-    explicit TRandomTable(unsigned seed) : FRandom(seed) {}
+    // With long texts, cells run to some hundred bytes of long plain runs between the pieces
+    // that need escaping, which the writer passes in bulk.
+    explicit TRandomTable(unsigned seed, bool longTexts = false)
+        : FRandom(seed), FLongTexts(longTexts) {}
 
     void Fill(TTableDocument& table) {
         const int rows = Between(1, 9);
@@ -121,14 +124,17 @@ private:
                                               "\n",
                                               "\xE3\x81\n",
                                               "x"};
+        static const char* const kRuns[] = {"x", "Pen and paper, 12 each", "0123456789abcdefghij"};
         std::string text;
-        for (int n = Between(0, 4); n > 0; --n) {
-            text += kPieces[Between(0, std::size(kPieces) - 1)];
+        for (int n = Between(0, FLongTexts ? 24 : 4); n > 0; --n) {
+            text += FLongTexts && Chance(2) ? kRuns[Between(0, std::size(kRuns) - 1)]
+                                            : kPieces[Between(0, std::size(kPieces) - 1)];
         }
         return text;
     }
 
     std::mt19937 FRandom;
+    bool FLongTexts;
 };
 
 }  // namespace
@@ -152,6 +158,20 @@ TEST(MarkupStreamTest, StreamingWriterGivesTheTreeChainsBytesAndErrors) {
     // Both outcomes must have been met often enough to mean something.
     EXPECT_GT(failures, 300);
     EXPECT_LT(failures, 2700);
+}
+
+// Long texts: the special bytes fall at every place of the runs the writer copies whole.
+TEST(MarkupStreamTest, StreamingWriterGivesTheTreeChainsBytesForLongTexts) {
+    for (unsigned seed = 1; seed <= 1000; ++seed) {
+        TRandomTable random(seed, true);
+        TTableDocument table;
+        random.Fill(table);
+        TOutputPreferences preferences = random.Preferences();
+        const TOutcome tree = TreeChain(table, preferences);
+        const TOutcome streamed = Streaming(table, preferences);
+        ASSERT_EQ(tree.Error, streamed.Error) << "seed " << seed;
+        ASSERT_EQ(tree.Bytes, streamed.Bytes) << "seed " << seed;
+    }
 }
 
 TEST(MarkupStreamTest, LineBreaksInCellsAreLineBreakElements) {

@@ -27,7 +27,8 @@ struct TTableState {
     TViewPoint View;
     std::string Markup;
 
-    static TTableState Of(const TTableDocument& doc) {
+    // Without markup for long tables, whose markup tells nothing the values do not.
+    static TTableState Of(const TTableDocument& doc, bool withMarkup = true) {
         TTableState state{doc.Content(), {}, {}, {}, TViewPoint::Of(doc.Grid()), {}};
         for (int r = 0; r < doc.Grid().RowCount(); ++r) {
             state.Texts.push_back(doc.Grid().RowTexts(r));
@@ -37,7 +38,9 @@ struct TTableState {
             state.Cells.emplace_back(row->Cells.begin(), row->Cells.end());
         }
         try {
-            state.Markup = TMarkupWriter().MarkupBytes(doc, TOutputPreferences());
+            if (withMarkup) {
+                state.Markup = TMarkupWriter().MarkupBytes(doc, TOutputPreferences());
+            }
         } catch (const EdomException& e) {
             state.Markup = e.what();
         }
@@ -350,14 +353,16 @@ TEST(TableHistory, AFailedCommandChangesNothing) {
         std::function<void(TTableDocument&)> command;
     };
     const TCase cases[] = {
-        {"a column with too few slots left",
+        {"a paste that would take the table past the ceiling",
          [](TTableDocument& d) {
-             // 300 rows of 3,333 cells leave 100 free slots: a column needs 300.
-             d.LoadTableText(std::vector<std::string>(300, std::string(3333, ',')),
-                             TDelimiterKind::dkComma);
-             d.SetCellText(5, 5, "x");
+             d.LoadTableText(std::vector<std::string>(2'000, "a"), TDelimiterKind::dkComma);
+             d.SetCellText(1, 5, "x");
          },
-         [](TTableDocument& d) { d.InsertCol(2); }},
+         [](TTableDocument& d) {
+             // 2,000 rows of 10,001 cells.
+             d.PasteTexts(1, 1,
+                          SplitLines({std::string(10'000, ',') + "x"}, TDelimiterKind::dkComma));
+         }},
         {"an unmerge that meets a span typed by hand half-way",
          [](TTableDocument& d) {
              MarkedUp(d);
@@ -396,4 +401,58 @@ TEST(TableHistory, AStepCostsWhatItChanged) {
     EXPECT_LT(history.Last().front().Cost(), 300u * 400u);
     EXPECT_TRUE(history.Undo());
     EXPECT_EQ(doc.Grid().ColCount(), colCount);
+}
+
+// Each structural command on a long table keeps only what it changed, and its step still takes
+// the table back exactly, records by identity, spans crossing the command included.
+TEST(TableHistory, StructuralStepsOnALongTableRestoreExactly) {
+    constexpr int kRows = 100'000;
+    TTableDocument doc;
+    std::vector<std::string> lines;
+    lines.reserve(kRows);
+    for (int r = 1; r <= kRows; ++r) {
+        lines.push_back(std::to_string(r) + ",b" + std::to_string(r) + ",c");
+    }
+    doc.LoadTableText(lines, TDelimiterKind::dkComma);
+    // A span across the middle rows and columns, and a row with a role below it.
+    doc.MergeCells({1, 49'999, 2, 50'002});
+    doc.SetCellsTh({3, 50'000, 3, 50'000}, true);
+    doc.ApplyRowKind(50'003, 50'003, TRowKind::rkThead);
+    THistory history(doc);
+    const TTableState before = TTableState::Of(doc, false);
+
+    struct TCase {
+        const char* name;
+        std::function<void(TTableDocument&)> command;
+    };
+    const TCase cases[] = {
+        {"insert a row inside the span", [](auto& d) { d.InsertRow(50'001); }},
+        {"insert a row at the top", [](auto& d) { d.InsertRow(1); }},
+        {"delete a row inside the span", [](auto& d) { d.DeleteRow(50'001); }},
+        {"delete the span's first row", [](auto& d) { d.DeleteRow(49'999); }},
+        {"insert a column inside the span", [](auto& d) { d.InsertCol(2); }},
+        {"delete a column of the span", [](auto& d) { d.DeleteCol(1); }},
+        {"insert a cell in a row of the span", [](auto& d) { d.InsertCell(2, 50'000); }},
+        {"delete a cell", [](auto& d) { d.DeleteCell(1, 7); }},
+        {"join a cell to its left", [](auto& d) { d.ConcatCell(3, 60'000); }},
+        {"insert a row below the last", [](auto& d) { d.InsertRowBelow(kRows); }},
+        {"insert a column right of the last", [](auto& d) { d.InsertColRight(3); }},
+        {"paste past the table's edge",
+         [](auto& d) {
+             d.PasteTexts(2, kRows - 1, SplitLines({"x,y,z", "u,v,w,t"}, TDelimiterKind::dkComma));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.command(doc);
+        ASSERT_TRUE(history.Close());
+        const TTableState after = TTableState::Of(doc, false);
+        ASSERT_TRUE(history.Undo());
+        EXPECT_TRUE(SameState(before, TTableState::Of(doc, false)));
+        ASSERT_TRUE(history.Redo());
+        EXPECT_TRUE(SameState(after, TTableState::Of(doc, false)));
+        ASSERT_TRUE(history.Undo());
+        EXPECT_TRUE(ModelCoversGrid(doc));
+    }
+    EXPECT_TRUE(SameState(before, TTableState::Of(doc, false)));
 }

@@ -93,6 +93,12 @@ TEST(Utf, ValidatesUtf8) {
          {"\x80", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x81", "\xEF\xBF", "\xFE"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(IsValidUtf8(bad));
+        // Behind ASCII runs of every length around the eight bytes passed at once.
+        for (std::size_t run = 1; run <= 20; ++run) {
+            EXPECT_FALSE(IsValidUtf8(std::string(run, 'a') + bad + "bcdefghijk")) << run;
+            EXPECT_TRUE(IsValidUtf8(std::string(run, 'a') + "\xE8\xA1\xA8" + std::string(run, 'b')))
+                << run;
+        }
     }
 }
 

@@ -148,10 +148,10 @@ TEST_F(RangeFixture, PasteLeavesCoveredCellsAndReportsTheirTexts) {
 
 TEST_F(RangeFixture, PasteTooLargeIsRefusedBeforeAnythingChanges) {
     Load({"a,b"});
-    TRows lines(TTableModel::kRowCapacity + 1, "x");
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\n";
+    // 2,000 rows of which the first is 10,001 cells wide: the grown table passes the ceiling.
+    std::string text = std::string(10'000, '\t') + "x\n";
+    for (int i = 1; i < 2'000; ++i) {
+        text += "x\n";
     }
     EXPECT_THROW(doc.PasteTexts(1, 1, SplitRangeText(text)), ETableTooLarge);
     EXPECT_EQ(AllRowTexts(doc), (TRows{"a|b"}));

@@ -96,30 +96,37 @@ TEST(TableDocument, RepeatedLoadsNeverExhaustThePools) {
     EXPECT_TRUE(GridAndModelAgree(doc));
 }
 
-TEST(TableDocument, TableAtTheLimitsLoads) {
+TEST(TableDocument, TablePastTheOldPoolsLoads) {
     TTableDocument doc;
-    std::vector<std::string> lines(300, std::string(3332, ','));  // 300 rows × 3,333 cells
+    // 301 rows × 3,334 cells: a row more than the old row pool, more cells than the old cell pool.
+    std::vector<std::string> lines(301, std::string(3333, ','));
     for (auto& line : lines) {
         line.insert(0, "x");
         line.push_back('y');
     }
     doc.LoadTableText(lines, TDelimiterKind::dkComma);
-    EXPECT_EQ(doc.Grid().RowCount(), 301);
-    EXPECT_EQ(doc.Grid().ColCount(), 3334);
+    EXPECT_EQ(doc.Grid().RowCount(), 302);
+    EXPECT_EQ(doc.Grid().ColCount(), 3335);
+    EXPECT_EQ(doc.Grid().Cells(3334, 301), "y");
     EXPECT_TRUE(GridAndModelAgree(doc));
 }
 
 TEST(TableDocument, TooLargeTableIsRefusedWithTheOldTableIntact) {
-    // Reading stops at the first row too many: a 1,000-row file was once said to have 301.
+    // Reading stops at the first row too many: a far larger file is never split whole first.
     struct Case {
         const char* name;
         std::vector<std::string> lines;
         const char* reached;
     };
+    // A first row of width fields, then rows of one field.
+    const auto wideThenNarrow = [](int width, int rows) {
+        std::vector<std::string> lines(rows, "a");
+        lines.front() = std::string(width - 1, ',') + "a";
+        return lines;
+    };
     const Case cases[] = {
-        {"TooManyRows", std::vector<std::string>(301, "a"), "少なくとも 301 行 × 1 列"},
-        {"FarTooManyRows", std::vector<std::string>(1000, "a,b"), "少なくとも 301 行 × 2 列"},
-        {"TooManyCells", std::vector<std::string>(2, std::string(500'001, ',')), "少なくとも 2 行"},
+        {"OneRowPastTheCeiling", wideThenNarrow(5'000, 4'001), "少なくとも 4001 行 × 5000 列"},
+        {"FarPastTheCeiling", wideThenNarrow(10'000, 100'000), "少なくとも 2001 行 × 10000 列"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,8 +138,7 @@ TEST(TableDocument, TooLargeTableIsRefusedWithTheOldTableIntact) {
             FAIL() << "no exception";
         } catch (const ETableTooLarge& e) {
             EXPECT_THAT(e.what(), HasSubstr(c.reached));
-            EXPECT_THAT(e.what(), HasSubstr("300 行"));
-            EXPECT_THAT(e.what(), HasSubstr("1,000,000"));
+            EXPECT_THAT(e.what(), HasSubstr("20,000,000"));
         }
         EXPECT_EQ(doc.Grid().Cells(1, 1), "keep");
         EXPECT_EQ(doc.Grid().ColCount(), 3);

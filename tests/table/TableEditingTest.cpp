@@ -246,40 +246,25 @@ TEST(TableEditingBeforeLoad, EveryCommandCreatesWhatItNeeds) {
     }
 }
 
-TEST_F(EditingFixture, RunningOutOfCellRecordsChangesNothing) {
-    // 297 rows × 3,367 columns use up the cell pool but one slot.
+TEST_F(EditingFixture, CommandsGoOnPastTheOldCellPool) {
+    // 297 rows × 3,367 columns took the old cell pool but one slot; nothing refuses them now.
     TRows lines(297, std::string(3367, ','));
     lines[0] = "a,b,c" + std::string(3365, ',');
     lines[1] = "d,e,f" + std::string(3365, ',');
     doc.LoadTableText(lines, TDelimiterKind::dkComma);
-    ASSERT_EQ(doc.Model().CellsUsed(), TTableModel::kCellCapacity - 1);
-    const TRows texts = AllRowTexts(doc);
-    const std::vector<TTableCell*> secondRow = doc.Model().Row(1).Cells;
-
-    for (auto command :
-         {+[](TTableDocument& d) { d.InsertCol(2); }, +[](TTableDocument& d) { d.InsertRow(2); }}) {
-        EXPECT_THROW(
-            {
-                try {
-                    command(doc);
-                } catch (const ERangeError& e) {
-                    EXPECT_STREQ(e.what(), "範囲チェックエラー");
-                    EXPECT_GT(e.Refused(), TTableModel::kCellCapacity);
-                    throw;
-                }
-            },
-            ERangeError);
-        EXPECT_EQ(AllRowTexts(doc), texts);
-        EXPECT_EQ(doc.Model().Row(1).Cells, secondRow);
-        EXPECT_EQ(doc.Model().RowList().size(), 297u);
-        EXPECT_TRUE(ModelCoversGrid(doc));
-    }
-    doc.InsertCell(1, 2);  // the last slot
-    EXPECT_EQ(RowTexts(doc, 2).substr(0, 6), "|d|e|f");
-    EXPECT_THROW(doc.DeleteCell(1, 2), ERangeError);
-    EXPECT_EQ(RowTexts(doc, 2).substr(0, 6), "|d|e|f");
-    doc.DeleteRow(3);  // takes nothing
-    EXPECT_EQ(doc.Grid().RowCount(), 297);
+    ASSERT_EQ(doc.Model().CellsUsed(), 297 * 3367);
+    doc.InsertCol(2);
+    doc.InsertRow(2);
+    EXPECT_EQ(RowTexts(doc, 1).substr(0, 6), "a||b|c");
+    EXPECT_EQ(RowTexts(doc, 3).substr(0, 6), "d||e|f");
+    doc.InsertCell(1, 3);
+    EXPECT_EQ(RowTexts(doc, 3).substr(0, 7), "|d||e|f");
+    doc.DeleteCell(1, 3);
+    EXPECT_EQ(RowTexts(doc, 3).substr(0, 6), "d||e|f");
+    doc.DeleteRow(2);
+    EXPECT_EQ(doc.Grid().RowCount(), 298);
+    EXPECT_EQ(doc.Grid().ColCount(), 3369);
+    EXPECT_TRUE(ModelCoversGrid(doc));
 }
 
 namespace {

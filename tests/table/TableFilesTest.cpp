@@ -118,15 +118,16 @@ TEST(TableFiles, FailedLoadsLeaveTheTableAsItWas) {
     };
     const std::string missing = (TestRoot() / "missing.csv").string();
     const std::string binary = WriteTestFile("binary.csv", "\x81\xFF\xFE\x80\x01\x02");
-    std::string tooManyRows;
-    for (int i = 0; i < 301; ++i) {
+    // 4,001 rows under a first row of 5,000 cells: one row past the ceiling.
+    std::string tooManyRows = std::string(4'999, ',') + "row\n";
+    for (int i = 0; i < 4'000; ++i) {
         tooManyRows += "row\n";
     }
     const Case cases[] = {
         {"Missing", missing,
          "ファイル " + missing + " は開けません (ファイルまたはフォルダーがありません)"},
         {"NotText", binary, "ファイル " + binary + " は UTF-8 でも Shift_JIS でもないため"},
-        {"TooLarge", WriteTestFile("large.csv", tooManyRows), "300 行まで"},
+        {"TooLarge", WriteTestFile("large.csv", tooManyRows), "20,000,000 個まで"},
         {"Utf16WithoutBom", WriteTestFile("utf16.csv", std::string("a\0,\0b\0\n\0c\0", 10)),
          "は UTF-8 でも Shift_JIS でもないため"},
     };

@@ -137,26 +137,49 @@ TEST_F(ModelFixture, CoveredCellKeepsItsProperties) {
     EXPECT_EQ(cell.Attributes, std::vector<std::string>{"class=x"});
 }
 
-TEST_F(ModelFixture, RowPoolExhaustionFailsAndKeepsFailing) {
-    Load(1, TTableModel::kRowCapacity);
-    EXPECT_EQ(model.RowsUsed(), 300);
-    try {
-        model.NewRow(0, 1);
-        FAIL() << "no exception";
-    } catch (const ERangeError& e) {
-        EXPECT_STREQ(e.what(), "範囲チェックエラー");
-        EXPECT_EQ(e.Refused(), 301);
-    }
-    EXPECT_THROW(model.NewRow(0, 1), ERangeError);
-    EXPECT_EQ(model.RowsUsed(), 302);
-    EXPECT_EQ(model.RowList().size(), 300u);
+TEST_F(ModelFixture, RowsHaveNoLimitOfTheirOwn) {
+    // 301 rows: one past the old row pool, which refused a converted 301-row table.
+    Load(1, 301);
+    EXPECT_EQ(model.RowsUsed(), 301);
+    model.NewRow(0, 1);
+    EXPECT_EQ(model.RowList().size(), 302u);
+    EXPECT_TRUE(model.EnsureCell(0, 1'000'000));
+    EXPECT_EQ(model.Row(0).Cells.size(), 1'000'001u);
 }
 
-TEST_F(ModelFixture, CellPoolExhaustionFails) {
-    Load(TTableModel::kCellCapacity / 250, 250);  // exactly every cell slot
-    EXPECT_EQ(model.CellsUsed(), TTableModel::kCellCapacity);
-    EXPECT_THROW(model.NewCell(0, 0), ERangeError);
-    EXPECT_THROW(model.EnsureCell(0, TTableModel::kCellCapacity), ERangeError);
+TEST(TableModelCeiling, RefusesMoreCellsThanTheCeiling) {
+    struct TCase {
+        const char* name;
+        long long rows;
+        long long cols;
+        bool fits;
+    };
+    const TCase cases[] = {
+        {"one column to the ceiling", 20'000'000, 1, true},
+        {"one row to the ceiling", 1, 20'000'000, true},
+        {"a rectangle to the ceiling", 4'000, 5'000, true},
+        {"one row past the ceiling", 4'001, 5'000, false},
+        {"one cell past the ceiling", 20'000'001, 1, false},
+        {"counts whose product overflows", 1LL << 40, 1LL << 40, false},
+        {"nothing counts as one cell", 0, 0, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TTableModel::Fits(c.rows, c.cols), c.fits);
+        if (c.fits) {
+            EXPECT_NO_THROW(TTableModel::CheckCapacity(c.rows, c.cols));
+            continue;
+        }
+        try {
+            TTableModel::CheckCapacity(c.rows, c.cols);
+            ADD_FAILURE() << "no exception";
+        } catch (const ETableTooLarge& e) {
+            EXPECT_THAT(e.what(), HasSubstr("表が大きすぎるため読み込めません（少なくとも " +
+                                            std::to_string(c.rows) + " 行 × " +
+                                            std::to_string(c.cols) + " 列）"));
+            EXPECT_THAT(e.what(), HasSubstr("20,000,000 個"));
+        }
+    }
 }
 
 TEST_F(ModelFixture, RestartEmptiesListAndPools) {

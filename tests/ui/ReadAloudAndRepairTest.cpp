@@ -134,6 +134,20 @@ TEST_F(ReadAloudFixture, ACellWithoutHeadersIsAWarningAndTheLabelIsReachable) {
     EXPECT_TRUE(label->focusPolicy() & Qt::TabFocus);
 }
 
+// A cell of a million characters once held the window for minutes as the label laid it out:
+// the page says the start of it.
+TEST_F(ReadAloudFixture, AHugeCellIsSaidByItsStart) {
+    Load({"見出し", std::string(1'000'000, 'x') + "end"});
+    Doc().ViewState().SetCurrent(1, 2);
+    emit form.gTable->SelectionMoved();
+    const QString heard = Heard();
+    EXPECT_TRUE(heard.startsWith(QStringLiteral("見出しなし — xxx")))
+        << heard.left(40).toStdString();
+    EXPECT_TRUE(heard.endsWith(QStringLiteral("x…")));
+    EXPECT_LE(heard.size(), 2001);
+    EXPECT_LE(form.tbsSelectedCells->lblAnnouncement->text().size(), 2200);
+}
+
 TEST_F(ReadAloudFixture, ThePreviewSaysItOnHover) {
     LoadSales();
     form.actPreview->trigger();

@@ -97,8 +97,13 @@ TEST_F(TRecoveryFixture, AnInterruptedRestoreIsNeverTriedAgain) {
 
 // A recovery file that cannot be read into the table is not kept for another silent try.
 TEST_F(TRecoveryFixture, ARestoreThatFailsAsksWhatToDoWithTheFile) {
-    std::string rows = "<body>\n<table>\n<tbody>\n";
-    for (int r = 0; r < 301; ++r) {
+    // 1,001 rows of 20,000 columns: past the model's ceiling.
+    std::string rows = "<body>\n<table>\n<tbody>\n<tr>";
+    for (int c = 0; c < 20; ++c) {
+        rows += "<td colspan=\"1000\">x</td>";
+    }
+    rows += "</tr>\n";
+    for (int r = 0; r < 1000; ++r) {
         rows += "<tr><td>x</td></tr>\n";
     }
     rows += "</tbody>\n</table>\n</body>\n";

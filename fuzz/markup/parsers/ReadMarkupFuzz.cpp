@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const TTableContent& content = read.Content;
     Check(content.ColCount >= 1);
-    Check(content.Rows.size() <= static_cast<std::size_t>(TTableModel::kRowCapacity));
+    Check(TTableModel::Fits(static_cast<long long>(content.Rows.size()), content.ColCount));
     for (std::size_t r = 0; r < content.Rows.size(); ++r) {
         const TTableRowContent& row = content.Rows[r];
         Check(static_cast<int>(row.Texts.size()) == content.ColCount);

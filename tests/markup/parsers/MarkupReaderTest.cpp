@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -415,17 +416,25 @@ TEST(MarkupReaderTest, OwnMarkupIsReadAsItStands) {
 }
 
 TEST(MarkupReaderTest, RefusesTablesTheModelCannotHold) {
-    std::string rows;
-    for (int r = 0; r <= TTableModel::kRowCapacity; ++r) {
-        rows += "<tr><td>x</td></tr>";
-    }
-    EXPECT_THROW(ReadMarkup("<table>" + rows + "</table>", " "), ETableTooLarge);
-    std::string wide = "<table><tr>";
-    for (int c = 0; c < 40; ++c) {
+    // 20 cells of the widest colspan make 20,000 columns; 1,001 rows of them pass the ceiling,
+    // whether the wide row comes first or last.
+    std::string wide = "<tr>";
+    for (int c = 0; c < 20; ++c) {
         wide += "<td colspan=\"1000\">x</td>";
     }
-    EXPECT_THROW(ReadMarkup(wide + "</tr>" + rows.substr(0, 30 * 19) + "</table>", " "),
-                 ETableTooLarge);
+    wide += "</tr>";
+    std::string narrow;
+    for (int r = 0; r < 1'000; ++r) {
+        narrow += "<tr><td>x</td></tr>";
+    }
+    for (const std::string& rows : {wide + narrow, narrow + wide}) {
+        try {
+            ReadMarkup("<table>" + rows + "</table>", " ");
+            ADD_FAILURE() << "no exception";
+        } catch (const ETableTooLarge& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("1001 行 × 20000 列"));
+        }
+    }
 }
 
 // Control characters XML does not allow, in a cell's text, still come back as they were.
