@@ -17,7 +17,7 @@ bool IsDataCell(const TGridData& grid, int col, int row) {
 
 // A command that would take the table past the ceiling is refused before anything changes: a
 // refusal half-way would leave records and texts out of step.
-void CheckGrowth(const TGridData& grid, long long rows, long long cols) {
+void CheckGrowth(long long rows, long long cols) {
     if (!TTableModel::Fits(rows, cols)) {
         throw ERangeError(rows * cols);
     }
@@ -146,7 +146,7 @@ bool InsertRow(TTableParts table, int gridRow) {
         return false;
     }
     const int dataCols = grid.ColCount() - 1;
-    CheckGrowth(grid, grid.RowCount(), dataCols);
+    CheckGrowth(grid.RowCount(), dataCols);
     std::vector<TSpan> widened;
     for (const TSpan& span : SpansIn(table, gridRow, gridRow)) {
         if (span.Area.Top < gridRow) {
@@ -173,7 +173,7 @@ bool InsertCol(TTableParts table, int gridCol) {
     if (!IsDataCell(grid, gridCol, 1)) {
         return false;
     }
-    CheckGrowth(grid, grid.RowCount() - 1, grid.ColCount());
+    CheckGrowth(grid.RowCount() - 1, grid.ColCount());
     std::vector<TSpan> widened;
     for (const TSpan& span : SpansIn(table, 1, grid.RowCount() - 1)) {
         if (span.Area.Left < gridCol && gridCol <= span.Area.Right) {
@@ -223,7 +223,7 @@ bool GrowTable(TTableParts table, int colCount, int rowCount) {
     if (cols == oldCols && rows == oldRows) {
         return false;
     }
-    CheckGrowth(grid, rows, cols);
+    CheckGrowth(rows, cols);
     if (cols > oldCols) {
         Expect(table, {0, static_cast<int>(oldRows) - 1, static_cast<int>(oldCols), 0, {}, {}});
     }
