@@ -1,5 +1,6 @@
 // The accessibility check finds what axe-core (in jsdom) and the Nu HTML checker find in the
-// tables it checks: every table finding of either, on a page written in the HTML profile, has
+// tables it checks (a corpus of marked-up tables and the other programs' tables the reader's
+// tests read): every table finding of either, on a page written in the HTML profile, has
 // a finding of the check at the same cell (or on its row, or in its table, where they name no
 // cell). Each checker starts once for the whole corpus.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "AccessibilityCheck.h"
 #include "MarkupOutput.h"
+#include "MarkupParser.h"
 #include "MarkupTableSupport.h"
 #include "TableDocument.h"
 #include "TestEnv.h"
@@ -242,17 +244,34 @@ TEST(CrossCheck, TheCheckFindsWhatAxeCoreAndTheNuCheckerFind) {
     TMarkupWriter writer;
     std::vector<TPage> pages;
     std::string pageList;
-    for (const TCorpusCase& c : Corpus()) {
-        TTableDocument table;
-        LoadHandRows(table, c.Rows);
+    const auto addPage = [&](const std::string& name, const TTableDocument& table) {
         TPage& page = pages.emplace_back();
-        page.Name = c.Name;
-        page.Path = (TestRoot() / (std::string(c.Name) + ".html")).string();
+        page.Name = name;
+        page.Path = (TestRoot() / (name + ".html")).string();
         page.Bytes = writer.DocumentBytes(table, preferences, page.Path);
         std::ofstream(page.Path, std::ios::binary) << page.Bytes;
         page.Tables = Places(LayoutTables(table.Grid(), table.Model(), preferences));
         page.Findings = CheckAccessibility(table.Grid(), table.Model(), preferences);
         pageList += " " + Quoted(page.Path);
+    };
+    for (const TCorpusCase& c : Corpus()) {
+        TTableDocument table;
+        LoadHandRows(table, c.Rows);
+        addPage(c.Name, table);
+    }
+    // The tables of other programs that the reader's tests read, cleaned and as they came.
+    const std::pair<const char*, bool> foreign[] = {
+        {"calc", false},     {"calc", true},  {"pandoc", false},    {"pandoc", true},
+        {"fragment", false}, {"sjis", false}, {"utf8-meta", false}, {"malformed", false}};
+    for (const auto& [file, keep] : foreign) {
+        std::ifstream in(std::string(QUILLET_TEST_DATA) + "/markup/" + file + ".html",
+                         std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        ASSERT_FALSE(bytes.str().empty()) << file;
+        TTableDocument table;
+        table.LoadContent(ReadParsedMarkup(ParseMarkup(bytes.str()), {" ", keep}).Content);
+        addPage(std::string("foreign-") + file + (keep ? "-kept" : ""), table);
     }
     const auto pageOf = [&](const std::string& path) -> TPage& {
         for (TPage& page : pages) {
@@ -316,6 +335,9 @@ TEST(CrossCheck, TheCheckFindsWhatAxeCoreAndTheNuCheckerFind) {
     for (const TPage& page : pages) {
         const bool sound = page.Name.starts_with("sound-");
         const bool ours = page.Name.starts_with("ours-");
+        if (page.Name.starts_with("foreign-")) {
+            continue;  // whatever the others find there, the check has found it too
+        }
         EXPECT_EQ(pagesWithFindings.count(page.Name) > 0, !sound && !ours) << page.Name;
         if (!sound) {
             EXPECT_FALSE(page.Findings.empty()) << page.Name;
