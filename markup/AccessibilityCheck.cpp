@@ -322,32 +322,30 @@ private:
                     continue;
                 }
             }
+            const std::string on = std::string(element);
+            TSeverity severity = TSeverity::svWarning;
+            std::string why;
             switch (AttributeStanding(profile, element, name)) {
                 case TAttributeStanding::asAllowed:
-                    break;
+                    continue;
                 case TAttributeStanding::asTransitional:
-                    Add(TSeverity::svWarning, col, row,
-                        quoted + "は XHTML 1.0 Strict の " + std::string(element) +
-                            " にはありません (保存する XHTML 文書は Strict です)。代わりに " +
-                            std::string(ObsoleteInHtml(element, name).value_or("CSS")) +
-                            " を使ってください。",
-                        "attribute-not-allowed");
+                    why = "は XHTML 1.0 Strict の " + on +
+                          " にはありません (保存する XHTML 文書は Strict です)。代わりに " +
+                          std::string(ObsoleteInHtml(element, name).value_or("CSS")) +
+                          " を使ってください。";
                     break;
                 case TAttributeStanding::asOtherProfile:
-                    Add(TSeverity::svWarning, col, row,
-                        quoted + "は XHTML 1.0 の " + std::string(element) +
-                            " にはありません。「設定」の「出力」でマークアップの言語を HTML に"
-                            "するか、「属性を削除」で消してください。",
-                        "attribute-not-allowed");
+                    why = "は XHTML 1.0 の " + on +
+                          " にはありません。「設定」の「出力」でマークアップの言語を HTML に"
+                          "するか、「属性を削除」で消してください。";
                     break;
                 case TAttributeStanding::asNotAllowed:
-                    Add(TSeverity::svError, col, row,
-                        quoted + "は " + std::string(element) +
-                            " に付けられません。つづりを確かめるか、「属性を削除」で消して"
-                            "ください。",
-                        "attribute-not-allowed");
+                    severity = TSeverity::svError;
+                    why = "は " + on +
+                          " に付けられません。つづりを確かめるか、「属性を削除」で消してください。";
                     break;
             }
+            Add(severity, col, row, quoted + why, "attribute-not-allowed");
         }
     }
 

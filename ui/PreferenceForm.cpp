@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -15,6 +16,26 @@
 #include "Convert.h"
 #include "FirstField.h"
 #include "ImeMode.h"
+
+namespace {
+
+// A labelled choice on its own line: the label is the box's buddy, and its caption without the
+// access key is the box's accessible name.
+void AddChoiceRow(QVBoxLayout& layout, QComboBox& box, const QString& caption,
+                  const QStringList& items, const QString& toolTip) {
+    box.addItems(items);
+    auto* label = new QLabel(caption);
+    label->setBuddy(&box);
+    box.setAccessibleName(QString(caption).remove(QRegularExpression(QStringLiteral("\\(&.\\)$"))));
+    box.setToolTip(toolTip);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(&box);
+    row->addStretch();
+    layout.addLayout(row);
+}
+
+}  // namespace
 
 TPreferenceForm::TPreferenceForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -76,34 +97,16 @@ TPreferenceForm::TPreferenceForm(QWidget* parent)
     pageLayout->addWidget(cbBasicTable);
     pageLayout->addWidget(cbHeadersIds);
 
-    cbProfile->addItem(QStringLiteral("XHTML 1.0"));
-    cbProfile->addItem(QStringLiteral("HTML"));
-    auto* profileLabel = new QLabel(QStringLiteral("マークアップの言語(&L)"));
-    profileLabel->setBuddy(cbProfile);
-    cbProfile->setAccessibleName(QStringLiteral("マークアップの言語"));
-    cbProfile->setToolTip(QStringLiteral(
-        "HTML にすると今の HTML の規格どおりに書きます: tfoot を最後に、summary を caption の中の"
-        " details に、廃止された属性 (align、width など) は書きません"));
-    auto* profileRow = new QHBoxLayout;
-    profileRow->addWidget(profileLabel);
-    profileRow->addWidget(cbProfile);
-    profileRow->addStretch();
-    pageLayout->addLayout(profileRow);
-
-    cbDocument->addItem(QStringLiteral("断片"));
-    cbDocument->addItem(QStringLiteral("XHTML 文書"));
-    cbDocument->addItem(QStringLiteral("HTML 文書"));
-    auto* documentLabel = new QLabel(QStringLiteral("保存するファイルの形(&D)"));
-    documentLabel->setBuddy(cbDocument);
-    cbDocument->setAccessibleName(QStringLiteral("保存するファイルの形"));
-    cbDocument->setToolTip(QStringLiteral(
-        "文書にすると、ブラウザーでそのまま開けるページ (文字コードと title 付き) を保存します。"
-        "表示とクリップボードへは常に断片です"));
-    auto* documentRow = new QHBoxLayout;
-    documentRow->addWidget(documentLabel);
-    documentRow->addWidget(cbDocument);
-    documentRow->addStretch();
-    pageLayout->addLayout(documentRow);
+    AddChoiceRow(*pageLayout, *cbProfile, QStringLiteral("マークアップの言語(&L)"),
+                 {QStringLiteral("XHTML 1.0"), QStringLiteral("HTML")},
+                 QStringLiteral("HTML にすると今の HTML の規格どおりに書きます: tfoot を最後に、"
+                                "summary を caption の中の details に、廃止された属性 (align、"
+                                "width など) は書きません"));
+    AddChoiceRow(
+        *pageLayout, *cbDocument, QStringLiteral("保存するファイルの形(&D)"),
+        {QStringLiteral("断片"), QStringLiteral("XHTML 文書"), QStringLiteral("HTML 文書")},
+        QStringLiteral("文書にすると、ブラウザーでそのまま開けるページ (文字コードと "
+                       "title 付き) を保存します。表示とクリップボードへは常に断片です"));
     pageLayout->addStretch();
 
     auto* pages = new QTabWidget;
