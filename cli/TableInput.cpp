@@ -215,7 +215,7 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
     TTableCell bodyCell;
     TTableCell headCell;
     headCell.Th = true;
-    headCell.Attributes.push_back("scope=col");
+    headCell.EditAttributes().push_back("scope=col");
     const std::vector<TTableCell*> bodyCells(columns, &bodyCell);
     const std::vector<TTableCell*> headCells(columns, &headCell);
 

@@ -210,7 +210,7 @@ void TCellAnnouncer::FormTableOf(int gridRow, const TOutputPreferences& preferen
     const TGridData& grid = FDocument.Grid();
     TTableLayout layout(preferences);
     for (int r = FFirstRow; r <= FLastRow; ++r) {
-        layout.AddRow(r, GridRowContent(grid, FDocument.Model(), r));
+        layout.AddGridRow(grid, FDocument.Model(), r);
     }
     ++FFormCount;
     const int width = grid.ColCount() - 1;

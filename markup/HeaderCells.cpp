@@ -92,8 +92,20 @@ TScopeState ParseScope(std::string_view value) {
 }
 
 TFormedTable::TFormedTable(const TMarkupTable& table) {
+    // Sized once: a table of a million cells would otherwise be copied as it grows.
+    std::size_t rows = 0;
+    std::size_t cells = 0;
+    for (const TMarkupGroup& group : table.Groups) {
+        rows += group.Rows.size();
+        for (const TMarkupRow& row : group.Rows) {
+            cells += row.Cells.size();
+        }
+    }
+    FSlots.reserve(rows);
+    FCells.reserve(cells);
     const auto processGroup = [this](const TMarkupGroup& group, bool rowGroup) {
         const int start = Height();
+        const std::size_t firstCell = FCells.size();
         for (const TMarkupRow& row : group.Rows) {
             ProcessRow(row);
         }
@@ -101,10 +113,10 @@ TFormedTable::TFormedTable(const TMarkupTable& table) {
             const int index = static_cast<int>(FRowGroups.size());
             FRowGroups.push_back(
                 {start, Height() - start, static_cast<int>(group.Rows.size()), group.Kind});
-            for (TFormedCell& cell : FCells) {
-                if (cell.Y >= start) {
-                    cell.RowGroup = index;
-                }
+            // The group's cells are the ones its rows added: cells of earlier groups all start
+            // above it.
+            for (std::size_t i = firstCell; i < FCells.size(); ++i) {
+                FCells[i].RowGroup = index;
             }
         }
         EndRowGroup();
@@ -244,6 +256,7 @@ void TFormedTable::ProcessRow(const TMarkupRow& row) {
     if (Height() == FCurrentY) {
         Slot(0, FCurrentY);
     }
+    FSlots[FCurrentY].reserve(std::max<std::size_t>(FWidth, row.Cells.size()));
     FRowGridRows[FCurrentY] = row.GridRow;
     GrowDownward();
     int x = 0;

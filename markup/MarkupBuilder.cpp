@@ -22,14 +22,14 @@ std::string RowText(const TGridData& grid, int gridRow) {
 void SetCellAttributes(const TTableCell& cell, TdomElement& element,
                        const TOutputPreferences& preferences) {
     const std::string elementName = Utf16ToUtf8(element.tagName());
-    for (const std::string& line : cell.Attributes) {
+    for (const std::string& line : cell.Attributes()) {
         const std::string_view name = AttributeLineName(line);
         if (!WritesAttribute(preferences, elementName, name)) {
             continue;
         }
         try {
             element.setAttribute(Utf8ToUtf16(name),
-                                 Utf8ToUtf16(AttributeValue(cell.Attributes, name)));
+                                 Utf8ToUtf16(AttributeValue(cell.Attributes(), name)));
         } catch (const EdomException& e) {
             throw EBadMarkupName(e.Code(), "属性名", std::string(name));
         }
@@ -193,9 +193,9 @@ private:
             if (cell.Em) {
                 holder = holder->appendChild(FDocument.createElement(u"em"))->asElement();
             }
-            if (!cell.Href.empty()) {
+            if (!cell.Href().empty()) {
                 TdomElement* link = FDocument.createElement(u"a");
-                link->setAttribute(u"href", Utf8ToUtf16(cell.Href));
+                link->setAttribute(u"href", Utf8ToUtf16(cell.Href()));
                 holder = holder->appendChild(link)->asElement();
             }
             const std::string& text = grid.Cells(c, r);

@@ -458,13 +458,13 @@ private:
         row.Cells.resize(1);
         for (std::string& line : AttributeLines(element, r, 0)) {
             const std::string_view name = AttributeLineName(line);
-            const TAttributeLines& current = row.Cells.back().Attributes;
+            const TAttributeLines& current = row.Cells.back().Attributes();
             if (FindAttribute(current, name) >= 0 &&
                 AttributeValue(current, name) != AttributeLineValue(line)) {
                 row.Cells.emplace_back();
                 row.Texts.emplace_back();
             }
-            row.Cells.back().Attributes.push_back(std::move(line));
+            row.Cells.back().EditAttributes().push_back(std::move(line));
         }
         FContent.ColCount = std::max(FContent.ColCount, static_cast<int>(row.Cells.size()));
     }
@@ -526,14 +526,14 @@ private:
             }
             return true;
         }
-        if (Named(element, "a") && cell.Href.empty()) {
+        if (Named(element, "a") && cell.Href().empty()) {
             bool hasHref = false;
             for (const auto& [name, value] : element.Attributes) {
                 if (Dropped(name, value)) {
                     continue;
                 }
                 if (!hasHref && SameAttributeName(name, "href") && !value.empty()) {
-                    cell.Href = value;
+                    cell.SetHref(value);
                     hasHref = true;
                 } else {
                     LeaveOut(row, col, "<a> の属性 " + name);
@@ -831,10 +831,10 @@ private:
         const int height = static_cast<int>(slots.size());
         TTableCell cell;
         cell.Th = Named(element, "th");
-        cell.Attributes = AttributeLines(element, r, c);
-        for (std::size_t k = 0; k < cell.Attributes.size(); ++k) {
-            const std::string_view name = AttributeLineName(cell.Attributes[k]);
-            if (AttributeValue(cell.Attributes, name) != AttributeLineValue(cell.Attributes[k])) {
+        cell.SetAttributes(AttributeLines(element, r, c));
+        for (std::size_t k = 0; k < cell.Attributes().size(); ++k) {
+            const std::string_view name = AttributeLineName(cell.Attributes()[k]);
+            if (AttributeValue(cell.Attributes(), name) != AttributeLineValue(cell.Attributes()[k])) {
                 LeaveOut(r, c,
                          "属性 " + std::string(name) +
                              " の値（大文字小文字だけ違う名前の値になります）");
@@ -853,19 +853,19 @@ private:
             for (const auto& [name, value] : element.Attributes) {
                 if (SameAttributeName(name, "style") &&
                     LowerAscii(value).find("mso-ignore:colspan") != std::string::npos) {
-                    const int index = FindAttribute(cell.Attributes, "colspan");
+                    const int index = FindAttribute(cell.Attributes(), "colspan");
                     if (index >= 0) {
                         overflow = static_cast<int>(std::clamp<long long>(
-                                       LeadingNumber(AttributeLineValue(cell.Attributes[index])), 1,
+                                       LeadingNumber(AttributeLineValue(cell.Attributes()[index])), 1,
                                        kMaxColSpan)) -
                                    1;
-                        cell.Attributes.erase(cell.Attributes.begin() + index);
+                        cell.EditAttributes().erase(cell.Attributes().begin() + index);
                     }
                 }
             }
         }
-        int width = TakeSpan(cell.Attributes, "colspan", kMaxColSpan, r, c);
-        int depth = TakeSpan(cell.Attributes, "rowspan", height - i, r, c);
+        int width = TakeSpan(cell.EditAttributes(), "colspan", kMaxColSpan, r, c);
+        int depth = TakeSpan(cell.EditAttributes(), "rowspan", height - i, r, c);
         // A span reaching into slots already claimed is cut at them.
         const auto taken = [&](int ri, std::size_t ci) {
             return ci < slots[ri].size() && slots[ri][ci].Taken;
@@ -889,9 +889,9 @@ private:
             LeaveOut(r, c,
                      "重なった結合（" + std::to_string(freeWidth) + " 列 × " +
                          std::to_string(freeDepth) + " 行に縮めました）");
-            SetAttribute(cell.Attributes, "colspan",
+            SetAttribute(cell.EditAttributes(), "colspan",
                          freeWidth > 1 ? std::to_string(freeWidth) : std::string());
-            SetAttribute(cell.Attributes, "rowspan",
+            SetAttribute(cell.EditAttributes(), "rowspan",
                          freeDepth > 1 ? std::to_string(freeDepth) : std::string());
             width = freeWidth;
             depth = freeDepth;

@@ -200,7 +200,7 @@ void CheckName(std::string_view name, const char* kind, int gridRow) {
 }
 
 void CheckAttributeNames(const TTableCell& cell, int gridRow) {
-    for (const std::string& line : cell.Attributes) {
+    for (const std::string& line : cell.Attributes()) {
         CheckName(AttributeLineName(line), "属性名", gridRow);
     }
 }
@@ -223,10 +223,10 @@ public:
     // The cell's attributes that the profile writes on the element.
     void SetCell(const TTableCell& cell, std::string_view element,
                  const TOutputPreferences& preferences) {
-        for (const std::string& line : cell.Attributes) {
+        for (const std::string& line : cell.Attributes()) {
             const std::string_view name = AttributeLineName(line);
             if (WritesAttribute(preferences, element, name)) {
-                Set(ValidUtf8(name), AttributeValue(cell.Attributes, name));
+                Set(ValidUtf8(name), AttributeValue(cell.Attributes(), name));
             }
         }
     }
@@ -485,7 +485,7 @@ void TMarkupStreamWriter::AppendAttributes(std::string& out, const TAttributeSet
 
 void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
                                      const TTableCell& cell) {
-    if (cell.Attributes.empty()) {
+    if (cell.Attributes().empty()) {
         out.append(cell.Th ? "<th>" : "<td>");
     } else {
         out.append(cell.Th ? "<th" : "<td");
@@ -497,14 +497,14 @@ void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
     if (cell.Em) {
         out += "<em>";
     }
-    if (!cell.Href.empty()) {
+    if (!cell.Href().empty()) {
         out += "<a href=";
-        AppendAttributeValue(out, cell.Href);
+        AppendAttributeValue(out, cell.Href());
         out += '>';
     }
     FReplaced += AppendEscaped(out, text.empty() ? std::string_view(FPreferences.EmptyCells) : text,
                                kCellTextEscapes);
-    if (!cell.Href.empty()) {
+    if (!cell.Href().empty()) {
         out += "</a>";
     }
     if (cell.Em) {

@@ -86,6 +86,8 @@ public:
 
     // row holds the texts and records of data columns 1 …
     void AddRow(int gridRow, const TTableRowContent& row);
+    // The same for grid row gridRow as the grid and the model hold it (GridRowContent).
+    void AddGridRow(const TGridData& grid, const TTableModel& model, int gridRow);
 
     const std::vector<TMarkupTable>& Tables() const { return FTables; }
     // The tables laid out, moved out of the layout.
@@ -96,6 +98,8 @@ public:
 
 private:
     TMarkupTable& CurrentTable(int gridRow);
+    template <typename Row>
+    void AddRowFrom(int gridRow, const Row& row);
 
     TOutputPreferences FPreferences;
     TRowKind FPrevious = TRowKind::rkBlock;

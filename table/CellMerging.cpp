@@ -30,7 +30,7 @@ int TakeSpan(TAttributeLines& lines, std::string_view name) {
 }  // namespace
 
 int SpanValue(const TTableCell& cell, std::string_view name) {
-    const std::string_view text = AttributeValue(cell.Attributes, name);
+    const std::string_view text = AttributeValue(cell.Attributes(), name);
     int value = 1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value > 1 ? value : 1;
@@ -38,9 +38,9 @@ int SpanValue(const TTableCell& cell, std::string_view name) {
 
 void SetSpan(TTableCell& anchor, std::string_view name, int value) {
     if (value > 1) {
-        SetAttribute(anchor.Attributes, name, std::to_string(value));
+        SetAttribute(anchor.EditAttributes(), name, std::to_string(value));
     } else {
-        DeleteAttribute(anchor.Attributes, name);
+        DeleteAttribute(anchor.EditAttributes(), name);
     }
 }
 
@@ -72,10 +72,10 @@ bool MergeCells(TTableParts table, const TGridRect& rect) {
     TTableModel& model = table.Model;
     TTableCell& anchor = model.Cell(top - 1, left - 1);
     if (left != right) {
-        SetAttribute(anchor.Attributes, "colspan", std::to_string(right - left + 1));
+        SetAttribute(anchor.EditAttributes(), "colspan", std::to_string(right - left + 1));
     }
     if (top != bottom) {
-        SetAttribute(anchor.Attributes, "rowspan", std::to_string(bottom - top + 1));
+        SetAttribute(anchor.EditAttributes(), "rowspan", std::to_string(bottom - top + 1));
     }
     for (int r = top; r <= bottom; ++r) {
         if (r > top) {
@@ -110,8 +110,8 @@ TGridRect UnmergeCells(TTableParts table, int gridCol, int gridRow) {
 
     // The walk ends at the anchor, which an earlier merge may have covered in turn.
     if (TTableCell* anchor = FindCell(table, x, y)) {
-        const long long height = TakeSpan(anchor->Attributes, "rowspan");
-        const long long width = TakeSpan(anchor->Attributes, "colspan");
+        const long long height = TakeSpan(anchor->EditAttributes(), "rowspan");
+        const long long width = TakeSpan(anchor->EditAttributes(), "colspan");
         // A span typed by hand, or left behind by deleted rows or columns, may reach past the
         // grid's edge: only the cells inside the grid are freed.
         const long long lastRow = std::min<long long>(y + height - 1, grid.RowCount() - 1);

@@ -59,7 +59,7 @@ void SetCellsEm(TTableParts table, const TGridRect& rect, bool em) {
 }
 
 void SetCellsHref(TTableParts table, const TGridRect& rect, const std::string& href) {
-    ChangeHeldCells(table, rect, [&href](TTableCell& cell) { cell.Href = href; });
+    ChangeHeldCells(table, rect, [&href](TTableCell& cell) { cell.SetHref(href); });
 }
 
 bool StoreCellAttributes(TTableParts table, const TGridRect& rect, int gridCol, int gridRow,
@@ -71,20 +71,20 @@ bool StoreCellAttributes(TTableParts table, const TGridRect& rect, int gridCol, 
     if (!cell) {
         return false;
     }
-    cell->Attributes = lines;
+    cell->SetAttributes(lines);
     return true;
 }
 
 void SetAttributeInCells(TTableParts table, const TGridRect& rect, std::string_view name,
                          std::string_view value) {
     ChangeHeldCells(table, rect,
-                    [&](TTableCell& cell) { SetAttribute(cell.Attributes, name, value); });
+                    [&](TTableCell& cell) { SetAttribute(cell.EditAttributes(), name, value); });
 }
 
 void SetScopeOfHeaderCells(TTableParts table, const TGridRect& rect, std::string_view scope) {
     ChangeHeldCells(table, rect, [&](TTableCell& cell) {
         if (cell.Th && cell.Cover == TCellCover::ccNone) {
-            SetAttribute(cell.Attributes, "scope", scope);
+            SetAttribute(cell.EditAttributes(), "scope", scope);
         }
     });
 }
@@ -96,7 +96,7 @@ std::vector<std::string> AttributeNamesInCells(const TTableDocument& table, cons
         if (!cell) {
             return;
         }
-        for (const std::string& line : cell->Attributes) {
+        for (const std::string& line : cell->Attributes()) {
             const std::string_view name = AttributeLineName(line);
             if (std::none_of(names.begin(), names.end(), [&](const std::string& seen) {
                     return SameAttributeName(seen, name);
@@ -112,6 +112,6 @@ void DeleteAttributesInCells(TTableParts table, const TGridRect& rect,
                              const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         ChangeHeldCells(table, rect,
-                        [&](TTableCell& cell) { DeleteAttribute(cell.Attributes, name); });
+                        [&](TTableCell& cell) { DeleteAttribute(cell.EditAttributes(), name); });
     }
 }

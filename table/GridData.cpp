@@ -73,10 +73,16 @@ void TGridData::LoadRows(std::vector<std::vector<std::string>> rows, int colCoun
         FRows.clear();
         FRows.reserve(std::max<std::size_t>(rows.size() + 1, MinCount));
         FRows.emplace_back(FColCount);
+        // Each row is made at its final size: the fields grew one by one as they were read,
+        // and a large table would keep that slack for as long as it is open.
         for (auto& fields : rows) {
-            fields.insert(fields.begin(), std::string());
-            fields.resize(FColCount);
-            FRows.push_back(std::move(fields));
+            std::vector<std::string>& row = FRows.emplace_back();
+            row.reserve(FColCount);
+            row.emplace_back();
+            const std::size_t kept = std::min<std::size_t>(fields.size(), FColCount - 1);
+            std::move(fields.begin(), fields.begin() + kept, std::back_inserter(row));
+            row.resize(FColCount);
+            std::vector<std::string>().swap(fields);
         }
         while (RowCount() < MinCount) {
             FRows.emplace_back(FColCount);
@@ -106,6 +112,7 @@ void TGridData::ArrangeDataRows(const std::function<TTextRows(TTextRows)>& arran
         FRows.front().resize(FColCount);
         for (auto& texts : rows) {
             texts.resize(FColCount);
+            texts.shrink_to_fit();
             FRows.push_back(std::move(texts));
         }
         while (RowCount() < MinCount) {

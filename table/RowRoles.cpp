@@ -37,7 +37,7 @@ void ApplyTheadRule(TTableParts table, int top, int bottom, bool scopeCol) {
             TTableCell& cell = model.Cell(r - 1, c - 1);
             cell.Th = true;
             if (scopeCol) {
-                SetAttribute(cell.Attributes, "scope", "col");
+                SetAttribute(cell.EditAttributes(), "scope", "col");
             }
         }
     }

@@ -50,7 +50,7 @@ std::vector<TSpan> SpansIn(TTableParts table, int top, int bottom) {
         for (int c = 1; c < grid.ColCount(); ++c) {
             TTableCell* cell = FindCell(table, c, r);
             // Only an anchor carries a span entry; the scan passes plain cells at once.
-            if (cell->Cover != TCellCover::ccNone || cell->Attributes.empty()) {
+            if (cell->Cover != TCellCover::ccNone || cell->Attributes().empty()) {
                 continue;
             }
             const int width = SpanValue(*cell, "colspan");

@@ -23,6 +23,67 @@ std::string Grouped(long long count) {
 
 }  // namespace
 
+namespace {
+
+const std::string kNoHref;
+const std::vector<std::string> kNoAttributes;
+
+}  // namespace
+
+TTableCell::TTableCell(const TTableCell& other)
+    : Th(other.Th),
+      Em(other.Em),
+      Cover(other.Cover),
+      FMore(other.FMore && (!other.FMore->Href.empty() || !other.FMore->Attributes.empty())
+                ? std::make_unique<TLinkAndAttributes>(*other.FMore)
+                : nullptr) {}
+
+TTableCell& TTableCell::operator=(const TTableCell& other) {
+    if (this != &other) {
+        TTableCell copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+const std::string& TTableCell::Href() const { return FMore ? FMore->Href : kNoHref; }
+
+void TTableCell::SetHref(std::string href) {
+    if (!FMore && href.empty()) {
+        return;
+    }
+    if (!FMore) {
+        FMore = std::make_unique<TLinkAndAttributes>();
+    }
+    FMore->Href = std::move(href);
+    DropEmpty();
+}
+
+const std::vector<std::string>& TTableCell::Attributes() const {
+    return FMore ? FMore->Attributes : kNoAttributes;
+}
+
+std::vector<std::string>& TTableCell::EditAttributes() {
+    if (!FMore) {
+        FMore = std::make_unique<TLinkAndAttributes>();
+    }
+    return FMore->Attributes;
+}
+
+void TTableCell::SetAttributes(std::vector<std::string> lines) {
+    if (!FMore && lines.empty()) {
+        return;
+    }
+    EditAttributes() = std::move(lines);
+    DropEmpty();
+}
+
+void TTableCell::DropEmpty() {
+    if (FMore && FMore->Href.empty() && FMore->Attributes.empty()) {
+        FMore.reset();
+    }
+}
+
 TTableModel::TTableModel(TGridData& grid) : FGrid(grid) {}
 
 void TTableModel::CheckCapacity(long long dataRows, long long dataCols) {
@@ -65,6 +126,7 @@ int TTableModel::NewRow(int index, int cellCount) {
         index = count;
         FRowList.push_back(&row);
     }
+    row.Cells.reserve(row.Cells.size() + std::max(cellCount, 0));
     for (int k = 0; k < cellCount; ++k) {
         NewCell(index, k);
     }

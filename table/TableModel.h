@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,22 +20,48 @@ constexpr bool IsGroupKind(TRowKind kind) {
     return kind == TRowKind::rkThead || kind == TRowKind::rkTfoot || kind == TRowKind::rkTbody;
 }
 
-// Everything about a cell except its text, which lives in the grid.
-struct TTableCell {
-    std::vector<std::string> Attributes;  // name=value lines, in markup order
+// Everything about a cell except its text, which lives in the grid. Most cells of a large
+// table have neither a link nor attributes, so those two are kept apart and only where given:
+// a record is 16 bytes, however the table is marked up.
+class TTableCell {
+public:
     bool Th = false;
     bool Em = false;
-    std::string Href;
     TCellCover Cover = TCellCover::ccNone;
+
+    TTableCell() = default;
+    TTableCell(const TTableCell& other);
+    TTableCell& operator=(const TTableCell& other);
+    TTableCell(TTableCell&&) noexcept = default;
+    TTableCell& operator=(TTableCell&&) noexcept = default;
+    ~TTableCell() = default;
+
+    const std::string& Href() const;
+    void SetHref(std::string href);
+    // name=value lines, in markup order
+    const std::vector<std::string>& Attributes() const;
+    std::vector<std::string>& EditAttributes();
+    void SetAttributes(std::vector<std::string> lines);
+
+private:
+    struct TLinkAndAttributes {
+        std::vector<std::string> Attributes;
+        std::string Href;
+    };
+    // Let go of once both are empty, so that a cleared cell costs no more than a fresh one.
+    void DropEmpty();
+
+    std::unique_ptr<TLinkAndAttributes> FMore;
 };
 
+// The small members come last, so that a row record takes 64 bytes.
 struct TTableRow {
-    TRowKind Kind = TRowKind::rkTbody;
     std::string ElementName;  // used only while Kind is rkBlock
+    std::vector<TTableCell*> Cells;
+    TRowKind Kind = TRowKind::rkTbody;
     // A tbody row that opens a group of its own even after tbody rows; thead and tfoot stay
     // one group each, so the flag means nothing on their rows.
     bool NewGroup = false;
-    std::vector<TTableCell*> Cells;
 };
 
 // The records behind the grid. Grid cell (c, r) with c, r ≥ 1 is Cell(r−1, c−1).

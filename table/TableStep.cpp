@@ -10,8 +10,8 @@ namespace {
 const std::vector<std::string> kNoTexts;
 
 bool SameRecord(const TTableCell& a, const TTableCell& b) {
-    return a.Th == b.Th && a.Em == b.Em && a.Cover == b.Cover && a.Href == b.Href &&
-           a.Attributes == b.Attributes;
+    return a.Th == b.Th && a.Em == b.Em && a.Cover == b.Cover && a.Href() == b.Href() &&
+           a.Attributes() == b.Attributes();
 }
 
 std::size_t CostOf(const std::string& text) {
@@ -19,8 +19,8 @@ std::size_t CostOf(const std::string& text) {
 }
 
 std::size_t CostOf(const TTableCell& cell) {
-    std::size_t cost = sizeof(TTableCell) + CostOf(cell.Href) - sizeof(std::string);
-    for (const std::string& attribute : cell.Attributes) {
+    std::size_t cost = sizeof(TTableCell) + CostOf(cell.Href()) - sizeof(std::string);
+    for (const std::string& attribute : cell.Attributes()) {
         cost += CostOf(attribute);
     }
     return cost;

@@ -374,7 +374,7 @@ void TMainForm::CreateLayout() {
     // th, em and links are seen in the grid, without the preview.
     gTable->TextMarks = [this](int col, int row) {
         const TTableCell* cell = FindCell(FDocument, col, row);
-        return cell ? TSCGTextMarks{cell->Th, cell->Em, !cell->Href.empty()} : TSCGTextMarks{};
+        return cell ? TSCGTextMarks{cell->Th, cell->Em, !cell->Href().empty()} : TSCGTextMarks{};
     };
     auto* gridColumn = new QVBoxLayout;
     gridColumn->setContentsMargins(0, 0, 0, 0);

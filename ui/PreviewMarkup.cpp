@@ -36,10 +36,10 @@ TTableContent WindowContent(const TTableDocument& table, const TGridRect& window
             const int c = window.Left + static_cast<int>(k);
             TTableCell& cell = row.Cells[k];
             if (cell.Cover == TCellCover::ccNone) {
-                CutSpan(cell.Attributes, "colspan", window.Right - c + 1);
-                CutSpan(cell.Attributes, "rowspan", window.Bottom - r + 1);
+                CutSpan(cell.EditAttributes(), "colspan", window.Right - c + 1);
+                CutSpan(cell.EditAttributes(), "rowspan", window.Bottom - r + 1);
             }
-            SetAttribute(cell.Attributes, "id",
+            SetAttribute(cell.EditAttributes(), "id",
                          std::string(kIdPrefix) + std::to_string(c) + "-" + std::to_string(r));
         }
     }

@@ -134,7 +134,7 @@ void TSelectedCellsPage::ShowCell(const TTableCell& cell) {
     btnUnspan->setEnabled(covered);
     // Only what differs is written: the panel is shown again after each of its own edits,
     // and rewriting an edit the user is typing in would move the cursor.
-    const TAttributeLines shownLines = covered ? TAttributeLines{} : cell.Attributes;
+    const TAttributeLines shownLines = covered ? TAttributeLines{} : cell.Attributes();
     if (lAttributes->Lines() != shownLines) {
         lAttributes->SetLines(shownLines);
     }
@@ -144,12 +144,12 @@ void TSelectedCellsPage::ShowCell(const TTableCell& cell) {
         // A value of another spelling shows as the one it means; one that means none of these
         // shows as none (the check names it).
         const QString scope =
-            QString::fromStdString(std::string(AttributeValue(cell.Attributes, "scope"))).toLower();
+            QString::fromStdString(std::string(AttributeValue(cell.Attributes(), "scope"))).toLower();
         const int index = cbScope->findData(scope);
         cbScope->setCurrentIndex(index < 0 ? 0 : index);
         cbTh->setChecked(cell.Th);
         cbEm->setChecked(cell.Em);
-        const QString href = QString::fromStdString(cell.Href);
+        const QString href = QString::fromStdString(cell.Href());
         if (leHref->text() != href) {
             leHref->setText(href);
         }

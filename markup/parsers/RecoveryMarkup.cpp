@@ -37,26 +37,25 @@ void CarryBadNames(TTableContent& content) {
     for (std::size_t r = 0; r < content.Rows.size(); ++r) {
         TTableRowContent& row = content.Rows[r];
         for (TTableCell& cell : row.Cells) {
-            for (std::size_t k = 0; k < cell.Attributes.size(); ++k) {
-                std::string& line = cell.Attributes[k];
+            for (std::size_t k = 0; k < cell.Attributes().size(); ++k) {
+                std::string& line = cell.EditAttributes()[k];
                 if (!IsName(AttributeLineName(line))) {
                     line = std::string(kAttributeCarrier) + std::to_string(k) + "=" + line;
                 }
             }
         }
         if (row.Kind == TRowKind::rkBlock && !IsName(row.ElementName) && !row.Cells.empty()) {
-            auto& lines = row.Cells.front().Attributes;
+            auto& lines = row.Cells.front().EditAttributes();
             lines.insert(lines.begin(), std::string(kElementCarrier) + "=" + row.ElementName);
             row.ElementName = "div";
         }
         // Covered cells are not written: the place rides on the first cell that is.
         for (TTableCell& cell : row.Cells) {
             if (cell.Cover == TCellCover::ccNone) {
-                cell.Attributes.insert(cell.Attributes.begin(),
-                                       std::string(kRowCarrier) + "=" + std::to_string(r));
+                auto& lines = cell.EditAttributes();
+                lines.insert(lines.begin(), std::string(kRowCarrier) + "=" + std::to_string(r));
                 if (row.NewGroup) {
-                    cell.Attributes.insert(cell.Attributes.begin() + 1,
-                                           std::string(kGroupCarrier) + "=1");
+                    lines.insert(lines.begin() + 1, std::string(kGroupCarrier) + "=1");
                 }
                 break;
             }
@@ -71,7 +70,11 @@ void PutBackNames(TTableContent& content) {
     for (TTableRowContent& row : content.Rows) {
         place += 0.001;
         for (TTableCell& cell : row.Cells) {
-            for (auto line = cell.Attributes.begin(); line != cell.Attributes.end();) {
+            if (cell.Attributes().empty()) {
+                continue;
+            }
+            auto& lines = cell.EditAttributes();
+            for (auto line = lines.begin(); line != lines.end();) {
                 const std::string_view name = AttributeLineName(*line);
                 const std::string_view value = AttributeLineValue(*line);
                 long long at = 0;
@@ -80,23 +83,26 @@ void PutBackNames(TTableContent& content) {
                         std::errc()) {
                     place = static_cast<double>(at);
                     row.NewGroup = false;  // the carrier below says it, whatever the markup says
-                    line = cell.Attributes.erase(line);
+                    line = lines.erase(line);
                     continue;
                 }
                 if (name == kGroupCarrier) {
                     row.NewGroup = true;
-                    line = cell.Attributes.erase(line);
+                    line = lines.erase(line);
                     continue;
                 }
                 if (name == kElementCarrier && row.Kind == TRowKind::rkBlock) {
                     row.ElementName = std::string(value);
-                    line = cell.Attributes.erase(line);
+                    line = lines.erase(line);
                     continue;
                 }
                 if (name.starts_with(kAttributeCarrier)) {
                     *line = std::string(value);
                 }
                 ++line;
+            }
+            if (lines.empty()) {
+                cell.SetAttributes({});
             }
         }
         places.emplace_back(place, places.size());

@@ -48,7 +48,7 @@ struct PourFixture : ::testing::Test {
     }
     TAttributeLines AnchorAttributes() const {
         const TTableCell* anchor = FindCell(doc, 2, 2);
-        return anchor ? anchor->Attributes : TAttributeLines{};
+        return anchor ? anchor->Attributes() : TAttributeLines{};
     }
 };
 
@@ -126,9 +126,9 @@ TEST_F(PourFixture, TextsReplaceTextsWhileTheLayoutFollowsTheDataSize) {
 TEST_F(PourFixture, PositionsKeepTheirMarkingsAndNewCellsAreFresh) {
     Pour({"H1,H2,H3,H4", "1", "2", "3"});
     EXPECT_TRUE(FindCell(doc, 1, 1)->Th);
-    EXPECT_EQ(FindCell(doc, 1, 1)->Attributes, TAttributeLines{"scope=col"});
+    EXPECT_EQ(FindCell(doc, 1, 1)->Attributes(), TAttributeLines{"scope=col"});
     EXPECT_TRUE(FindCell(doc, 1, 2)->Em);
-    EXPECT_EQ(FindCell(doc, 1, 3)->Href, "x.html");
+    EXPECT_EQ(FindCell(doc, 1, 3)->Href(), "x.html");
     EXPECT_EQ(doc.Grid().Cells(0, 1), "thead");
     EXPECT_EQ(doc.Grid().Cells(0, 4), "tfoot");
     for (const auto& [col, row] : {std::pair{4, 1}, {1, 4}, {2, 4}}) {
@@ -136,7 +136,7 @@ TEST_F(PourFixture, PositionsKeepTheirMarkingsAndNewCellsAreFresh) {
         const TTableCell* cell = FindCell(doc, col, row);
         ASSERT_NE(cell, nullptr);
         EXPECT_FALSE(cell->Th);
-        EXPECT_TRUE(cell->Attributes.empty());
+        EXPECT_TRUE(cell->Attributes().empty());
         EXPECT_EQ(cell->Cover, TCellCover::ccNone);
     }
 }

@@ -70,10 +70,10 @@ TEST_F(BuilderFixture, WorkedExample) {
            TRowKind::rkTfoot});
     for (int c = 1; c <= 2; ++c) {
         Cell(c, 2).Th = true;
-        Cell(c, 2).Attributes = {"scope=col"};
+        Cell(c, 2).SetAttributes({"scope=col"});
     }
     Cell(1, 4).Em = true;
-    Cell(1, 4).Href = "ink.html";
+    Cell(1, 4).SetHref("ink.html");
     EXPECT_EQ(Markup(),
               "<table><caption>Prices 2005</caption>"
               "<thead><tr><th scope=\"col\">Item</th><th scope=\"col\">Yen</th></tr></thead>"
@@ -160,9 +160,9 @@ TEST_F(BuilderFixture, RowRolesDecideTablesAndGroups) {
 TEST_F(BuilderFixture, CoveredCellsProduceNothingButCountInRowTexts) {
     Load({"Title,→,→", "a,→,b", "→,→,→"});
     Kinds({TRowKind::rkCaption});
-    Cell(1, 1).Attributes = {"colspan=3"};
+    Cell(1, 1).SetAttributes({"colspan=3"});
     Cell(2, 1).Cover = Cell(3, 1).Cover = TCellCover::ccLeft;
-    Cell(1, 2).Attributes = {"colspan=2"};
+    Cell(1, 2).SetAttributes({"colspan=2"});
     Cell(2, 2).Cover = TCellCover::ccLeft;
     for (int c = 1; c <= 3; ++c) {
         Cell(c, 3).Cover = TCellCover::ccAbove;
@@ -184,7 +184,7 @@ TEST_F(BuilderFixture, EmptyCellFillerAndBlanks) {
 
 TEST_F(BuilderFixture, AttributesInListOrderWithTheFirstValueOfTheName) {
     Load({"x"});
-    Cell(1, 1).Attributes = {"class=a", "id=i", "CLASS=b", "lang=ja"};
+    Cell(1, 1).SetAttributes({"class=a", "id=i", "CLASS=b", "lang=ja"});
     EXPECT_EQ(Markup(),
               "<table><tbody><tr><td class=\"a\" id=\"i\" CLASS=\"a\" lang=\"ja\">x</td></tr>"
               "</tbody></table>");
@@ -194,8 +194,8 @@ TEST_F(BuilderFixture, BlockRowTakesAttributesOfAllCellsFirstPlaceLastValue) {
     Load({"a,,b"});
     Kinds({TRowKind::rkBlock});
     Row(1).ElementName = "段落";
-    Cell(1, 1).Attributes = {"class=one", "id=x"};
-    Cell(3, 1).Attributes = {"class=two"};
+    Cell(1, 1).SetAttributes({"class=one", "id=x"});
+    Cell(3, 1).SetAttributes({"class=two"});
     EXPECT_EQ(Markup(), "<段落 class=\"two\" id=\"x\">a b</段落>");
 }
 
@@ -216,7 +216,7 @@ TEST_F(BuilderFixture, BadNamesStopTheBuild) {
         Load({"x"});
         Row(1).Kind = TRowKind::rkBlock;
         Row(1).ElementName = c.element;
-        Cell(1, 1).Attributes = c.attributes;
+        Cell(1, 1).SetAttributes(c.attributes);
         table.LoadContent(content);
         edited = false;
         try {
@@ -239,7 +239,7 @@ TEST_F(BuilderFixture, BeforeAnyLoadTheOneCellIsATable) {
 
 TEST_F(BuilderFixture, EscapesAndJapaneseText) {
     Load({"\"<a&b>\",東京"});
-    Cell(2, 1).Href = "x?a=1&b=\"2\"";
+    Cell(2, 1).SetHref("x?a=1&b=\"2\"");
     EXPECT_EQ(Markup(),
               "<table><tbody><tr><td>&lt;a&amp;b&gt;</td>"
               "<td><a href=\"x?a=1&amp;b=&#34;2&#34;\">東京</a></td></tr></tbody></table>");
@@ -316,7 +316,7 @@ struct HeadersIdsFixture : BuilderFixture {
         table.MergeCells({1, firstRow, 1, firstRow + 1});
         table.MergeCells({2, firstRow, 3, firstRow});
         Cell(1, firstRow + 2).Th = true;
-        Cell(1, firstRow + 2).Attributes = {"scope=row"};
+        Cell(1, firstRow + 2).SetAttributes({"scope=row"});
     }
 };
 
@@ -349,9 +349,9 @@ TEST_F(HeadersIdsFixture, SimpleTableStaysAsItIs) {
 TEST_F(HeadersIdsFixture, HandSetAttributesWinAndIdsStayUnique) {
     LoadSalesTable(2);
     // The block row before the table already uses the id the first header would get.
-    Cell(1, 1).Attributes = {"id=t1r2c1"};
-    Cell(2, 2).Attributes.push_back("id=sales");
-    Cell(3, 4).Attributes = {"headers=sales"};
+    Cell(1, 1).SetAttributes({"id=t1r2c1"});
+    Cell(2, 2).EditAttributes().push_back("id=sales");
+    Cell(3, 4).SetAttributes({"headers=sales"});
     preferences.HeadersIds = true;
     const std::string markup = Markup();
     EXPECT_THAT(markup, HasSubstr("<th scope=\"col\" rowspan=\"2\" id=\"t1r2c1-2\">Region</th>"));

@@ -43,9 +43,9 @@ TTableRowContent Row(const std::string& spec) {
             std::size_t from = 0;
             for (std::size_t semi; (semi = attributes.find(';', from)) != std::string::npos;
                  from = semi + 1) {
-                cell.Attributes.push_back(attributes.substr(from, semi - from));
+                cell.EditAttributes().push_back(attributes.substr(from, semi - from));
             }
-            cell.Attributes.push_back(attributes.substr(from));
+            cell.EditAttributes().push_back(attributes.substr(from));
         }
         row.Texts.push_back(text);
         row.Cells.push_back(cell);

@@ -61,11 +61,11 @@ public:
                 TTableCell& cell = row.Cells.emplace_back();
                 cell.Th = Chance(3);
                 cell.Em = Chance(4);
-                cell.Href = Chance(4) ? Text() : "";
+                cell.SetHref(Chance(4) ? Text() : "");
                 cell.Cover =
                     Chance(5) ? static_cast<TCellCover>(Between(1, 2)) : TCellCover::ccNone;
                 for (int n = Between(0, 3); n > 0; --n) {
-                    cell.Attributes.push_back(
+                    cell.EditAttributes().push_back(
                         Pick({"class=a", "CLASS=b", "scope=col", "colspan=2", "id=\"x&y<\"",
                               "title=\x0B", "data-x=1", "名前=値", "lang=ja", "novalue",
                               "bad name=1", "=1", "title=a\tb\nc\rd", "ALIGN=left",

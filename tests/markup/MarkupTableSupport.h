@@ -112,7 +112,7 @@ inline void LoadHandRows(TTableDocument& doc, const std::vector<THandRow>& rows)
             const TMarkupCell parsed = ParseHandCell(spec, gridCol);
             cell.Th = parsed.Th;
             cell.Em = parsed.Em;
-            cell.Attributes = parsed.Attributes;
+            cell.SetAttributes(parsed.Attributes);
             row.Texts.push_back(parsed.Text);
         }
     }

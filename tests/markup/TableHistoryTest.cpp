@@ -49,7 +49,7 @@ struct TTableState {
 };
 
 bool SameCell(const TTableCell& a, const TTableCell& b) {
-    return a.Attributes == b.Attributes && a.Th == b.Th && a.Em == b.Em && a.Href == b.Href &&
+    return a.Attributes() == b.Attributes() && a.Th == b.Th && a.Em == b.Em && a.Href() == b.Href() &&
            a.Cover == b.Cover;
 }
 

@@ -22,7 +22,7 @@ struct MergingFixture : ::testing::Test {
                           TDelimiterKind::dkComma);
     }
     const TTableCell& Cell(int col, int row) const { return *FindCell(doc, col, row); }
-    const TAttributeLines& Attributes(int col, int row) const { return Cell(col, row).Attributes; }
+    const TAttributeLines& Attributes(int col, int row) const { return Cell(col, row).Attributes(); }
     void SetAttributes(int col, int row, const TAttributeLines& lines) {
         SetCellAttributes(doc, col, row, lines);
     }
@@ -109,12 +109,12 @@ TEST_F(MergingFixture, CoveredCellsKeepTheirProperties) {
     SetAttributes(2, 1, {"class=k"});
     doc.MergeCells({1, 1, 2, 1});
     EXPECT_TRUE(Cell(2, 1).Th);
-    EXPECT_EQ(Cell(2, 1).Href, "x.html");
+    EXPECT_EQ(Cell(2, 1).Href(), "x.html");
     doc.UnmergeCells(2, 1);
     EXPECT_EQ(RowTexts(doc, 1), "a1||c1|d1");
     EXPECT_TRUE(Cell(2, 1).Th);
     EXPECT_TRUE(Cell(2, 1).Em);
-    EXPECT_EQ(Cell(2, 1).Href, "x.html");
+    EXPECT_EQ(Cell(2, 1).Href(), "x.html");
     EXPECT_EQ(Attributes(2, 1), TAttributeLines{"class=k"});
 }
 

@@ -55,10 +55,10 @@ TEST_F(PropertiesFixture, PropertyEditsWriteTheWholeRectangleCoveredCellsInclude
 
     for (const char* typed : {"h", "ht", "http://x/"}) {
         doc.SetCellsHref({1, 2, 3, 3}, typed);
-        EXPECT_EQ(Cell(1, 2).Href, typed);
-        EXPECT_EQ(Cell(3, 2).Href, typed);  // covered
-        EXPECT_EQ(Cell(3, 3).Href, typed);
-        EXPECT_EQ(Cell(3, 1).Href, "");
+        EXPECT_EQ(Cell(1, 2).Href(), typed);
+        EXPECT_EQ(Cell(3, 2).Href(), typed);  // covered
+        EXPECT_EQ(Cell(3, 3).Href(), typed);
+        EXPECT_EQ(Cell(3, 1).Href(), "");
     }
 }
 
@@ -72,8 +72,8 @@ TEST(CellPropertiesBeforeLoad, TheOneCellOfAnEmptyWindowTakesEveryEdit) {
     doc.SetAttributeInCells({1, 1, 1, 1}, "class", "x");
     const TTableCell& cell = *FindCell(doc, 1, 1);
     EXPECT_TRUE(cell.Th);
-    EXPECT_EQ(cell.Href, "x");
-    EXPECT_EQ(cell.Attributes, TLines{"class=x"});
+    EXPECT_EQ(cell.Href(), "x");
+    EXPECT_EQ(cell.Attributes(), TLines{"class=x"});
     EXPECT_TRUE(ModelCoversGrid(doc));
     EXPECT_EQ(doc.Model().CellsUsed(), 1);
 }
@@ -81,11 +81,11 @@ TEST(CellPropertiesBeforeLoad, TheOneCellOfAnEmptyWindowTakesEveryEdit) {
 TEST_F(PropertiesFixture, AttributeListIsStoredOnlyForASingleCell) {
     const TLines lines = {"class=x", "id=y"};
     EXPECT_FALSE(doc.StoreCellAttributes({1, 1, 2, 1}, 2, 1, lines));
-    EXPECT_TRUE(Cell(2, 1).Attributes.empty());
+    EXPECT_TRUE(Cell(2, 1).Attributes().empty());
     EXPECT_TRUE(doc.StoreCellAttributes({2, 1, 2, 1}, 2, 1, lines));
-    EXPECT_EQ(Cell(2, 1).Attributes, lines);
+    EXPECT_EQ(Cell(2, 1).Attributes(), lines);
     EXPECT_TRUE(doc.StoreCellAttributes({2, 1, 2, 1}, 2, 1, {}));
-    EXPECT_TRUE(Cell(2, 1).Attributes.empty());
+    EXPECT_TRUE(Cell(2, 1).Attributes().empty());
 }
 
 TEST_F(PropertiesFixture, SetAttributeInCellsUsesTheSetRuleOnEveryCell) {
@@ -111,12 +111,12 @@ TEST_F(PropertiesFixture, SetAttributeInCellsUsesTheSetRuleOnEveryCell) {
         SetCellAttributes(doc, 2, 1, {"CLASS=y", "id=2"});
         doc.MergeCells({1, 2, 2, 2});
         doc.SetAttributeInCells({1, 1, 2, 2}, c.attribute, c.value);
-        EXPECT_EQ(Cell(1, 1).Attributes, c.first);
-        EXPECT_EQ(Cell(2, 1).Attributes, c.second);
+        EXPECT_EQ(Cell(1, 1).Attributes(), c.first);
+        EXPECT_EQ(Cell(2, 1).Attributes(), c.second);
         // The covered cell is written too.
-        EXPECT_EQ(Cell(2, 2).Attributes,
+        EXPECT_EQ(Cell(2, 2).Attributes(),
                   *c.value ? TLines{std::string(c.attribute) + "=" + c.value} : TLines{});
-        EXPECT_TRUE(Cell(3, 1).Attributes.empty());
+        EXPECT_TRUE(Cell(3, 1).Attributes().empty());
         SetCellAttributes(doc, 2, 2, {});
         SetCellAttributes(doc, 1, 2, {});
     }
@@ -133,7 +133,7 @@ TEST_F(PropertiesFixture, DeleteDialogListsTheUnionOfNamesAndDeletesTheChecked) 
 
     doc.DeleteAttributesInCells({1, 1, 2, 1}, {"class", ""});
     // Only the first matching line per name; a line without "=" is never found.
-    EXPECT_EQ(Cell(1, 1).Attributes, (TLines{"novalue", "id=1"}));
-    EXPECT_EQ(Cell(2, 1).Attributes, (TLines{"ID=2", "class=c", "lang=ja"}));
-    EXPECT_EQ(Cell(1, 2).Attributes, TLines{"title=t"});
+    EXPECT_EQ(Cell(1, 1).Attributes(), (TLines{"novalue", "id=1"}));
+    EXPECT_EQ(Cell(2, 1).Attributes(), (TLines{"ID=2", "class=c", "lang=ja"}));
+    EXPECT_EQ(Cell(1, 2).Attributes(), TLines{"title=t"});
 }

@@ -49,12 +49,12 @@ TEST_F(RowRolesFixture, TheadRuleMarksWholeRowsAndTheKindFollows) {
                 const bool marked = c.th && r >= 2 && r <= 4;
                 EXPECT_EQ(Cell(col, r).Th, marked) << col << "," << r;
                 if (col != 2 || r != 3) {
-                    EXPECT_EQ(AttributeValue(Cell(col, r).Attributes, "scope"),
+                    EXPECT_EQ(AttributeValue(Cell(col, r).Attributes(), "scope"),
                               marked && c.scope ? "col" : "");
                 }
             }
         }
-        EXPECT_EQ(Cell(2, 3).Attributes, c.scope ? (TAttributeLines{"scope=col", "id=x"})
+        EXPECT_EQ(Cell(2, 3).Attributes(), c.scope ? (TAttributeLines{"scope=col", "id=x"})
                                                  : (TAttributeLines{"SCOPE=row", "id=x"}));
     }
 }

@@ -376,10 +376,10 @@ TEST(TableDocumentDoor, ContentLoadsBackToTheSameTable) {
         for (std::size_t c = 0; c < content.Rows[r].Cells.size(); ++c) {
             const TTableCell& a = again.Rows[r].Cells[c];
             const TTableCell& b = content.Rows[r].Cells[c];
-            EXPECT_EQ(a.Attributes, b.Attributes);
+            EXPECT_EQ(a.Attributes(), b.Attributes());
             EXPECT_EQ(a.Th, b.Th);
             EXPECT_EQ(a.Em, b.Em);
-            EXPECT_EQ(a.Href, b.Href);
+            EXPECT_EQ(a.Href(), b.Href());
             EXPECT_EQ(a.Cover, b.Cover);
         }
     }

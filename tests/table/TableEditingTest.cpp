@@ -37,7 +37,7 @@ struct EditingFixture : ::testing::Test {
             std::string joined;
             for (int c = 1; c < doc.Grid().ColCount(); ++c) {
                 joined += (c > 1 ? "|" : "") +
-                          std::string(AttributeValue(FindCell(doc, c, r)->Attributes, "was"));
+                          std::string(AttributeValue(FindCell(doc, c, r)->Attributes(), "was"));
             }
             rows.push_back(joined);
         }
@@ -161,7 +161,7 @@ TEST_F(EditingFixture, ConcatAppendsWithoutSeparatorAndRenewsTheCurrentCell) {
     EXPECT_EQ(RowTexts(doc, 1), "abcd|");
     EXPECT_TRUE(Cell(1, 1).Em);
     EXPECT_FALSE(Cell(2, 1).Th);
-    EXPECT_TRUE(Cell(2, 1).Attributes.empty());
+    EXPECT_TRUE(Cell(2, 1).Attributes().empty());
 }
 
 TEST_F(EditingFixture, LastRowOrColumnIsNeverDeleted) {
@@ -187,7 +187,7 @@ TEST_F(EditingFixture, RowRolesAndCaptionsTravelWithTheirRows) {
     EXPECT_EQ(doc.Model().Row(0).Kind, TRowKind::rkTbody);
     EXPECT_EQ(doc.Model().Row(1).Kind, TRowKind::rkThead);
     EXPECT_TRUE(Cell(1, 2).Th);
-    EXPECT_EQ(AttributeValue(Cell(2, 2).Attributes, "scope"), "col");
+    EXPECT_EQ(AttributeValue(Cell(2, 2).Attributes(), "scope"), "col");
     EXPECT_FALSE(Cell(1, 1).Th);
 
     doc.DeleteRow(1);
@@ -205,15 +205,15 @@ TEST_F(EditingFixture, SpansFollowColumnsAndRowsThroughTheMergedArea) {
     doc.DeleteCol(2);  // runs through the merged area: it narrows
     EXPECT_EQ(AllRowTexts(doc), (TRows{"a|→|d", "↓|→|h"}));
     EXPECT_EQ(AllRowCovers(doc), (TRows{".>.", "v>."}));
-    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "colspan"), "2");
-    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "rowspan"), "2");
+    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes(), "colspan"), "2");
+    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes(), "rowspan"), "2");
 
     doc.InsertCol(2);  // a fresh column inside the span is covered
     EXPECT_EQ(AllRowCovers(doc), (TRows{".>>.", "v>>."}));
     doc.InsertRow(2);
     EXPECT_EQ(AllRowCovers(doc), (TRows{".>>.", "v>>.", "v>>."}));
-    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "colspan"), "3");
-    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes, "rowspan"), "3");
+    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes(), "colspan"), "3");
+    EXPECT_EQ(AttributeValue(Cell(1, 1).Attributes(), "rowspan"), "3");
 }
 
 TEST(TableEditingBeforeLoad, EveryCommandCreatesWhatItNeeds) {
@@ -286,7 +286,7 @@ std::vector<TAnchor> Anchors(const TTableDocument& doc) {
     std::vector<TAnchor> anchors;
     for (int r = 1; r < doc.Grid().RowCount(); ++r) {
         for (int c = 1; c < doc.Grid().ColCount(); ++c) {
-            const TAttributeLines& lines = FindCell(doc, c, r)->Attributes;
+            const TAttributeLines& lines = FindCell(doc, c, r)->Attributes();
             const std::string colspan(AttributeValue(lines, "colspan"));
             const std::string rowspan(AttributeValue(lines, "rowspan"));
             if (!colspan.empty() || !rowspan.empty()) {
@@ -309,7 +309,7 @@ std::vector<TAnchor> Anchors(const TTableDocument& doc) {
                 continue;
             }
             const auto span = [&](std::string_view name) {
-                const std::string_view value = AttributeValue(cell.Attributes, name);
+                const std::string_view value = AttributeValue(cell.Attributes(), name);
                 return value.empty() ? 1 : std::stoi(std::string(value));
             };
             for (int y = r; y < r + span("rowspan"); ++y) {

@@ -1,10 +1,12 @@
 #include "TableModel.h"
 
 #include <gmock/gmock.h>
+#include <malloc.h>
 #include <gtest/gtest.h>
 
 #include "Errors.h"
 #include "GridData.h"
+#include "TableDocument.h"
 
 using ::testing::HasSubstr;
 
@@ -34,8 +36,8 @@ TEST_F(ModelFixture, RebuildGivesFreshTbodyRows) {
         for (const TTableCell* cell : row.Cells) {
             EXPECT_FALSE(cell->Th);
             EXPECT_FALSE(cell->Em);
-            EXPECT_TRUE(cell->Href.empty());
-            EXPECT_TRUE(cell->Attributes.empty());
+            EXPECT_TRUE(cell->Href().empty());
+            EXPECT_TRUE(cell->Attributes().empty());
             EXPECT_EQ(cell->Cover, TCellCover::ccNone);
         }
         EXPECT_EQ(grid.Cells(0, r + 1), "");
@@ -127,14 +129,14 @@ TEST_F(ModelFixture, CoveredCellKeepsItsProperties) {
     TTableCell& cell = model.Cell(0, 1);
     cell.Th = true;
     cell.Em = true;
-    cell.Href = "https://example.org/";
-    cell.Attributes = {"class=x"};
+    cell.SetHref("https://example.org/");
+    cell.SetAttributes({"class=x"});
     cell.Cover = TCellCover::ccLeft;
     cell.Cover = TCellCover::ccNone;
     EXPECT_TRUE(cell.Th);
     EXPECT_TRUE(cell.Em);
-    EXPECT_EQ(cell.Href, "https://example.org/");
-    EXPECT_EQ(cell.Attributes, std::vector<std::string>{"class=x"});
+    EXPECT_EQ(cell.Href(), "https://example.org/");
+    EXPECT_EQ(cell.Attributes(), std::vector<std::string>{"class=x"});
 }
 
 TEST_F(ModelFixture, RowsHaveNoLimitOfTheirOwn) {
@@ -188,4 +190,40 @@ TEST_F(ModelFixture, RestartEmptiesListAndPools) {
     EXPECT_TRUE(model.RowList().empty());
     EXPECT_EQ(model.RowsUsed(), 0);
     EXPECT_EQ(model.CellsUsed(), 0);
+}
+
+// A loaded table costs at most 64 bytes a cell on the heap beyond its texts, grid and model
+// together: a table of a million cells is then some 64 MB, not the 150 MB it once was. The
+// heap is read from the allocator; a sanitizer's allocator does not tell it.
+TEST(TableMemory, ALoadedTableCostsAtMost64BytesACellBeyondItsTexts) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own books";
+#else
+    constexpr int kRows = 20'000;
+    constexpr int kCols = 20;
+    std::vector<std::string> lines;
+    lines.reserve(kRows);
+    for (int r = 0; r < kRows; ++r) {
+        std::string line;
+        for (int c = 0; c < kCols; ++c) {
+            line += c > 0 ? "," : "";
+            // Short texts as most tables hold, and now and then one past the string's own room.
+            line += (r + c) % 7 == 0 ? "東京都千代田区丸の内一丁目" : std::to_string(r * c);
+        }
+        lines.push_back(std::move(line));
+    }
+    const auto heapInUse = [] { return static_cast<long long>(mallinfo2().uordblks); };
+    const long long before = heapInUse();
+    TTableDocument table;
+    table.LoadTableText(lines, TDelimiterKind::dkComma);
+    const long long held = heapInUse() - before;
+    long long texts = 0;
+    for (int r = 1; r < table.Grid().RowCount(); ++r) {
+        for (const std::string& text : table.Grid().RowTexts(r)) {
+            texts += static_cast<long long>(text.size());
+        }
+    }
+    ASSERT_EQ(table.Grid().RowCount() - 1, kRows);
+    EXPECT_LE(static_cast<double>(held - texts) / (kRows * kCols), 64.0);
+#endif
 }

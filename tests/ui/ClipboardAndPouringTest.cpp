@@ -94,7 +94,7 @@ TEST_F(ClipboardFixture, AWebTableComesInWithItsMarkup) {
     EXPECT_EQ(AllRowTexts(Doc()), (std::vector<std::string>{"都市|→", "東京|1400"}));
     EXPECT_EQ(Doc().Grid().Cells(0, 1), "thead");
     EXPECT_TRUE(FindCell(Doc(), 1, 1)->Th);
-    EXPECT_EQ(FindCell(Doc(), 1, 2)->Href, "tokyo.html");
+    EXPECT_EQ(FindCell(Doc(), 1, 2)->Href(), "tokyo.html");
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
 }
 
@@ -189,7 +189,7 @@ struct PourWindowFixture : ClipboardFixture {
     void ExpectMarkingsKept() {
         EXPECT_TRUE(FindCell(Doc(), 2, 1)->Th);
         EXPECT_EQ(Doc().Grid().Cells(0, 1), "thead");
-        EXPECT_EQ(FindCell(Doc(), 1, 2)->Href, "pen.html");
+        EXPECT_EQ(FindCell(Doc(), 1, 2)->Href(), "pen.html");
         EXPECT_EQ(FindCell(Doc(), 2, 3)->Cover, TCellCover::ccLeft);
     }
 };

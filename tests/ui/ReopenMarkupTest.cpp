@@ -41,7 +41,7 @@ TEST(ReopenMarkup, SavedTableOpensAgainWithItsMarkings) {
     EXPECT_EQ(doc.Grid().Cells(0, 2), "thead");
     EXPECT_TRUE(FindCell(doc, 2, 2)->Th);
     EXPECT_EQ(FindCell(doc, 2, 4)->Cover, TCellCover::ccLeft);
-    EXPECT_EQ(FindCell(doc, 1, 3)->Href, "tokyo.html");
+    EXPECT_EQ(FindCell(doc, 1, 3)->Href(), "tokyo.html");
 }
 
 TEST(ReopenMarkup, WhatTheTableCannotHoldIsToldAndTheRestLoads) {

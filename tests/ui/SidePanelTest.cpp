@@ -231,9 +231,9 @@ TEST_F(PanelFixture, RefreshShowsTheCurrentCellAndNeverWritesBack) {
     EXPECT_TRUE(Cell(1, 1).Th);
     EXPECT_FALSE(Cell(2, 1).Th);
     EXPECT_FALSE(Cell(1, 1).Em);
-    EXPECT_EQ(Cell(1, 1).Href, "first.html");
-    EXPECT_EQ(Cell(2, 1).Href, "second.html");
-    EXPECT_TRUE(Cell(2, 1).Attributes.empty());
+    EXPECT_EQ(Cell(1, 1).Href(), "first.html");
+    EXPECT_EQ(Cell(2, 1).Href(), "second.html");
+    EXPECT_TRUE(Cell(2, 1).Attributes().empty());
 }
 
 TEST_F(PanelFixture, CoveredCellDisablesTheControlsWithoutClearingItsAttributes) {
@@ -259,7 +259,7 @@ TEST_F(PanelFixture, CoveredCellDisablesTheControlsWithoutClearingItsAttributes)
     EXPECT_TRUE(cells.btnUnspan->isEnabled());
     EXPECT_FALSE(cells.cbTh->isChecked());  // keeps showing (1, 1)
     EXPECT_EQ(cells.lAttributes->EntryCount(), 0);
-    EXPECT_EQ(Cell(2, 1).Attributes, TLines{"id=kept"});
+    EXPECT_EQ(Cell(2, 1).Attributes(), TLines{"id=kept"});
 
     cells.btnUnspan->click();
     Click(2, 1);
@@ -290,9 +290,9 @@ TEST_F(PanelFixture, PropertyEditsWriteTheWholeSelection) {
     for (const char* typed : {"u", "ur", "url"}) {
         QTest::keyClick(cells.leHref, typed[std::strlen(typed) - 1]);
         for (const auto& [c, r] : {std::pair{1, 1}, {2, 1}, {1, 2}, {2, 2}}) {
-            EXPECT_EQ(Cell(c, r).Href, typed);
+            EXPECT_EQ(Cell(c, r).Href(), typed);
         }
-        EXPECT_EQ(Cell(3, 3).Href, "");
+        EXPECT_EQ(Cell(3, 3).Href(), "");
     }
 }
 
@@ -302,19 +302,19 @@ TEST_F(PanelFixture, AttributeListStoresOnlyForASingleCell) {
     Click(1, 1);
     TAttributeListEditor& list = *cells.lAttributes;
     list.item(0, 1)->setText("y");
-    EXPECT_EQ(Cell(1, 1).Attributes, (TLines{"class=y", "id=a"}));
+    EXPECT_EQ(Cell(1, 1).Attributes(), (TLines{"class=y", "id=a"}));
     list.setCurrentCell(1, 0);
     list.actDeleteEntry->trigger();
-    EXPECT_EQ(Cell(1, 1).Attributes, TLines{"class=y"});
+    EXPECT_EQ(Cell(1, 1).Attributes(), TLines{"class=y"});
     list.actAddEntry->trigger();
     list.item(1, 0)->setText("lang");
     list.item(1, 1)->setText("ja");
-    EXPECT_EQ(Cell(1, 1).Attributes, (TLines{"class=y", "lang=ja"}));
+    EXPECT_EQ(Cell(1, 1).Attributes(), (TLines{"class=y", "lang=ja"}));
 
     Select(2, 1, 1, 1);  // two cells: the list shows (1, 1) but stores nothing
     list.item(0, 1)->setText("z");
-    EXPECT_EQ(Cell(1, 1).Attributes, (TLines{"class=y", "lang=ja"}));
-    EXPECT_TRUE(Cell(2, 1).Attributes.empty());
+    EXPECT_EQ(Cell(1, 1).Attributes(), (TLines{"class=y", "lang=ja"}));
+    EXPECT_TRUE(Cell(2, 1).Attributes().empty());
     Click(1, 1);
     EXPECT_EQ(list.Lines(), (TLines{"class=y", "lang=ja"}));
     EXPECT_TRUE(errors.messages.isEmpty());
@@ -340,11 +340,11 @@ TEST_F(PanelFixture, AttributeListRefusesDuplicateNamesAndEquals) {
         list.item(1, 0)->setText(c.typed);
         QCoreApplication::processEvents();
         EXPECT_EQ(list.item(1, 0)->text(), QStringLiteral("id"));
-        EXPECT_EQ(Cell(1, 1).Attributes, (TLines{"class=x", "id=a"}));
+        EXPECT_EQ(Cell(1, 1).Attributes(), (TLines{"class=x", "id=a"}));
         EXPECT_EQ(errors.messages, QStringList{c.message});
     }
     list.item(1, 0)->setText("ID");  // its own name in another case is no conflict
-    EXPECT_EQ(Cell(1, 1).Attributes, (TLines{"class=x", "ID=a"}));
+    EXPECT_EQ(Cell(1, 1).Attributes(), (TLines{"class=x", "ID=a"}));
 }
 
 TEST_F(PanelFixture, SetAttributeDialog) {
@@ -388,9 +388,9 @@ TEST_F(PanelFixture, SetAttributeDialog) {
             return step.result;
         };
         cells.btnSetAttribute->click();
-        EXPECT_EQ(Cell(1, 1).Attributes, step.first);
-        EXPECT_EQ(Cell(2, 1).Attributes, step.second);
-        EXPECT_TRUE(Cell(3, 1).Attributes.empty());
+        EXPECT_EQ(Cell(1, 1).Attributes(), step.first);
+        EXPECT_EQ(Cell(2, 1).Attributes(), step.second);
+        EXPECT_TRUE(Cell(3, 1).Attributes().empty());
     }
     // The panel was refreshed: it shows the current cell (2, 1).
     EXPECT_EQ(cells.lAttributes->Lines(), TLines{"class=x"});
@@ -425,8 +425,8 @@ TEST_F(PanelFixture, DeleteAttributeDialog) {
         };
         cells.btnDeleteAttribute->click();
     }
-    EXPECT_EQ(Cell(1, 1).Attributes, TLines{"id=1"});
-    EXPECT_TRUE(Cell(2, 1).Attributes.empty());
+    EXPECT_EQ(Cell(1, 1).Attributes(), TLines{"id=1"});
+    EXPECT_TRUE(Cell(2, 1).Attributes().empty());
     EXPECT_TRUE(cells.lAttributes->Lines().empty());  // refreshed: shows (2, 1)
 }
 
@@ -443,11 +443,11 @@ TEST_F(PanelFixture, MergeAsksFirstAndUnmergeReportsABadSpan) {
     AnswerMerge(QMessageBox::Cancel);
     cells.btnSpan->click();
     EXPECT_EQ(Text(3, 1), "c");
-    EXPECT_TRUE(Cell(2, 1).Attributes.empty());
+    EXPECT_TRUE(Cell(2, 1).Attributes().empty());
 
     AnswerMerge(QMessageBox::Ok);
     cells.btnSpan->click();
-    EXPECT_EQ(Cell(2, 1).Attributes, (TLines{"colspan=2", "rowspan=2"}));
+    EXPECT_EQ(Cell(2, 1).Attributes(), (TLines{"colspan=2", "rowspan=2"}));
     EXPECT_EQ(Text(3, 2), "→");
     EXPECT_EQ(Text(2, 2), "↓");
 
@@ -484,7 +484,7 @@ TEST_F(PanelFixture, TheadRuleAndItsOptions) {
             EXPECT_EQ(Text(0, r), thead ? "thead" : "");
             for (int col = 1; col <= 2; ++col) {  // the whole row, whatever the selection
                 EXPECT_EQ(Cell(col, r).Th, thead && c.th) << col << "," << r;
-                EXPECT_EQ(AttributeValue(Cell(col, r).Attributes, "scope"),
+                EXPECT_EQ(AttributeValue(Cell(col, r).Attributes(), "scope"),
                           thead && c.th && c.scope ? "col" : "");
             }
         }
@@ -673,14 +673,14 @@ TEST_F(PanelFixture, NewRowGroupAndScopeChoice) {
     ASSERT_GE(rowgroup, 0);
     cells.cbScope->setCurrentIndex(rowgroup);
     emit cells.cbScope->activated(rowgroup);
-    EXPECT_EQ(Cell(1, 2).Attributes, TAttributeLines{"scope=rowgroup"});
-    EXPECT_TRUE(Cell(2, 2).Attributes.empty());
+    EXPECT_EQ(Cell(1, 2).Attributes(), TAttributeLines{"scope=rowgroup"});
+    EXPECT_TRUE(Cell(2, 2).Attributes().empty());
     Click(2, 2);
     EXPECT_FALSE(cells.cbScope->isEnabled());
     Click(1, 2);
     EXPECT_EQ(cells.cbScope->currentText(), QStringLiteral("rowgroup (行グループの見出し)"));
     cells.cbScope->setCurrentIndex(0);
     emit cells.cbScope->activated(0);
-    EXPECT_TRUE(Cell(1, 2).Attributes.empty());
+    EXPECT_TRUE(Cell(1, 2).Attributes().empty());
     EXPECT_TRUE(errors.messages.isEmpty());
 }

@@ -384,7 +384,7 @@ TEST_F(KeyboardFixture, TypingInAFieldIsOneStepPerVisit) {
     href->setFocus();
     QTRY_VERIFY(href->hasFocus());
     QTest::keyClicks(href, QStringLiteral("#adj"));
-    EXPECT_EQ(FindCell(Doc(), 2, 1)->Href, "#adj");
+    EXPECT_EQ(FindCell(Doc(), 2, 1)->Href(), "#adj");
     EXPECT_EQ(form.History().Stack().count(), 1);
     // Another visit is another step.
     form.gTable->setFocus();
@@ -394,10 +394,10 @@ TEST_F(KeyboardFixture, TypingInAFieldIsOneStepPerVisit) {
     QTest::keyClicks(href, QStringLiteral("2"));
     EXPECT_EQ(form.History().Stack().count(), 2);
     form.actUndo->trigger();
-    EXPECT_EQ(FindCell(Doc(), 1, 1)->Href, "#adj");
+    EXPECT_EQ(FindCell(Doc(), 1, 1)->Href(), "#adj");
     form.actUndo->trigger();
-    EXPECT_EQ(FindCell(Doc(), 1, 1)->Href, "");
-    EXPECT_EQ(FindCell(Doc(), 2, 1)->Href, "");
+    EXPECT_EQ(FindCell(Doc(), 1, 1)->Href(), "");
+    EXPECT_EQ(FindCell(Doc(), 2, 1)->Href(), "");
 }
 
 TEST_F(KeyboardFixture, EditingTheAttributeListIsOneStepPerVisit) {
@@ -410,10 +410,10 @@ TEST_F(KeyboardFixture, EditingTheAttributeListIsOneStepPerVisit) {
     list.AddEntry();
     list.item(0, 0)->setText(QStringLiteral("class"));
     list.item(0, 1)->setText(QStringLiteral("x"));
-    EXPECT_EQ(FindCell(Doc(), 1, 1)->Attributes, std::vector<std::string>{"class=x"});
+    EXPECT_EQ(FindCell(Doc(), 1, 1)->Attributes(), std::vector<std::string>{"class=x"});
     EXPECT_EQ(form.History().Stack().count(), 1);
     form.actUndo->trigger();
-    EXPECT_TRUE(FindCell(Doc(), 1, 1)->Attributes.empty());
+    EXPECT_TRUE(FindCell(Doc(), 1, 1)->Attributes().empty());
 }
 
 TEST_F(KeyboardFixture, TheCellEditorIsOneStepPerVisit) {

@@ -516,10 +516,10 @@ TEST_F(THistoryFixture, RecoveryFoundAtStartRestoresTheTableExactly) {
             for (std::size_t k = 0; k < content.Rows[r].Cells.size(); ++k) {
                 const TTableCell& a = content.Rows[r].Cells[k];
                 const TTableCell& e = expected.Rows[r].Cells[k];
-                EXPECT_EQ(a.Attributes, e.Attributes) << r << "," << k;
+                EXPECT_EQ(a.Attributes(), e.Attributes()) << r << "," << k;
                 EXPECT_EQ(a.Th, e.Th);
                 EXPECT_EQ(a.Em, e.Em);
-                EXPECT_EQ(a.Href, e.Href);
+                EXPECT_EQ(a.Href(), e.Href());
                 EXPECT_EQ(a.Cover, e.Cover);
             }
         }

@@ -160,15 +160,15 @@ TEST_F(FollowFixture, RightClickMovesThePanelWithTheCurrentCell) {
     Load({"a,b,c", "d,e,f", "g,h,i"});
     ClickWith(Qt::LeftButton, 1, 1);
     QTest::keyClicks(cells.leHref, QStringLiteral("one.html"));
-    ASSERT_EQ(FindCell(Doc(), 1, 1)->Href, "one.html");
+    ASSERT_EQ(FindCell(Doc(), 1, 1)->Href(), "one.html");
 
     ClickWith(Qt::RightButton, 3, 3);
     ASSERT_EQ(Doc().Grid().Col(), 3);
     ASSERT_EQ(Doc().Grid().Row(), 3);
     EXPECT_EQ(cells.leHref->text(), QString());
     QTest::keyClicks(cells.leHref, QStringLiteral("x"));
-    EXPECT_EQ(FindCell(Doc(), 3, 3)->Href, "x");
-    EXPECT_EQ(FindCell(Doc(), 1, 1)->Href, "one.html");
+    EXPECT_EQ(FindCell(Doc(), 3, 3)->Href(), "x");
+    EXPECT_EQ(FindCell(Doc(), 1, 1)->Href(), "one.html");
 }
 
 TEST_F(FollowFixture, StatusBarShowsPositionAndSize) {

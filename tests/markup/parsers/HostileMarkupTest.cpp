@@ -126,7 +126,7 @@ TEST(HostileMarkup, DeclaredEntitiesAreNotExpanded) {
     ASSERT_EQ(read.Content.Rows.size(), 1u);
     const std::string& text = read.Content.Rows[0].Texts[0];
     EXPECT_LT(text.size(), page.size());
-    for (const std::string& line : read.Content.Rows[0].Cells[0].Attributes) {
+    for (const std::string& line : read.Content.Rows[0].Cells[0].Attributes()) {
         EXPECT_LT(line.size(), page.size());
     }
     ASSERT_FALSE(read.LeftOut.empty());

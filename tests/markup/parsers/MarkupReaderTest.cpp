@@ -28,11 +28,11 @@ std::vector<std::string> Dump(const TTableContent& content) {
             std::string marks;
             marks += cell.Th ? " th" : "";
             marks += cell.Em ? " em" : "";
-            marks += cell.Href.empty() ? "" : " a=" + cell.Href;
+            marks += cell.Href().empty() ? "" : " a=" + cell.Href();
             marks += cell.Cover == TCellCover::ccLeft    ? " >"
                      : cell.Cover == TCellCover::ccAbove ? " v"
                                                          : "";
-            for (const std::string& attribute : cell.Attributes) {
+            for (const std::string& attribute : cell.Attributes()) {
                 marks += " " + attribute;
             }
             if (!marks.empty()) {
@@ -449,7 +449,7 @@ TEST(MarkupReaderTest, ControlCharactersComeBackAsReplacementCharacters) {
                              "b",
                              "\x1F<c>"},
                             {{}, {}}});
-    content.Rows[0].Cells[1].Attributes = {"Title=\x02"};
+    content.Rows[0].Cells[1].SetAttributes({"Title=\x02"});
     TTableDocument doc;
     doc.LoadContent(content);
     TMarkupWriter writer;

@@ -58,9 +58,9 @@ public:
         TTableCell cell;
         cell.Th = Chance(30);
         cell.Em = Chance(20);
-        cell.Href = Chance(20) ? Pick({"x.html", "a&b?c=1", "#top"}) : "";
+        cell.SetHref(Chance(20) ? Pick({"x.html", "a&b?c=1", "#top"}) : "");
         for (std::size_t k = Below(3); k > 0; --k) {
-            cell.Attributes.push_back(std::string(Pick(kNames)) + "=" + Pick(kValues));
+            cell.EditAttributes().push_back(std::string(Pick(kNames)) + "=" + Pick(kValues));
         }
         return cell;
     }
@@ -112,8 +112,8 @@ private:
             for (int c = rect.Left; c <= rect.Right; ++c) {
                 const TTableCell& cell = doc.Model().Cell(r - 1, c - 1);
                 if (cell.Cover != TCellCover::ccNone ||
-                    FindAttribute(cell.Attributes, "colspan") >= 0 ||
-                    FindAttribute(cell.Attributes, "rowspan") >= 0) {
+                    FindAttribute(cell.Attributes(), "colspan") >= 0 ||
+                    FindAttribute(cell.Attributes(), "rowspan") >= 0) {
                     return false;
                 }
             }
