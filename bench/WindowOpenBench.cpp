@@ -65,8 +65,11 @@ void BM_OpenLargeCsvInTheWindow(benchmark::State& state) {
         timer.start();
         form->OpenTableFile(path);
         form->grab();  // laid out and painted once, as on the screen
-        QApplication::processEvents();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        // What runs after the first paint before the window waits for the user again (the
+        // read-aloud label of the current cell, which forms the whole table once).
+        QApplication::processEvents();
+        state.counters["settled_ms"] = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.counters["rows"] = form->Document().Grid().RowCount() - 1;
     }
 }

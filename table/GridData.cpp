@@ -93,6 +93,14 @@ void TGridData::LoadRows(std::vector<std::vector<std::string>> rows, int colCoun
     });
 }
 
+void TGridData::FillFixedColumn(const std::string& text) {
+    Reset([&] {
+        for (std::size_t r = FixedRows; r < FRows.size(); ++r) {
+            FRows[r].front() = text;
+        }
+    });
+}
+
 const std::vector<std::string>& TGridData::RowTexts(int row) const {
     static const std::vector<std::string> kNoRow;
     return row < 0 || row >= RowCount() ? kNoRow : FRows[row];

@@ -95,6 +95,10 @@ public:
     // field k (from 0) going to column k+1. Fixed cells end empty; the current cell is (1, 1).
     void LoadRows(std::vector<std::vector<std::string>> rows, int colCount);
 
+    // Writes text into the fixed column of every data row at once: one reset for the
+    // observer, however many rows there are, where SetCells would tell it of each.
+    void FillFixedColumn(const std::string& text);
+
     // The texts of one row, fixed column included; empty outside the grid.
     const std::vector<std::string>& RowTexts(int row) const;
     // Replaces every data row, fixed column included, and the column count at once; the fixed

@@ -197,8 +197,10 @@ void TTableModel::ShowRowKind(int gridRow) {
 void TTableModel::RebuildModel() {
     for (int r = 1; r < FGrid.RowCount(); ++r) {
         NewRow(r - 1, FGrid.ColCount() - 1);
-        ShowRowKind(r);
     }
+    // Every fresh row is a tbody row: the one caption goes in at once.
+    const TTableRow fresh;
+    FGrid.FillFixedColumn(RowCaption(fresh.Kind, fresh.ElementName, fresh.NewGroup));
 }
 
 void TTableModel::Restart() {

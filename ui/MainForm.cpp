@@ -540,7 +540,8 @@ void TMainForm::OpenTableFile(const QString& fileName) {
     ShowQuoteFindings(quotes,
                       quotes.QuotesDiffer ? DecodeTableFile(ReadRegularFileBytes(path), path)
                                           : std::vector<std::string>(),
-                      TDelimiterKind::dkComma, FDocument.Content());
+                      TDelimiterKind::dkComma,
+                      quotes.QuotesDiffer ? FDocument.Content() : TTableContent());
 }
 
 void TMainForm::C1Click() {
@@ -574,7 +575,8 @@ void TMainForm::LoadFromClipboard(bool dataOnly) {
     const std::optional<TDelimiterKind> kind = ClipLoadForm->ChosenKind();
     ShowQuoteFindings(
         quotes, quotes.QuotesDiffer ? ClipLoadForm->Lines() : std::vector<std::string>(),
-        kind.value_or(TDelimiterKind::dkComma), dataOnly ? before : FDocument.Content());
+        kind.value_or(TDelimiterKind::dkComma),
+        dataOnly || !quotes.QuotesDiffer ? before : FDocument.Content());
 }
 
 void TMainForm::actPourFileExecute() {
