@@ -66,6 +66,22 @@ std::vector<std::string> SplitOnWhiteSpace(std::string_view text) {
 }
 
 bool IsBlankText(const std::string& text) {
+    // Nearly every text shows a visible character in its first bytes: an ASCII one, or a lead
+    // byte no white space starts with (white space beyond ASCII begins C2, E1, E2 or E3).
+    // Those are answered without decoding the text.
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            if (!IsWhiteSpace(byte)) {
+                return false;
+            }
+            continue;
+        }
+        if (byte >= 0xC0 && byte != 0xC2 && (byte < 0xE1 || byte > 0xE3)) {
+            return false;
+        }
+        break;
+    }
     const std::u16string utf16 = Utf8ToUtf16(text);
     for (std::size_t i = 0; i < utf16.size();) {
         if (!IsWhiteSpace(NextUtf16CodePoint(utf16, i))) {

@@ -120,7 +120,6 @@ void TGridData::ArrangeDataRows(const std::function<TTextRows(TTextRows)>& arran
         FRows.front().resize(FColCount);
         for (auto& texts : rows) {
             texts.resize(FColCount);
-            texts.shrink_to_fit();
             FRows.push_back(std::move(texts));
         }
         while (RowCount() < MinCount) {
@@ -148,7 +147,10 @@ void TGridData::InsertDataCol(int col) {
         throw std::out_of_range("grid column " + std::to_string(col) + " is outside the grid");
     }
     Reset([&] {
+        // Each row grows by the one text: doubling its room would double the grid's memory
+        // for one column.
         for (auto& texts : FRows) {
+            texts.reserve(texts.size() + 1);
             texts.emplace(texts.begin() + col);
         }
         ++FColCount;

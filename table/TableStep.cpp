@@ -1,11 +1,63 @@
 #include "TableStep.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
+
+// Where row records stand in a row list, found by their address. A step of a long table looks
+// up every row once; a hash map of the standard library would allocate a node for each, which
+// cost more than the command itself. Open addressing in one array allocates once.
+class TRowPlaces {
+public:
+    explicit TRowPlaces(std::size_t count)
+        : FBits(std::bit_width(std::max<std::size_t>(count * 2, 16)) - 1),
+          FSlots(std::size_t{1} << FBits) {}
+    template <typename Rows>
+    static TRowPlaces Of(const Rows& rows) {
+        TRowPlaces places(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            places.Add(rows[i], i);
+        }
+        return places;
+    }
+    // The first place given for a row stays.
+    void Add(const TTableRow* row, std::size_t place) {
+        std::size_t i = Home(row);
+        while (FSlots[i].Row && FSlots[i].Row != row) {
+            i = (i + 1) & (FSlots.size() - 1);
+        }
+        if (!FSlots[i].Row) {
+            FSlots[i] = {row, place};
+        }
+    }
+    std::optional<std::size_t> Find(const TTableRow* row) const {
+        for (std::size_t i = Home(row); FSlots[i].Row; i = (i + 1) & (FSlots.size() - 1)) {
+            if (FSlots[i].Row == row) {
+                return FSlots[i].Place;
+            }
+        }
+        return std::nullopt;
+    }
+    bool Contains(const TTableRow* row) const { return Find(row).has_value(); }
+
+private:
+    struct TSlot {
+        const TTableRow* Row = nullptr;
+        std::size_t Place = 0;
+    };
+    std::size_t Home(const TTableRow* row) const {
+        // Fibonacci hashing: records sit at multiples of their size, the high bits mix them.
+        return static_cast<std::size_t>(
+            (reinterpret_cast<std::uintptr_t>(row) * 0x9E3779B97F4A7C15ull) >> (64 - FBits));
+    }
+
+    int FBits;
+    std::vector<TSlot> FSlots;
+};
 
 const std::vector<std::string> kNoTexts;
 
@@ -64,8 +116,12 @@ void SpliceInPlace(std::vector<T>& current, std::size_t front, std::size_t back,
     const std::size_t common = std::min<std::size_t>(last - first, middle.size());
     std::copy_n(middle.begin(), common, first);
     if (common < middle.size()) {
-        current.insert(first + static_cast<std::ptrdiff_t>(common),
-                       middle.begin() + static_cast<std::ptrdiff_t>(common), middle.end());
+        // Grown by what comes in and no more: the rows of a long table would otherwise double
+        // their room for one column.
+        const auto at = static_cast<std::ptrdiff_t>(front + common);
+        current.reserve(current.size() + (middle.size() - common));
+        current.insert(current.begin() + at, middle.begin() + static_cast<std::ptrdiff_t>(common),
+                       middle.end());
     } else {
         current.erase(first + static_cast<std::ptrdiff_t>(common), last);
     }
@@ -208,14 +264,11 @@ void TTableStep::ApplyLayout(TTableParts table, bool redo) const {
     const std::vector<TTableRow*>& from = redo ? layout.RowsBefore : layout.RowsAfter;
     const std::vector<TTableRow*>& to = redo ? layout.RowsAfter : layout.RowsBefore;
 
-    std::unordered_map<const TTableRow*, const TRowSplice*> splices;
-    for (const TRowSplice& row : layout.Splices) {
-        splices.emplace(row.Row, &row);
+    TRowPlaces splices(layout.Splices.size());
+    for (std::size_t i = 0; i < layout.Splices.size(); ++i) {
+        splices.Add(layout.Splices[i].Row, i);
     }
-    std::unordered_map<const TTableRow*, std::size_t> fromIndex;
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        fromIndex.emplace(from[i], i);
-    }
+    const TRowPlaces fromIndex = TRowPlaces::Of(from);
 
     // The rows' texts move into their new places; only the spliced parts are copied.
     table.Grid.ArrangeDataRows(
@@ -223,23 +276,20 @@ void TTableStep::ApplyLayout(TTableParts table, bool redo) const {
             TGridData::TTextRows texts;
             texts.reserve(to.size());
             for (TTableRow* row : to) {
-                const auto index = fromIndex.find(row);
+                const auto index = fromIndex.Find(row);
                 std::vector<std::string>& rowTexts =
-                    index == fromIndex.end()
-                        ? texts.emplace_back()
-                        : texts.emplace_back(std::move(current[index->second]));
-                const auto found = splices.find(row);
-                if (found != splices.end()) {
-                    splice(rowTexts, *found->second);
+                    index ? texts.emplace_back(std::move(current[*index])) : texts.emplace_back();
+                if (const auto found = splices.Find(row)) {
+                    splice(rowTexts, layout.Splices[*found]);
                 }
             }
             return texts;
         },
         colCount);
     // A row that leaves the table keeps its cells as they were when it left.
-    const std::unordered_set<const TTableRow*> staying(to.begin(), to.end());
+    const TRowPlaces staying = TRowPlaces::Of(to);
     for (const TRowSplice& row : layout.Splices) {
-        if (!staying.contains(row.Row)) {
+        if (!staying.Contains(row.Row)) {
             SpliceInPlace(row.Row->Cells, row.Cells.Front, row.Cells.Back,
                           redo ? row.Cells.After : row.Cells.Before);
         }
@@ -408,22 +458,19 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
     TTableStep::TLayout layout{FColCount, FTable.Grid.ColCount(), {}, {}, {}, {}, {}};
     // A table that kept its rows needs neither their lists nor a search for where each went.
     layout.SameRows = FRowList == rowsAfter;
-    std::unordered_map<const TTableRow*, std::size_t> afterIndex;
-    std::unordered_set<const TTableRow*> before;
+    TRowPlaces afterIndex(0);
+    TRowPlaces before(0);
     if (!layout.SameRows) {
         layout.RowsBefore = FRowList;
         layout.RowsAfter = rowsAfter;
-        for (std::size_t i = 0; i < rowsAfter.size(); ++i) {
-            afterIndex.emplace(rowsAfter[i], i);
-        }
-        before.insert(FRowList.begin(), FRowList.end());
+        afterIndex = TRowPlaces::Of(rowsAfter);
+        before = TRowPlaces::Of(FRowList);
     }
     const auto placeAfter = [&](const TRowShot& shot) -> std::optional<std::size_t> {
         if (layout.SameRows) {
             return shot.Index;
         }
-        const auto found = afterIndex.find(shot.Row);
-        return found == afterIndex.end() ? std::nullopt : std::optional(found->second);
+        return afterIndex.Find(shot.Row);
     };
     const auto unexpected = [] {
         // The command changed what it did not say it would: its step could not take it back.
@@ -498,7 +545,7 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
     // Rows that came into the table bring all of theirs.
     for (std::size_t i = 0; i < rowsAfter.size() && !layout.SameRows; ++i) {
         TTableRow* row = rowsAfter[i];
-        if (before.contains(row)) {
+        if (before.Contains(row)) {
             continue;
         }
         TTableStep::TRowSplice splice{row, 0, {}, {}};

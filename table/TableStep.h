@@ -139,9 +139,9 @@ private:
         std::size_t CellCount = 0;  // the row's cells then
         std::size_t TextLo = 0;
         std::size_t TextCount = 0;  // the row's texts then
-        std::vector<TTableCell*> Cells;
-        std::vector<std::string> Texts;
-        std::vector<TTableCell> Values;  // the records' values, as Cells
+        std::vector<TTableCell*> Cells{};
+        std::vector<std::string> Texts{};
+        std::vector<TTableCell> Values{};  // the records' values, as Cells
     };
 
     // Adds the change of the shot row's role to the step, when it changed.

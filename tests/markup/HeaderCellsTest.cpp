@@ -258,3 +258,25 @@ TEST(HeaderCells, ScanThatSkipsAgreesWithTheSlotBySlotScan) {
         }
     }
 }
+
+// A cell is empty for the header scans when it holds only Unicode white space; the quick
+// answer from the first bytes must agree with decoding the whole text.
+TEST(HeaderCells, BlankTextIsUnicodeWhiteSpaceOnly) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true},
+        {" \t\r\n\f\v", true},
+        {"\u3000", true},          // ideographic space
+        {"\u00A0 \u0085", true},   // no-break space, next line
+        {"\u2000\u200A\u202F\u205F\u1680\u2028\u2029", true},
+        {"\u3000東", false},
+        {" x", false},
+        {"東", false},
+        {"\u200B", false},          // zero-width space is not white space
+        {"\u00A9", false},          // © shares the lead byte of the no-break space
+        {"\xC2", false},            // a cut-off sequence reads as a replacement character
+        {"\x80 ", false},           // a stray continuation byte too
+    };
+    for (const auto& [text, blank] : cases) {
+        EXPECT_EQ(IsBlankText(text), blank) << text;
+    }
+}
