@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,45 @@ bool MergeCells(TTableParts table, const TGridRect& rect) {
         }
     }
     return true;
+}
+
+std::optional<TGridRect> UnmergeExtent(const TGridData& grid, const TTableModel& model,
+                                       int gridCol, int gridRow) {
+    TGridRect extent{gridCol, gridRow, gridCol, gridRow};
+    if (!FindCell(grid, model, gridCol, gridRow)) {
+        return extent;
+    }
+    const auto coverAt = [&](int col, int row) {
+        const TTableCell* cell = FindCell(grid, model, col, row);
+        return cell ? cell->Cover : TCellCover::ccNone;
+    };
+    int x = gridCol;
+    int y = gridRow;
+    while (x > 1 && coverAt(x, y) == TCellCover::ccLeft) {
+        --x;
+    }
+    while (y > 1 && coverAt(x, y) == TCellCover::ccAbove) {
+        --y;
+    }
+    extent.Left = x;
+    extent.Top = y;
+    if (const TTableCell* anchor = FindCell(grid, model, x, y)) {
+        const auto span = [&](std::string_view name) {
+            const int index = FindAttribute(anchor->Attributes(), name);
+            return index < 0 ? 1 : StrToInt(AttributeLineValue(anchor->Attributes()[index]));
+        };
+        try {
+            const long long lastRow = std::min<long long>(y + span("rowspan") - 1LL,
+                                                          grid.RowCount() - 1);
+            const long long lastCol = std::min<long long>(x + span("colspan") - 1LL,
+                                                          grid.ColCount() - 1);
+            extent.Right = std::max(gridCol, static_cast<int>(lastCol));
+            extent.Bottom = std::max(gridRow, static_cast<int>(lastRow));
+        } catch (const EConvertError&) {
+            return std::nullopt;  // the command fails on it, and says so
+        }
+    }
+    return extent;
 }
 
 TGridRect UnmergeCells(TTableParts table, int gridCol, int gridRow) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -39,3 +40,8 @@ void FreeCovered(TTableParts table, int gridCol, int gridRow);
 // entry already removed then stays removed, nothing else changes.
 // Returns the rectangle of the cells it may have changed.
 TGridRect UnmergeCells(TTableParts table, int gridCol, int gridRow);
+// The rectangle UnmergeCells at (gridCol, gridRow) may change, found without changing anything:
+// from the anchor the walk ends on to the far corner of its span and of the cell itself.
+// Empty optional when a span value is not an integer (UnmergeCells fails on it).
+std::optional<TGridRect> UnmergeExtent(const TGridData& grid, const TTableModel& model,
+                                       int gridCol, int gridRow);

@@ -343,7 +343,9 @@ void TTableDocument::MergeCells(const TGridRect& rect) {
 }
 
 void TTableDocument::UnmergeCells(int gridCol, int gridRow) {
-    Carry(TTableCommand::tcUnmerge, TChangeKind::ckCells, std::nullopt,
+    // An unmerge changes its span and the cells the walk to its anchor passes.
+    Carry(TTableCommand::tcUnmerge, TChangeKind::ckCells,
+          UnmergeExtent(FGrid, FModel, gridCol, gridRow),
           [&](TTableParts parts) -> std::optional<TGridRect> {
               if (!FindCell(parts, gridCol, gridRow)) {
                   return std::nullopt;
