@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "AttributeList.h"
 #include "CodePage.h"
 #include "MarkupLimits.h"
 #include "Utf.h"
@@ -249,14 +250,14 @@ std::size_t FindTag(std::string_view lower, std::initializer_list<std::string_vi
 
 // A spreadsheet may put rows and cells on the clipboard without the table around them, which
 // an HTML parser would drop; they are put into one.
-std::string WrapBareRows(std::string_view text) {
+std::string WrapBareRows(std::string text) {
     const std::string lower = LowerAscii(text);
     if (FindTag(lower, {"<table"}, false) != std::string_view::npos) {
-        return std::string(text);
+        return text;
     }
     const std::size_t start = FindTag(lower, {"<tr", "<td", "<th"}, false);
     if (start == std::string_view::npos) {
-        return std::string(text);
+        return text;
     }
     // Through the last end tag of a row or cell, else to the end of the text.
     std::size_t end = FindTag(lower, {"</tr", "</td", "</th"}, true);
@@ -266,11 +267,11 @@ std::string WrapBareRows(std::string_view text) {
         end = std::string_view::npos;
     }
     end = end == std::string_view::npos ? text.size() : end + 1;
-    std::string wrapped(text.substr(0, start));
+    std::string wrapped = text.substr(0, start);
     wrapped += "<table>";
-    wrapped += text.substr(start, end - start);
+    wrapped += std::string_view(text).substr(start, end - start);
     wrapped += "</table>";
-    wrapped += text.substr(end);
+    wrapped += std::string_view(text).substr(end);
     return wrapped;
 }
 
@@ -579,6 +580,409 @@ std::optional<TMarkupNode> ParseXml(const std::string& text) {
     return element;
 }
 
+// ---- Quillet's own markup, streamed through libxml2
+
+// What the push parser is fed at a time.
+constexpr std::size_t kStreamChunk = 64 * 1024;
+// Deeper units than the program writes are left to the tree.
+constexpr std::size_t kOwnUnitDepth = 32;
+// libxml2's tree cuts a longer text node short (without XML_PARSE_HUGE); such a document is
+// left to the tree, to be read as it always was.
+constexpr std::size_t kMaxStreamedText = 8'000'000;
+
+// Reads well-formed XML of the shape Quillet writes as the push parser meets it, giving the
+// unit reader one row, caption or block element at a time: the document is never a tree.
+// Whether the document is such XML is known only at its end; whatever says it is not stops
+// the reading, and the caller reads the document from a tree instead.
+class TOwnXmlStream {
+public:
+    TOwnXmlStream(const TControlStandIns& standIns, const TMarkupReadOptions& options)
+        : FStandIns(standIns), FReader(options, TMarkupOrigin::moOwn) {}
+
+    std::optional<TMarkupReadResult> Read(std::string_view text, std::size_t chunkSize) {
+        static const bool initialised = (xmlInitParser(), true);
+        (void)initialised;
+        if (DeclaresEntities(text) || text.size() > static_cast<std::size_t>(INT32_MAX)) {
+            return std::nullopt;
+        }
+        xmlSAXHandler sax{};
+        sax.initialized = XML_SAX2_MAGIC;
+        sax.startElementNs = &TOwnXmlStream::OnStart;
+        sax.endElementNs = &TOwnXmlStream::OnEnd;
+        sax.characters = &TOwnXmlStream::OnText;
+        sax.ignorableWhitespace = &TOwnXmlStream::OnText;
+        sax.cdataBlock = &TOwnXmlStream::OnText;
+        sax.comment = &TOwnXmlStream::OnComment;
+        sax.processingInstruction = &TOwnXmlStream::OnInstruction;
+        // Entities and declarations of the document's own: the tree decides about those.
+        sax.reference = &TOwnXmlStream::OnReference;
+        sax.entityDecl = &TOwnXmlStream::OnEntityDecl;
+        sax.unparsedEntityDecl = &TOwnXmlStream::OnUnparsedEntityDecl;
+        sax.notationDecl = &TOwnXmlStream::OnNotationDecl;
+        sax.attributeDecl = &TOwnXmlStream::OnAttributeDecl;
+        sax.elementDecl = &TOwnXmlStream::OnElementDecl;
+        sax.serror = [](void*, xmlErrorPtr) {};
+        const std::unique_ptr<xmlParserCtxt, TXmlContextFree> context(
+            xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr));
+        if (!context) {
+            throw std::bad_alloc();
+        }
+        // The text is UTF-8 whatever its declaration says: it was decoded before.
+        xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                             XML_PARSE_NOCDATA | XML_PARSE_IGNORE_ENC);
+        context->userData = this;
+        FContext = context.get();
+        for (std::size_t at = 0; at < text.size() && Going(); at += chunkSize) {
+            const std::size_t size = std::min(chunkSize, text.size() - at);
+            xmlParseChunk(FContext, text.data() + at, static_cast<int>(size), 0);
+        }
+        if (Going()) {
+            xmlParseChunk(FContext, nullptr, 0, 1);
+        }
+        if (!Going() || !FRootClosed || (FHtml && !(FHead && FBody))) {
+            return std::nullopt;
+        }
+        return FReader.Finish();
+    }
+
+private:
+    enum class TLevel : std::uint8_t { lvHtml, lvBody, lvTable, lvGroup };
+
+    static TOwnXmlStream& Of(void* context) { return *static_cast<TOwnXmlStream*>(context); }
+
+    bool Going() const { return !FFailed && FContext->wellFormed && FContext->nsWellFormed; }
+
+    void Fail() {
+        if (!FFailed) {
+            FFailed = true;
+            xmlStopParser(FContext);
+        }
+    }
+
+    // Callbacks run inside the C parser: nothing may be thrown through it. Whatever goes
+    // wrong (a table too large, memory) stops the stream; the tree path meets it again.
+    template <typename TStep>
+    static void Guarded(void* context, TStep step) {
+        TOwnXmlStream& stream = Of(context);
+        if (stream.FFailed) {
+            return;
+        }
+        try {
+            step(stream);
+        } catch (...) {
+            stream.Fail();
+        }
+    }
+
+    static void OnStart(void* context, const xmlChar* localName, const xmlChar* prefix,
+                        const xmlChar*, int namespaceCount, const xmlChar** namespaces,
+                        int attributeCount, int defaultedCount, const xmlChar** attributes) {
+        Guarded(context, [&](TOwnXmlStream& stream) {
+            stream.Start(localName, prefix, namespaceCount, namespaces,
+                         attributeCount - defaultedCount, attributes);
+        });
+    }
+    static void OnEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+        Guarded(context, [](TOwnXmlStream& stream) { stream.End(); });
+    }
+    static void OnText(void* context, const xmlChar* text, int length) {
+        Guarded(context, [&](TOwnXmlStream& stream) {
+            stream.Text(std::string_view(reinterpret_cast<const char*>(text),
+                                         static_cast<std::size_t>(length)));
+        });
+    }
+    static void OnComment(void* context, const xmlChar*) {
+        Guarded(context, [](TOwnXmlStream& stream) { stream.TextEnds(); });
+    }
+    static void OnInstruction(void* context, const xmlChar*, const xmlChar*) {
+        Guarded(context, [](TOwnXmlStream& stream) { stream.TextEnds(); });
+    }
+    static void OnReference(void* context, const xmlChar*) { Of(context).Fail(); }
+    static void OnEntityDecl(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*,
+                             xmlChar*) {
+        Of(context).Fail();
+    }
+    static void OnUnparsedEntityDecl(void* context, const xmlChar*, const xmlChar*, const xmlChar*,
+                                     const xmlChar*) {
+        Of(context).Fail();
+    }
+    static void OnNotationDecl(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+        Of(context).Fail();
+    }
+    static void OnAttributeDecl(void* context, const xmlChar*, const xmlChar*, int, int,
+                                const xmlChar*, xmlEnumerationPtr tree) {
+        xmlFreeEnumeration(tree);  // the handler owns it
+        Of(context).Fail();
+    }
+    static void OnElementDecl(void* context, const xmlChar*, int, xmlElementContentPtr) {
+        Of(context).Fail();
+    }
+
+    static bool Is(const TMarkupNode& node, std::string_view name) {
+        return SameAttributeName(node.Name, name);
+    }
+
+    // An attribute value as libxml2's tree gives it: the parser hands an ampersand over as
+    // "&#38;" for the tree to resolve. Any other reference is the document's own entity.
+    bool AttributeValue(std::string_view raw, std::string& value) {
+        value.clear();
+        for (std::size_t at = 0; at < raw.size();) {
+            const std::size_t amp = raw.find('&', at);
+            value += raw.substr(at, amp == std::string_view::npos ? raw.npos : amp - at);
+            if (amp == std::string_view::npos) {
+                break;
+            }
+            if (raw.substr(amp, 5) != "&#38;") {
+                return false;
+            }
+            value += '&';
+            at = amp + 5;
+        }
+        return true;
+    }
+
+    void Start(const xmlChar* localName, const xmlChar* prefix, int namespaceCount,
+               const xmlChar** namespaces, int attributeCount, const xmlChar** attributes) {
+        if (FSkipped > 0) {
+            ++FSkipped;
+            return;
+        }
+        TMarkupNode node;
+        node.Name = QualifiedName(prefix, localName);
+        for (int k = 0; k < namespaceCount; ++k) {
+            node.Attributes.emplace_back(
+                namespaces[2 * k] ? "xmlns:" + XmlText(namespaces[2 * k]) : "xmlns",
+                XmlText(namespaces[2 * k + 1]));
+        }
+        for (int k = 0; k < attributeCount; ++k) {
+            const xmlChar* const* attribute = attributes + 5 * k;
+            std::string value;
+            if (!AttributeValue(
+                    std::string_view(reinterpret_cast<const char*>(attribute[3]),
+                                     static_cast<std::size_t>(attribute[4] - attribute[3])),
+                    value)) {
+                Fail();
+                return;
+            }
+            node.Attributes.emplace_back(QualifiedName(attribute[1], attribute[0]),
+                                         std::move(value));
+        }
+        if (!FUnitPath.empty()) {
+            if (FUnitPath.size() >= kOwnUnitDepth) {
+                Fail();
+                return;
+            }
+            TMarkupNode& child = FUnitPath.back()->Children.emplace_back(std::move(node));
+            FUnitPath.push_back(&child);
+            FUnitTextOpen = false;
+            return;
+        }
+        TextEnds();
+        if (FLevels.empty()) {
+            if (Is(node, "html")) {
+                FHtml = true;
+                FLevels.push_back(TLevel::lvHtml);
+            } else if (Is(node, "body")) {
+                FLevels.push_back(TLevel::lvBody);
+            } else {
+                Fail();
+            }
+            return;
+        }
+        switch (FLevels.back()) {
+            case TLevel::lvHtml:
+                if (Is(node, "body") && !FBody) {
+                    FBody = true;
+                    FLevels.push_back(TLevel::lvBody);
+                } else if (Is(node, "head") && !FHead) {
+                    FHead = true;
+                    FSkipped = 1;  // what the head holds is not read
+                } else {
+                    Fail();
+                }
+                break;
+            case TLevel::lvBody:
+                if (Is(node, "table")) {
+                    if (!std::all_of(node.Attributes.begin(), node.Attributes.end(),
+                                     [](const auto& a) { return a.first == "summary"; })) {
+                        Fail();
+                        return;
+                    }
+                    FStandIns.Restore(node);
+                    FReader.TableStart(node);
+                    FLevels.push_back(TLevel::lvTable);
+                } else {
+                    StartUnit(std::move(node));
+                }
+                break;
+            case TLevel::lvTable:
+                if (Is(node, "caption") || Is(node, "tr")) {
+                    StartUnit(std::move(node));
+                } else if ((Is(node, "thead") || Is(node, "tbody") || Is(node, "tfoot")) &&
+                           node.Attributes.empty()) {
+                    FReader.GroupStart(node);
+                    FLevels.push_back(TLevel::lvGroup);
+                } else {
+                    Fail();
+                }
+                break;
+            case TLevel::lvGroup:
+                if (Is(node, "tr")) {
+                    StartUnit(std::move(node));
+                } else {
+                    Fail();
+                }
+                break;
+        }
+    }
+
+    void StartUnit(TMarkupNode node) {
+        FUnit = std::move(node);
+        FUnitPath.assign(1, &FUnit);
+        FUnitTextOpen = false;
+    }
+
+    void End() {
+        if (FSkipped > 0) {
+            --FSkipped;
+            return;
+        }
+        if (!FUnitPath.empty()) {
+            FUnitPath.pop_back();
+            FUnitTextOpen = false;
+            if (FUnitPath.empty()) {
+                EndUnit();
+            }
+            return;
+        }
+        TextEnds();
+        const TLevel level = FLevels.back();
+        FLevels.pop_back();
+        if (level == TLevel::lvTable) {
+            FReader.TableEnd();
+        } else if (level == TLevel::lvGroup) {
+            FReader.GroupEnd();
+        }
+        FRootClosed = FLevels.empty();
+    }
+
+    void EndUnit() {
+        TMarkupNode unit = std::move(FUnit);
+        FUnit = {};
+        FStandIns.Restore(unit);
+        switch (FLevels.back()) {
+            case TLevel::lvBody:
+                if (!HoldsOnlyText(unit)) {
+                    Fail();
+                    return;
+                }
+                FReader.BodyChild(unit);
+                break;
+            case TLevel::lvTable:
+                if (Is(unit, "tr") ? !LooksLikeOwnRow(unit) : !HoldsOnlyText(unit)) {
+                    Fail();
+                    return;
+                }
+                FReader.TableChild(unit);
+                break;
+            case TLevel::lvGroup:
+                if (!LooksLikeOwnRow(unit)) {
+                    Fail();
+                    return;
+                }
+                FReader.GroupChild(unit);
+                break;
+            case TLevel::lvHtml:
+                Fail();
+                break;
+        }
+    }
+
+    void Text(std::string_view text) {
+        if (FSkipped > 0) {
+            return;
+        }
+        if (!FUnitPath.empty()) {
+            std::vector<TMarkupNode>& children = FUnitPath.back()->Children;
+            if (!FUnitTextOpen) {
+                children.emplace_back().IsText = true;
+                FUnitTextOpen = true;
+            }
+            children.back().Text += text;
+            if (children.back().Text.size() > kMaxStreamedText) {
+                Fail();
+            }
+            return;
+        }
+        if (FLevels.empty()) {
+            return;
+        }
+        FText += text;
+        FHasText = true;
+        if (FText.size() > kMaxStreamedText) {
+            Fail();
+        }
+    }
+
+    // A text node ends: at an element, or at a comment, which the tree keeps apart.
+    void TextEnds() {
+        if (!FUnitPath.empty()) {
+            FUnitTextOpen = false;
+            return;
+        }
+        if (!FHasText) {
+            return;
+        }
+        TMarkupNode text;
+        text.IsText = true;
+        text.Text = std::move(FText);
+        FText.clear();
+        FHasText = false;
+        if (!IsBlank(text.Text)) {
+            Fail();
+            return;
+        }
+        FStandIns.Restore(text);
+        switch (FLevels.back()) {
+            case TLevel::lvHtml:
+                break;
+            case TLevel::lvBody:
+                FReader.BodyChild(text);
+                break;
+            case TLevel::lvTable:
+                FReader.TableChild(text);
+                break;
+            case TLevel::lvGroup:
+                FReader.GroupChild(text);
+                break;
+        }
+    }
+
+    static bool IsBlank(std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return IsSpace(c); });
+    }
+
+    static std::string QualifiedName(const xmlChar* prefix, const xmlChar* name) {
+        return prefix ? XmlText(prefix) + ":" + XmlText(name) : XmlText(name);
+    }
+
+    const TControlStandIns& FStandIns;
+    TMarkupUnitReader FReader;
+    xmlParserCtxt* FContext = nullptr;
+    bool FFailed = false;
+    std::vector<TLevel> FLevels;
+    int FSkipped = 0;  // depth inside the head
+    bool FHtml = false;
+    bool FHead = false;
+    bool FBody = false;
+    bool FRootClosed = false;
+    TMarkupNode FUnit;
+    std::vector<TMarkupNode*> FUnitPath;
+    bool FUnitTextOpen = false;
+    std::string FText;
+    bool FHasText = false;
+};
+
 // ---- HTML, by gumbo
 
 struct TGumboFree {
@@ -667,11 +1071,20 @@ TParsedMarkup ParseMarkup(std::string_view bytes) {
     return ParseMarkupText(DecodeMarkupText(bytes));
 }
 
-TParsedMarkup ParseMarkupText(std::string_view decoded) {
-    std::string text = WrapBareRows(SkipClipboardHeader(decoded));
-    // Refused before either parser builds a tree: a deep one overflowed the stack in freeing.
+namespace {
+
+// The text the parsers read: without a clipboard header, bare rows put into a table, within
+// the limits. Refused before either parser builds a tree: a deep one overflowed the stack in
+// freeing.
+std::string PreparedText(std::string decoded) {
+    const std::size_t header = decoded.size() - SkipClipboardHeader(decoded).size();
+    decoded.erase(0, header);
+    std::string text = WrapBareRows(std::move(decoded));
     CheckMarkupLimits(text);
-    const TControlStandIns standIns(text);
+    return text;
+}
+
+TParsedMarkup ParsePrepared(const std::string& text, const TControlStandIns& standIns) {
     TParsedMarkup parsed;
     if (std::optional<TMarkupNode> element = ParseXml(text)) {
         parsed = {std::move(*element), TMarkupSyntax::msXml};
@@ -680,6 +1093,32 @@ TParsedMarkup ParseMarkupText(std::string_view decoded) {
     }
     standIns.Restore(parsed.DocumentElement);
     return parsed;
+}
+
+// Quillet's own markup is streamed; anything else is read from a tree.
+TMarkupReadResult ReadPrepared(std::string text, const TMarkupReadOptions& options) {
+    const TControlStandIns standIns(text);
+    if (std::optional<TMarkupReadResult> own =
+            TOwnXmlStream(standIns, options).Read(text, kStreamChunk)) {
+        return std::move(*own);
+    }
+    return ReadParsedMarkup(ParsePrepared(text, standIns), options);
+}
+
+}  // namespace
+
+TParsedMarkup ParseMarkupText(std::string_view decoded) {
+    std::string text = PreparedText(std::string(decoded));
+    const TControlStandIns standIns(text);
+    return ParsePrepared(text, standIns);
+}
+
+std::optional<TMarkupReadResult> StreamOwnMarkupText(std::string_view text,
+                                                     const TMarkupReadOptions& options,
+                                                     std::size_t chunkSize) {
+    std::string prepared = PreparedText(std::string(text));
+    const TControlStandIns standIns(prepared);
+    return TOwnXmlStream(standIns, options).Read(prepared, std::max<std::size_t>(chunkSize, 1));
 }
 
 TMarkupOrigin OriginOf(const TParsedMarkup& parsed) {
@@ -707,7 +1146,8 @@ TMarkupReadResult NoteDeclaredEntities(TMarkupReadResult read, std::string_view 
 }  // namespace
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options) {
-    return NoteDeclaredEntities(ReadParsedMarkup(ParseMarkup(bytes), options), bytes);
+    return NoteDeclaredEntities(ReadPrepared(PreparedText(DecodeMarkupText(bytes)), options),
+                                bytes);
 }
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells) {
@@ -715,5 +1155,5 @@ TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells
 }
 
 TMarkupReadResult ReadMarkupText(std::string_view text, const TMarkupReadOptions& options) {
-    return NoteDeclaredEntities(ReadParsedMarkup(ParseMarkupText(text), options), text);
+    return NoteDeclaredEntities(ReadPrepared(PreparedText(std::string(text)), options), text);
 }
