@@ -221,11 +221,24 @@ private:
     bool FBlock = false;
 };
 
-// A cell of the table being laid out; Taken once a cell or a span claims it.
-struct TSlot {
-    bool Taken = false;
-    std::string Text;
-    TTableCell Cell;
+// A row of the table being laid out, in the form the content takes it: a slot is Taken once
+// a cell or a span claims it.
+struct TSlotRow {
+    std::vector<bool> Taken;
+    std::vector<std::string> Texts;
+    std::vector<TTableCell> Cells;
+
+    std::size_t size() const { return Taken.size(); }
+    void resize(std::size_t size) {
+        Taken.resize(size);
+        Texts.resize(size);
+        Cells.resize(size);
+    }
+    void reserve(std::size_t size) {
+        Taken.reserve(size);
+        Texts.reserve(size);
+        Cells.reserve(size);
+    }
 };
 
 // A cell whose rowspan may reach past the end of its group, which is not known while the rows
@@ -249,7 +262,7 @@ struct TGroup {
     TRowKind Kind = TRowKind::rkTbody;
     bool Bare = false;
     bool MergedWithPrevious = false;
-    std::vector<std::vector<TSlot>> Rows;
+    std::vector<TSlotRow> Rows;
     // Spans over rows still to come: rows From … Until − 1, columns Col … Col + Width − 1.
     struct TClaim {
         int From = 0;
@@ -922,7 +935,9 @@ private:
         open.Shell.reset();
         const int i = static_cast<int>(group.Rows.size());
         SettleSpans(group, i + 1);
-        std::vector<TSlot>& slots = group.Rows.emplace_back();
+        TSlotRow& slots = group.Rows.emplace_back();
+        // Rows of a group are mostly as wide as the one before.
+        slots.reserve(i > 0 ? group.Rows[i - 1].size() : 0);
         // The slots spans from above cover: an arrow up at the left, arrows left beside it.
         for (const TGroup::TClaim& claim : group.Below) {
             if (claim.From > i) {
@@ -932,10 +947,10 @@ private:
                 slots.resize(claim.Col + claim.Width);
             }
             for (std::size_t dc = 0; dc < claim.Width; ++dc) {
-                TSlot& slot = slots[claim.Col + dc];
-                slot.Taken = true;
-                slot.Text = dc == 0 ? kDownArrow : kLeftArrow;
-                slot.Cell.Cover = dc == 0 ? TCellCover::ccAbove : TCellCover::ccLeft;
+                const std::size_t c = claim.Col + dc;
+                slots.Taken[c] = true;
+                slots.Texts[c] = dc == 0 ? kDownArrow : kLeftArrow;
+                slots.Cells[c].Cover = dc == 0 ? TCellCover::ccAbove : TCellCover::ccLeft;
             }
         }
         std::erase_if(group.Below,
@@ -956,8 +971,8 @@ private:
                 }
                 continue;
             }
-            const std::vector<TSlot>& row = group.Rows[i];
-            while (col < row.size() && row[col].Taken) {
+            const TSlotRow& row = group.Rows[i];
+            while (col < row.size() && row.Taken[col]) {
                 ++col;
             }
             PlaceCell(child, group, i, col);
@@ -999,10 +1014,10 @@ private:
         group.LeftOut[pending.Notes].What = std::move(spanNote);
         group.LeftOut[pending.Notes + 1].What =
             FitSpans(lines, pending.Width, pending.FreeWidth, depth, freeDepth);
-        group.Rows[pending.Row][pending.Col].Cell.Attributes = std::move(lines);
+        group.Rows[pending.Row].Cells[pending.Col].Attributes = std::move(lines);
     }
 
-    // The group's rows into the content, their notes into the lists, its slots freed as they go.
+    // The group's rows into the content, their notes into the lists.
     void AddGroupRows(TGroup& group, bool splitHead) {
         const int top = NextRow();
         for (TMarkupLeftOut& note : group.LeftOut) {
@@ -1015,13 +1030,9 @@ private:
         MergeCounts(FScript, group.Script);
         for (std::size_t i = 0; i < group.Rows.size(); ++i) {
             TTableRowContent& row = AddRow(i == 0 && splitHead ? TRowKind::rkThead : group.Kind);
-            std::vector<TSlot> slots = std::move(group.Rows[i]);
-            row.Texts.reserve(slots.size());
-            row.Cells.reserve(slots.size());
-            for (TSlot& slot : slots) {
-                row.Texts.push_back(std::move(slot.Text));
-                row.Cells.push_back(std::move(slot.Cell));
-            }
+            TSlotRow slots = std::move(group.Rows[i]);
+            row.Texts = std::move(slots.Texts);
+            row.Cells = std::move(slots.Cells);
             FContent.ColCount = std::max(FContent.ColCount, static_cast<int>(row.Cells.size()));
         }
     }
@@ -1124,8 +1135,8 @@ private:
             }
         }
         const int width = TakeSpan(cell.Attributes, "colspan", kMaxColSpan, r, c);
-        std::vector<TSlot>& row = group.Rows[i];
-        const auto taken = [&](std::size_t ci) { return ci < row.size() && row[ci].Taken; };
+        TSlotRow& row = group.Rows[i];
+        const auto taken = [&](std::size_t ci) { return ci < row.size() && row.Taken[ci]; };
         int freeWidth = 0;
         while (freeWidth < width && !taken(col + freeWidth)) {
             ++freeWidth;
@@ -1160,14 +1171,14 @@ private:
             row.resize(col + freeWidth);
         }
         for (int dc = 0; dc < freeWidth; ++dc) {
-            TSlot& slot = row[col + dc];
-            slot.Taken = true;
+            const std::size_t c = col + dc;
+            row.Taken[c] = true;
             if (dc == 0) {
-                slot.Text = std::move(text);
-                slot.Cell = std::move(cell);
+                row.Texts[c] = std::move(text);
+                row.Cells[c] = std::move(cell);
             } else {
-                slot.Text = kLeftArrow;
-                slot.Cell.Cover = TCellCover::ccLeft;
+                row.Texts[c] = kLeftArrow;
+                row.Cells[c].Cover = TCellCover::ccLeft;
             }
         }
         // The rows below are claimed as far as the span goes; whether the group has them is
@@ -1179,7 +1190,7 @@ private:
             if (row.size() <= k) {
                 row.resize(k + 1);
             }
-            row[k].Taken = true;
+            row.Taken[k] = true;
         }
     }
 

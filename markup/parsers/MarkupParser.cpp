@@ -250,7 +250,23 @@ std::size_t FindTag(std::string_view lower, std::initializer_list<std::string_vi
 
 // A spreadsheet may put rows and cells on the clipboard without the table around them, which
 // an HTML parser would drop; they are put into one.
+// Whether a table start tag stands in the text, as FindTag finds one in its lower case.
+bool HasTableTag(std::string_view text) {
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (at + 6 < text.size() && LowerAscii(text.substr(at + 1, 5)) == "table" &&
+            std::string_view(" \t\r\n/>").find(text[at + 6]) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string WrapBareRows(std::string text) {
+    // Most markup has its table: found without a lower-case copy of the whole text.
+    if (HasTableTag(text)) {
+        return text;
+    }
     const std::string lower = LowerAscii(text);
     if (FindTag(lower, {"<table"}, false) != std::string_view::npos) {
         return text;
@@ -837,10 +853,28 @@ private:
     }
 
     void StartUnit(TMarkupNode node) {
-        FUnit = std::move(node);
+        // The unit's node is used again and again: a row's cells keep their room.
+        FUnit.Name = std::move(node.Name);
+        FUnit.Attributes = std::move(node.Attributes);
         FUnitPath.assign(1, &FUnit);
         FUnitTextOpen = false;
     }
+
+    // Empties the unit once it is read, keeping the room of its list of children.
+    class TUnitCleared {
+    public:
+        explicit TUnitCleared(TMarkupNode& unit) : FUnit(unit) {}
+        TUnitCleared(const TUnitCleared&) = delete;
+        TUnitCleared& operator=(const TUnitCleared&) = delete;
+        ~TUnitCleared() {
+            FUnit.Name.clear();
+            FUnit.Attributes.clear();
+            FUnit.Children.clear();
+        }
+
+    private:
+        TMarkupNode& FUnit;
+    };
 
     void End() {
         if (FSkipped > 0) {
@@ -867,9 +901,9 @@ private:
     }
 
     void EndUnit() {
-        TMarkupNode unit = std::move(FUnit);
-        FUnit = {};
+        TMarkupNode& unit = FUnit;
         FStandIns.Restore(unit);
+        const TUnitCleared cleared(unit);
         switch (FLevels.back()) {
             case TLevel::lvBody:
                 if (!HoldsOnlyText(unit)) {
