@@ -788,7 +788,8 @@ private:
                 Fail();
                 return;
             }
-            TMarkupNode& child = FUnitPath.back()->Children.emplace_back(std::move(node));
+            TMarkupNode& child = FUnitPath.back()->Children.emplace_back(
+                FUnitPath.size() == 1 ? SpareChild(std::move(node)) : std::move(node));
             FUnitPath.push_back(&child);
             FUnitTextOpen = false;
             return;
@@ -860,21 +861,43 @@ private:
         FUnitTextOpen = false;
     }
 
-    // Empties the unit once it is read, keeping the room of its list of children.
+    // Empties the unit once it is read. Its children (a row's cells) are kept aside with the
+    // room of their own children, to be the next row's cells: a row allocates next to nothing.
     class TUnitCleared {
     public:
-        explicit TUnitCleared(TMarkupNode& unit) : FUnit(unit) {}
+        TUnitCleared(TMarkupNode& unit, std::vector<TMarkupNode>& spare)
+            : FUnit(unit), FSpare(spare) {}
         TUnitCleared(const TUnitCleared&) = delete;
         TUnitCleared& operator=(const TUnitCleared&) = delete;
         ~TUnitCleared() {
             FUnit.Name.clear();
             FUnit.Attributes.clear();
+            for (TMarkupNode& child : FUnit.Children) {
+                child.Children.clear();
+                FSpare.push_back(std::move(child));
+            }
             FUnit.Children.clear();
         }
 
     private:
         TMarkupNode& FUnit;
+        std::vector<TMarkupNode>& FSpare;
     };
+
+    // A child of the unit made of a spare one (its list of children keeps its room).
+    TMarkupNode SpareChild(TMarkupNode node) {
+        if (FSpare.empty()) {
+            return node;
+        }
+        TMarkupNode child = std::move(FSpare.back());
+        FSpare.pop_back();
+        child.IsText = false;
+        child.Name = std::move(node.Name);
+        child.Attributes = std::move(node.Attributes);
+        child.Text.clear();
+        child.Truncated = false;
+        return child;
+    }
 
     void End() {
         if (FSkipped > 0) {
@@ -903,7 +926,7 @@ private:
     void EndUnit() {
         TMarkupNode& unit = FUnit;
         FStandIns.Restore(unit);
-        const TUnitCleared cleared(unit);
+        const TUnitCleared cleared(unit, FSpare);
         switch (FLevels.back()) {
             case TLevel::lvBody:
                 if (!HoldsOnlyText(unit)) {
@@ -1011,6 +1034,7 @@ private:
     bool FBody = false;
     bool FRootClosed = false;
     TMarkupNode FUnit;
+    std::vector<TMarkupNode> FSpare;
     std::vector<TMarkupNode*> FUnitPath;
     bool FUnitTextOpen = false;
     std::string FText;
