@@ -329,6 +329,23 @@ public:
                 std::move(FScript)};
     }
 
+    // A child of the html element other than its body.
+    void HtmlChild(const TMarkupNode& node) {
+        if (FForeign) {
+            DropScriptIn(node);
+        }
+    }
+
+    // An element around tables: noted, its children come one by one.
+    void Surrounding(const TMarkupNode& element) {
+        const int table = std::exchange(FTable, 0);
+        LeaveOut(NextRow(), 0, Tag(element) + " の囲み（中の表は読み込みました）");
+        FTable = table;
+        NoteTruncated(element, NextRow(), 0);
+    }
+
+    void WholeBody(const TMarkupNode& body) { Body(body); }
+
 private:
     static void Count(std::vector<TDroppedCount>& counts, std::string name) {
         for (TDroppedCount& count : counts) {
@@ -472,10 +489,10 @@ public:
         } else if (Named(node, "br")) {
             // A line break between tables holds nothing.
         } else if (HoldsTable(node)) {
-            const int table = std::exchange(FTable, 0);
-            LeaveOut(NextRow(), 0, Tag(node) + " の囲み（中の表は読み込みました）");
-            FTable = table;
-            TopLevel(node);
+            Surrounding(node);
+            for (const TMarkupNode& child : node.Children) {
+                TopNode(child);
+            }
         } else {
             BlockRow(node, node.Name);
         }
@@ -1223,8 +1240,20 @@ TMarkupUnitReader::TMarkupUnitReader(const TMarkupReadOptions& options, TMarkupO
 
 TMarkupUnitReader::~TMarkupUnitReader() = default;
 
+void TMarkupUnitReader::HtmlChild(const TMarkupNode& node) {
+    FImpl->Reader.HtmlChild(node);
+}
+
+void TMarkupUnitReader::WholeBody(const TMarkupNode& body) {
+    FImpl->Reader.WholeBody(body);
+}
+
 void TMarkupUnitReader::BodyChild(const TMarkupNode& node) {
     FImpl->Reader.TopNode(node);
+}
+
+void TMarkupUnitReader::Surrounding(const TMarkupNode& element) {
+    FImpl->Reader.Surrounding(element);
 }
 
 void TMarkupUnitReader::TableStart(const TMarkupNode& table) {

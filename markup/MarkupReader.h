@@ -93,8 +93,14 @@ public:
     TMarkupUnitReader& operator=(const TMarkupUnitReader&) = delete;
     ~TMarkupUnitReader();
 
+    // A child of the html element other than its body, given whole.
+    void HtmlChild(const TMarkupNode& node);
+    // A body given whole, for what only the whole shows (a single copied cell).
+    void WholeBody(const TMarkupNode& body);
     // A child of the body that is no table: text, or an element given whole.
     void BodyChild(const TMarkupNode& node);
+    // An element around tables (name and attributes): its children come as the body's do.
+    void Surrounding(const TMarkupNode& element);
     // The table's children are not looked at; they come by TableChild and the group calls.
     void TableStart(const TMarkupNode& table);
     // A child of the table that is no row group: text, a caption, a row …, given whole.

@@ -1103,6 +1103,170 @@ TMarkupNode ParseHtml(const std::string& text) {
     return root;
 }
 
+// HTML read from gumbo's tree without a copy of the whole: what stands around the tables is
+// copied an element at a time, a table a row at a time, so that the neutral tree of the whole
+// document never joins gumbo's. The same as ReadMarkupTree of ParseHtml's copy.
+class TGumboReader {
+public:
+    TGumboReader(const TControlStandIns& standIns, const TMarkupReadOptions& options)
+        : FStandIns(standIns), FReader(options, TMarkupOrigin::moForeign) {}
+
+    TMarkupReadResult Read(const GumboNode& html) {
+        for (const GumboNode* child : Children(html)) {
+            if (IsElement(*child) && GumboTagName(child->v.element) == "body") {
+                Body(*child, 1);
+            } else {
+                FReader.HtmlChild(Copy(*child, 1));
+            }
+        }
+        return FReader.Finish();
+    }
+
+private:
+    // The children CopyGumbo copies: elements and texts, no comments.
+    static std::vector<const GumboNode*> Children(const GumboNode& node) {
+        std::vector<const GumboNode*> children;
+        const GumboVector& list = node.v.element.children;
+        for (unsigned k = 0; k < list.length; ++k) {
+            const auto* child = static_cast<const GumboNode*>(list.data[k]);
+            if (IsElement(*child) || IsText(*child)) {
+                children.push_back(child);
+            }
+        }
+        return children;
+    }
+    static bool IsElement(const GumboNode& node) {
+        return node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE;
+    }
+    static bool IsText(const GumboNode& node) {
+        return node.type == GUMBO_NODE_TEXT || node.type == GUMBO_NODE_WHITESPACE ||
+               node.type == GUMBO_NODE_CDATA;
+    }
+    static bool IsBlankText(const GumboNode& node) {
+        const std::string_view text = node.v.text.text;
+        return std::all_of(text.begin(), text.end(), [](char c) { return IsSpace(c); });
+    }
+
+    TMarkupNode Copy(const GumboNode& node, int depth) const {
+        TMarkupNode copy;
+        if (IsText(node)) {
+            copy.IsText = true;
+            copy.Text = node.v.text.text;
+        } else {
+            CopyGumbo(node, copy, depth);
+        }
+        FStandIns.Restore(copy);
+        return copy;
+    }
+
+    // An element's name and attributes, its children left out.
+    TMarkupNode Shallow(const GumboNode& element) const {
+        TMarkupNode copy;
+        copy.Name = GumboTagName(element.v.element);
+        const GumboVector& attributes = element.v.element.attributes;
+        for (unsigned k = 0; k < attributes.length; ++k) {
+            const auto* attr = static_cast<const GumboAttribute*>(attributes.data[k]);
+            copy.Attributes.emplace_back(attr->name, attr->value);
+        }
+        FStandIns.Restore(copy);
+        return copy;
+    }
+
+    // Whether the copy of the element holds a table: below the depth where copying stops, none.
+    static bool HoldsTable(const GumboNode& element, int depth) {
+        if (depth >= kMaxDepth) {
+            return false;
+        }
+        for (const GumboNode* child : Children(element)) {
+            if (IsElement(*child) &&
+                (GumboTagName(child->v.element) == "table" || HoldsTable(*child, depth + 1))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Body(const GumboNode& body, int depth) {
+        // A span standing alone is a single copied cell: the reader needs the body whole.
+        const GumboNode* single = nullptr;
+        int shown = 0;
+        for (const GumboNode* child : Children(body)) {
+            bool nothing = false;
+            if (IsText(*child)) {
+                nothing = IsBlankText(*child);
+            } else {
+                const std::string name = GumboTagName(child->v.element);
+                nothing = name == "script" || name == "style" || name == "br";
+            }
+            if (!nothing) {
+                single = child;
+                ++shown;
+            }
+        }
+        if (depth >= kMaxDepth ||
+            (shown == 1 && IsElement(*single) && GumboTagName(single->v.element) == "span")) {
+            FReader.WholeBody(Copy(body, depth));
+            return;
+        }
+        for (const GumboNode* child : Children(body)) {
+            Top(*child, depth + 1);
+        }
+    }
+
+    void Top(const GumboNode& node, int depth) {
+        if (!IsElement(node) || depth >= kMaxDepth) {
+            FReader.BodyChild(Copy(node, depth));
+            return;
+        }
+        const std::string name = GumboTagName(node.v.element);
+        if (name == "table") {
+            Table(node, depth);
+        } else if (name != "script" && name != "style" && name != "br" && HoldsTable(node, depth)) {
+            FReader.Surrounding(Shallow(node));
+            for (const GumboNode* child : Children(node)) {
+                Top(*child, depth + 1);
+            }
+        } else {
+            FReader.BodyChild(Copy(node, depth));
+        }
+    }
+
+    void Table(const GumboNode& table, int depth) {
+        FReader.TableStart(Shallow(table));
+        for (const GumboNode* child : Children(table)) {
+            const bool group = IsElement(*child) && depth + 1 < kMaxDepth &&
+                               (GumboTagName(child->v.element) == "thead" ||
+                                GumboTagName(child->v.element) == "tbody" ||
+                                GumboTagName(child->v.element) == "tfoot");
+            if (!group) {
+                FReader.TableChild(Copy(*child, depth + 1));
+                continue;
+            }
+            FReader.GroupStart(Shallow(*child));
+            for (const GumboNode* row : Children(*child)) {
+                FReader.GroupChild(Copy(*row, depth + 2));
+            }
+            FReader.GroupEnd();
+        }
+        FReader.TableEnd();
+    }
+
+    const TControlStandIns& FStandIns;
+    TMarkupUnitReader FReader;
+};
+
+TMarkupReadResult ReadHtml(const std::string& text, const TControlStandIns& standIns,
+                           const TMarkupReadOptions& options) {
+    GumboOptions gumboOptions = kGumboDefaultOptions;
+    gumboOptions.max_errors = 0;
+    const std::unique_ptr<GumboOutput, TGumboFree> output(
+        gumbo_parse_with_options(&gumboOptions, text.data(), text.size()));
+    if (!output) {
+        throw std::bad_alloc();
+    }
+    return TGumboReader(standIns, options).Read(*output->root);
+}
+
 }  // namespace
 
 std::string DecodeMarkupText(std::string_view bytes) {
@@ -1160,7 +1324,11 @@ TMarkupReadResult ReadPrepared(std::string text, const TMarkupReadOptions& optio
             TOwnXmlStream(standIns, options).Read(text, kStreamChunk)) {
         return std::move(*own);
     }
-    return ReadParsedMarkup(ParsePrepared(text, standIns), options);
+    if (std::optional<TMarkupNode> element = ParseXml(text)) {
+        standIns.Restore(*element);
+        return ReadParsedMarkup({std::move(*element), TMarkupSyntax::msXml}, options);
+    }
+    return ReadHtml(text, standIns, options);
 }
 
 }  // namespace

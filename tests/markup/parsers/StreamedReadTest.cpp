@@ -3,7 +3,9 @@
 // the program's own, or not well-formed, is read from the tree as before.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,69 @@ TEST(StreamedReadTest, WhatIsNotOwnMarkupIsLeftToTheTree) {
                 << "chunks of " << chunk;
         }
         EXPECT_EQ(Describe(ReadMarkupText(text, {" "})), FromTree(text, " "));
+    }
+}
+
+std::string Nested(const std::string& open, const std::string& inner, const std::string& close,
+                   int times) {
+    std::string text;
+    for (int k = 0; k < times; ++k) {
+        text += open;
+    }
+    text += inner;
+    for (int k = 0; k < times; ++k) {
+        text += close;
+    }
+    return text;
+}
+
+// Other programs' HTML is read from gumbo's tree a unit at a time: the same as from the copy
+// of the whole tree, in every shape the copy is read in, and past the depth where copying stops.
+TEST(StreamedReadTest, ForeignHtmlReadsAsFromTheWholeTree) {
+    const std::string table = "<table><tr><td>a</td><td>b</td></tr></table>";
+    std::vector<std::string> texts = {
+        "<html><head><script>x()</script><style>p{}</style></head><body>" + table +
+            "</body></html>",
+        // A single copied cell, with and without what shows nothing beside it.
+        "<body><span style=\"color:red\">cell</span><br><script>y</script> </body>",
+        "<body><span>one</span><span>two</span></body>",
+        // Tables inside cells, around text, inside other elements, empty, only junk.
+        "<table><tr><td>x<table><tr><td>in</td><td>ner</td></tr></table>y</td></tr></table>",
+        "<div class=\"wrap\">before<section>" + table + "</section><p>after</p></div>t",
+        "<table><colgroup><col></colgroup><script>z</script><div>d</div>text</table>",
+        "<table></table><table><thead></thead></table><p onclick=\"f()\">p</p>",
+        // Groups in any order, row spans past their group, a spreadsheet's overflow.
+        "<table><tfoot><tr><td>f</td></tr></tfoot><tbody><tr><td rowspan=9>a</td><td>b</td>"
+        "</tr><tr><td>c</td></tr></tbody><thead><tr><th colspan=3>h</th></tr></thead></table>",
+        "<table><tr><td colspan=3 style=\"mso-ignore:colspan\">long</td><td>x</td></tr>"
+        "<tr><td class=\"xl65 mine\" bgcolor=red>y</td></tr></table>",
+        // A caption with details, two captions, a summary.
+        "<table><caption>c<details><summary>表の説明</summary><p>s</p></details></caption>"
+        "<caption>second</caption><tr><td>a</td></tr></table>",
+        // Bare rows, which are put into a table first; a template; comments.
+        "<tr><td>a</td><td>b</td></tr><tr><td>c</td></tr>",
+        "<body><template><table><tr><td>t</td></tr></table></template><!-- c -->" + table +
+            "</body>",
+        // Past the depth where the copy stops: around the table, and the table itself.
+        Nested("<div>", table, "</div>", 205),
+        Nested("<div>", "<p>deep</p>", "</div>", 198) + table,
+        Nested("<span>", table, "</span>", 197),
+    };
+    for (const char* name : {"calc.html", "fragment.html", "malformed.html", "pandoc.html",
+                             "sjis.html", "utf8-meta.html"}) {
+        std::ifstream file(std::string(QUILLET_TEST_DATA) + "/markup/" + name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        texts.push_back(DecodeMarkupText(bytes.str()));
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 300));
+        for (bool keep : {false, true}) {
+            const TMarkupReadOptions options{" ", keep};
+            const TParsedMarkup parsed = ParseMarkupText(text);
+            EXPECT_EQ(Describe(ReadMarkupText(text, options)),
+                      Describe(ReadParsedMarkup(parsed, options)));
+        }
     }
 }
 
