@@ -288,7 +288,6 @@ struct TOpenTable {
     std::vector<TGroup> Groups;
     bool StrayText = false;
     std::string GroupTag;  // of the group element being read
-    bool InGroup = false;
     std::optional<TMarkupNode> Shell;
     long long RowsLaid = 0;
 };
@@ -777,7 +776,6 @@ public:
         }
         NoteTruncated(element, open.First, 0);
         open.GroupTag = Tag(element);
-        open.InGroup = true;
     }
 
     void GroupChild(const TMarkupNode& row) {
@@ -797,7 +795,6 @@ public:
         if (open.Groups.back().Rows.empty()) {
             open.Groups.pop_back();
         }
-        open.InGroup = false;
         DropShellOnceTable();
     }
 

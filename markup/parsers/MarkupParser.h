@@ -50,7 +50,9 @@ std::optional<TMarkupReadResult> StreamOwnMarkupText(std::string_view text,
                                                      std::size_t chunkSize);
 
 // ParseMarkup, then ReadParsedMarkup: the table content of markup bytes and what was left out.
-// Throws ETableTooLarge for a table the model cannot hold.
+// Read without the whole document as a tree: Quillet's own markup streamed
+// (StreamOwnMarkupText), other HTML from gumbo's tree a unit at a time. Throws ETableTooLarge
+// for a table the model cannot hold.
 TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options);
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells);
 // The same for text that is UTF-8 already (ParseMarkupText).
