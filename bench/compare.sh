@@ -5,8 +5,10 @@
 # ten-row file and compares their peak memory: the converter streams, so the two should be
 # within a few MiB; the long file also gives the converter's throughput in MB/s, beside that of
 # QUILLET_BASE (an earlier build's quillet, when given). Last, the commands that read the whole
-# table (--check, --headers-ids, --layout) beside --convert on a 100,000 × 20 table. Run after
-# scripts/run.sh or scripts/test.sh has built Quillet.
+# table (--check, --headers-ids, --layout) beside --convert on a 100,000 × 20 table. Last,
+# markup in: Quillet's own markup of the 300 × 3,333 and the 100,000 × 20 table read back and
+# written again, beside QUILLET_BASE and a streaming Python html.parser reader; `--markup-in`
+# runs that part alone. Run after scripts/run.sh or scripts/test.sh has built Quillet.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quillet=${QUILLET:-$root/build/bin/quillet}
@@ -15,6 +17,9 @@ runs=${RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config  # first-run preferences, never the user's own
+
+only_markup_in=false
+[ "${1:-}" = --markup-in ] && only_markup_in=true
 
 python3 "$root/bench/generate_table.py" 300 3333 > "$work/table.csv"
 echo "table: $(wc -c < "$work/table.csv") bytes, 300 rows x 3333 columns, $runs runs each"
@@ -41,6 +46,42 @@ measure() {
         "$name" "$min" "$median" "$max" "$peak"
     echo "$name $median $peak" >> "$work/results"
 }
+
+# markup_in: reading markup back, the converter's markup-in path.
+markup_in() {
+    echo
+    echo "markup in: own markup read back and written again (median run; python: html.parser)"
+    [ -f "$work/wide.csv" ] || python3 "$root/bench/generate_table.py" 100000 20 > "$work/wide.csv"
+    "$quillet" --convert "$work/table.csv" > "$work/table.html"
+    "$quillet" --convert "$work/wide.csv" > "$work/wide.html"
+    echo "table.html: $(wc -c < "$work/table.html") bytes; wide.html: $(wc -c < "$work/wide.html") bytes"
+    : > "$work/results"
+    local page
+    for page in table wide; do
+        measure "in-$page" "$quillet" --convert "$work/$page.html"
+        if [ -n "$base" ]; then
+            measure "in-$page-base" "$base" --convert "$work/$page.html"
+            cmp -s "$work/in-$page.out" "$work/in-$page-base.out" ||
+                echo "note: quillet and QUILLET_BASE outputs differ on $page.html"
+        fi
+        measure "in-$page-py" python3 "$root/bench/reference_read.py" "$work/$page.html"
+        cmp -s <(tr -d ' \n' < "$work/in-$page.out") <(tr -d ' \n' < "$work/in-$page-py.out") ||
+            echo "note: quillet and python outputs differ on $page.html"
+    done
+    awk '{ t[$1] = $2; m[$1] = $3 }
+         END { for (p in t) if (p ~ /^in-(table|wide)$/) {
+                   printf "%s: python / quillet %.1f x the time, %.2f x the memory", p,
+                          t[p "-py"] / (t[p] > 0 ? t[p] : 0.01), m[p "-py"] / m[p]
+                   if ((p "-base") in t)
+                       printf "; base / quillet %.1f x the time, %.2f x the memory",
+                              t[p "-base"] / (t[p] > 0 ? t[p] : 0.01), m[p "-base"] / m[p]
+                   printf "\n" } }' "$work/results"
+}
+
+if $only_markup_in; then
+    markup_in
+    exit 0
+fi
 
 measure quillet "$quillet" --convert "$work/table.csv"
 measure python python3 "$root/bench/reference_convert.py" "$work/table.csv"
@@ -93,3 +134,4 @@ awk '$1 == "convert" { c = $2; cm = $3 }
      $1 != "convert" { name[$1] = 1; t[$1] = $2; m[$1] = $3 }
      END { for (n in name) printf "%s / convert (medians): %.1f x the time, %.1f x the memory\n",
                                    n, t[n] / (c > 0 ? c : 0.01), m[n] / cm }' "$work/results"
+markup_in

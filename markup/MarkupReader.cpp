@@ -1,6 +1,8 @@
 #include "MarkupReader.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "AttributeList.h"
@@ -219,20 +221,75 @@ private:
     bool FBlock = false;
 };
 
-// One row group as it stands in the markup: its kind, its rows, and whether it was a group
-// element (false: rows standing directly in the table).
-struct TGroup {
-    TRowKind Kind = TRowKind::rkTbody;
-    std::vector<const TMarkupNode*> Rows;
-    bool Bare = false;
-    bool MergedWithPrevious = false;
+// A row of the table being laid out, in the form the content takes it: a slot is Taken once
+// a cell or a span claims it.
+struct TSlotRow {
+    std::vector<bool> Taken;
+    std::vector<std::string> Texts;
+    std::vector<TTableCell> Cells;
+
+    std::size_t size() const { return Taken.size(); }
+    void resize(std::size_t size) {
+        Taken.resize(size);
+        Texts.resize(size);
+        Cells.resize(size);
+    }
+    void reserve(std::size_t size) {
+        Taken.reserve(size);
+        Texts.reserve(size);
+        Cells.reserve(size);
+    }
 };
 
-// A cell of the table being laid out; Taken once a cell or a span claims it.
-struct TSlot {
-    bool Taken = false;
-    std::string Text;
-    TTableCell Cell;
+// A cell whose rowspan may reach past the end of its group, which is not known while the rows
+// still come: it is laid out as far as the span goes, and its attributes and notes are put
+// right once the group is long enough or has ended.
+struct TPendingSpan {
+    int Row = 0;             // its row in the group, from 0
+    std::size_t Col = 0;     // its slot
+    int Width = 1;           // the colspan taken
+    int FreeWidth = 1;       // the columns free for it
+    int FreeDepth = 1;       // the rows free for it, as far as the span asked
+    std::size_t Notes = 0;   // the two entries of the group's notes kept for it
+    TAttributeLines Before;  // its attribute lines before the rowspan was taken
+};
+
+// One row group laid out as its rows come: its kind, whether it was a group element (false:
+// rows standing directly in the table), and what its rows gave. Its notes count rows from 1 at
+// its first row; they are moved to their place once the table has ended and the order of its
+// groups is known.
+struct TGroup {
+    TRowKind Kind = TRowKind::rkTbody;
+    bool Bare = false;
+    bool MergedWithPrevious = false;
+    std::vector<TSlotRow> Rows;
+    // Spans over rows still to come: rows From … Until − 1, columns Col … Col + Width − 1.
+    struct TClaim {
+        int From = 0;
+        int Until = 0;
+        std::size_t Col = 0;
+        std::size_t Width = 0;
+    };
+    std::vector<TClaim> Below;
+    std::multimap<int, TPendingSpan> Pending;  // by the number of rows that settles them
+    std::vector<TMarkupLeftOut> LeftOut;
+    std::vector<TDroppedCount> Presentation;
+    std::vector<TDroppedCount> Script;
+};
+
+// The table being read: what it gave so far. A table with no rows, caption or summary is a
+// block element; its children are kept while it may still be one (a streamed table's are not
+// there to be read again).
+struct TOpenTable {
+    int First = 0;
+    bool HasSummary = false;
+    std::string Summary;
+    std::vector<TMarkupNode> Captions;
+    std::vector<TGroup> Groups;
+    bool StrayText = false;
+    std::string GroupTag;  // of the group element being read
+    std::optional<TMarkupNode> Shell;
+    long long RowsLaid = 0;
 };
 
 class TContentReader {
@@ -256,6 +313,11 @@ public:
         } else {
             TopNode(documentElement);
         }
+        return Finish();
+    }
+
+    // The content read, every row as wide as the widest.
+    TMarkupReadResult Finish() {
         FContent.ColCount = std::max(FContent.ColCount, 1);
         TTableModel::CheckCapacity(static_cast<long long>(FContent.Rows.size()), FContent.ColCount);
         for (TTableRowContent& row : FContent.Rows) {
@@ -265,6 +327,23 @@ public:
         return {std::move(FContent), std::move(FLeftOut), FHasTable, std::move(FPresentation),
                 std::move(FScript)};
     }
+
+    // A child of the html element other than its body.
+    void HtmlChild(const TMarkupNode& node) {
+        if (FForeign) {
+            DropScriptIn(node);
+        }
+    }
+
+    // An element around tables: noted, its children come one by one.
+    void Surrounding(const TMarkupNode& element) {
+        const int table = std::exchange(FTable, 0);
+        LeaveOut(NextRow(), 0, Tag(element) + " の囲み（中の表は読み込みました）");
+        FTable = table;
+        NoteTruncated(element, NextRow(), 0);
+    }
+
+    void WholeBody(const TMarkupNode& body) { Body(body); }
 
 private:
     static void Count(std::vector<TDroppedCount>& counts, std::string name) {
@@ -393,6 +472,8 @@ private:
                            [](const TMarkupNode& c) { return Named(c, "table") || HoldsTable(c); });
     }
 
+public:
+    // A child of the body: text, a table, or an element that gives a block row.
     void TopNode(const TMarkupNode& node) {
         if (node.IsText) {
             if (!IsBlank(node.Text)) {
@@ -407,15 +488,16 @@ private:
         } else if (Named(node, "br")) {
             // A line break between tables holds nothing.
         } else if (HoldsTable(node)) {
-            const int table = std::exchange(FTable, 0);
-            LeaveOut(NextRow(), 0, Tag(node) + " の囲み（中の表は読み込みました）");
-            FTable = table;
-            TopLevel(node);
+            Surrounding(node);
+            for (const TMarkupNode& child : node.Children) {
+                TopNode(child);
+            }
         } else {
             BlockRow(node, node.Name);
         }
     }
 
+private:
     // Attribute lines of an element; names that are no XML Names are left out.
     TAttributeLines AttributeLines(const TMarkupNode& node, int row, int col) {
         TAttributeLines lines;
@@ -587,86 +669,155 @@ private:
     // Whether a table whose first row has this kind is started anew by the writers.
     bool StartsTable(TRowKind kind) const { return PlaceRow(FPrevious, kind).NewTable; }
 
+    static bool IsGroupElement(const TMarkupNode& node) {
+        return NamedAnyOf(node, {"thead", "tbody", "tfoot"});
+    }
+
+public:
+    // A table is read as a streaming parser meets it: its start, its children (a row group
+    // given as its start, its children and its end), its end.
     void Table(const TMarkupNode& table) {
+        TableStart(table, false);
+        for (const TMarkupNode& child : table.Children) {
+            TableChild(child);
+        }
+        TableEnd(&table);
+    }
+
+    // The table element's name and attributes; its children are not looked at. keepChildren:
+    // the children that come will not be there for TableEnd, which may need them.
+    void TableStart(const TMarkupNode& table, bool keepChildren) {
         FHasTable = true;
         ++FTable;
-        const int first = NextRow();
-        NoteTruncated(table, first, 0);
-        const std::string* summary = nullptr;
+        TOpenTable& open = FOpen.emplace();
+        open.First = NextRow();
+        NoteTruncated(table, open.First, 0);
         for (const auto& [name, value] : table.Attributes) {
-            if (!summary && SameAttributeName(name, "summary")) {
-                summary = &value;
+            if (!open.HasSummary && SameAttributeName(name, "summary")) {
+                open.HasSummary = true;
+                open.Summary = value;
             } else if (!Dropped(name, value)) {
-                LeaveOut(first, 0, "<table> の属性 " + name);
+                LeaveOut(open.First, 0, "<table> の属性 " + name);
             }
         }
-        std::vector<const TMarkupNode*> captions;
-        std::vector<TGroup> groups;
-        bool strayText = false;
+        if (keepChildren && !open.HasSummary) {
+            TMarkupNode& shell = open.Shell.emplace();
+            shell.Name = table.Name;
+            shell.Attributes = table.Attributes;
+            shell.Truncated = table.Truncated;
+        }
+    }
+
+    void TableChild(const TMarkupNode& child) {
+        TOpenTable& open = *FOpen;
+        const int first = open.First;
+        if (IsGroupElement(child)) {
+            GroupStart(child);
+            for (const TMarkupNode& row : child.Children) {
+                GroupChild(row);
+            }
+            GroupEnd();
+            return;
+        }
+        if (open.Shell) {
+            open.Shell->Children.push_back(child);
+        }
         // The HTML way to describe a table: details at the end of its caption.
         std::string detailsSummary;
         std::optional<TMarkupNode> describedCaption;
-        for (const TMarkupNode& child : table.Children) {
-            if (child.IsText) {
-                strayText = strayText || !IsBlank(child.Text);
-            } else if (Named(child, "caption") && captions.empty() && !summary &&
-                       (describedCaption = WithoutDetails(child, first, detailsSummary))) {
-                summary = &detailsSummary;
-                if (HasContent(*describedCaption)) {
-                    captions.push_back(&*describedCaption);
-                }
-            } else if (Named(child, "caption")) {
-                if (captions.empty() || summary) {
-                    captions.push_back(&child);
-                } else {
-                    LeaveOut(first, 0,
-                             "2 つ目の <caption>「" + Excerpt(FlatText(child, first, 0)) + "」");
-                }
-            } else if (Named(child, "thead") || Named(child, "tfoot") || Named(child, "tbody")) {
-                TGroup& group = groups.emplace_back();
-                group.Kind = Named(child, "thead")   ? TRowKind::rkThead
-                             : Named(child, "tfoot") ? TRowKind::rkTfoot
-                                                     : TRowKind::rkTbody;
-                for (const auto& [name, value] : child.Attributes) {
-                    if (!Dropped(name, value)) {
-                        LeaveOut(first, 0, Tag(child) + " の属性 " + name);
-                    }
-                }
-                NoteTruncated(child, first, 0);
-                for (const TMarkupNode& row : child.Children) {
-                    if (Named(row, "tr")) {
-                        group.Rows.push_back(&row);
-                    } else if (!row.IsText || !IsBlank(row.Text)) {
-                        LeaveOut(first, 0,
-                                 Tag(child) + " の中の " + (row.IsText ? "文字" : Tag(row)));
-                    }
-                }
-                if (group.Rows.empty()) {
-                    groups.pop_back();
-                }
-            } else if (Named(child, "tr")) {
-                if (groups.empty() || !groups.back().Bare) {
-                    groups.emplace_back().Bare = true;
-                }
-                groups.back().Rows.push_back(&child);
-            } else if (FForeign && IsScriptElement(child)) {
-                Count(FScript, Tag(child));
-            } else if (FClean && (Named(child, "colgroup") || Named(child, "col"))) {
-                Count(FPresentation, Tag(child));
+        if (child.IsText) {
+            open.StrayText = open.StrayText || !IsBlank(child.Text);
+        } else if (Named(child, "caption") && open.Captions.empty() && !open.HasSummary &&
+                   (describedCaption = WithoutDetails(child, first, detailsSummary))) {
+            open.HasSummary = true;
+            open.Summary = std::move(detailsSummary);
+            if (HasContent(*describedCaption)) {
+                open.Captions.push_back(std::move(*describedCaption));
+            }
+        } else if (Named(child, "caption")) {
+            if (open.Captions.empty() || open.HasSummary) {
+                open.Captions.push_back(child);
             } else {
-                LeaveOut(first, 0, Tag(child) + "（表の中）");
+                LeaveOut(first, 0,
+                         "2 つ目の <caption>「" + Excerpt(FlatText(child, first, 0)) + "」");
+            }
+        } else if (Named(child, "tr")) {
+            if (open.Groups.empty() || !open.Groups.back().Bare) {
+                open.Groups.emplace_back().Bare = true;
+            }
+            LayOutRow(open.Groups.back(), child);
+        } else if (FForeign && IsScriptElement(child)) {
+            Count(FScript, Tag(child));
+        } else if (FClean && (Named(child, "colgroup") || Named(child, "col"))) {
+            Count(FPresentation, Tag(child));
+        } else {
+            LeaveOut(first, 0, Tag(child) + "（表の中）");
+        }
+        DropShellOnceTable();
+    }
+
+    // A row group element's name and attributes; its children come one by one.
+    void GroupStart(const TMarkupNode& element) {
+        TOpenTable& open = *FOpen;
+        if (open.Shell) {
+            TMarkupNode& shell = open.Shell->Children.emplace_back();
+            shell.Name = element.Name;
+            shell.Attributes = element.Attributes;
+            shell.Truncated = element.Truncated;
+        }
+        TGroup& group = open.Groups.emplace_back();
+        group.Kind = Named(element, "thead")   ? TRowKind::rkThead
+                     : Named(element, "tfoot") ? TRowKind::rkTfoot
+                                               : TRowKind::rkTbody;
+        for (const auto& [name, value] : element.Attributes) {
+            if (!Dropped(name, value)) {
+                LeaveOut(open.First, 0, Tag(element) + " の属性 " + name);
             }
         }
-        if (!summary && captions.empty() && groups.empty()) {
+        NoteTruncated(element, open.First, 0);
+        open.GroupTag = Tag(element);
+    }
+
+    void GroupChild(const TMarkupNode& row) {
+        TOpenTable& open = *FOpen;
+        if (open.Shell) {
+            open.Shell->Children.back().Children.push_back(row);
+        }
+        if (Named(row, "tr")) {
+            LayOutRow(open.Groups.back(), row);
+        } else if (!row.IsText || !IsBlank(row.Text)) {
+            LeaveOut(open.First, 0, open.GroupTag + " の中の " + (row.IsText ? "文字" : Tag(row)));
+        }
+    }
+
+    void GroupEnd() {
+        TOpenTable& open = *FOpen;
+        if (open.Groups.back().Rows.empty()) {
+            open.Groups.pop_back();
+        }
+        DropShellOnceTable();
+    }
+
+    void TableEnd(const TMarkupNode* whole) {
+        TOpenTable open = std::move(*FOpen);
+        FOpen.reset();
+        const int first = open.First;
+        for (TGroup& group : open.Groups) {
+            FinishGroup(group);
+        }
+        if (!open.HasSummary && open.Captions.empty() && open.Groups.empty()) {
             // Nothing of a table: it is a block element of that name, as the builder writes one.
             --FTable;
+            const TMarkupNode& table = whole ? *whole : *open.Shell;
             BlockRow(table, table.Name);
             return;
         }
-        if (strayText) {
+        if (open.StrayText) {
             LeaveOut(first, 0, "表の中の行の外の文字");
         }
-        std::vector<TGroup> ordered = OrderGroups(std::move(groups));
+        const std::string* summary = open.HasSummary ? &open.Summary : nullptr;
+        std::vector<TMarkupNode>& captions = open.Captions;
+        std::vector<TGroup> ordered = OrderGroups(std::move(open.Groups));
         // Captions after the first join the table only behind a summary row each; a summary
         // row goes behind the caption where it would not start the table itself.
         const bool summaryFirst =
@@ -693,18 +844,18 @@ private:
         if (summaryFirst) {
             AddRow(TRowKind::rkSummary).Texts.push_back(*summary);
         }
-        for (const TMarkupNode* caption : captions) {
-            if (!summaryFirst && caption != captions.front()) {
+        for (const TMarkupNode& caption : captions) {
+            if (!summaryFirst && &caption != &captions.front()) {
                 AddRow(TRowKind::rkSummary).Texts.push_back(*summary);
             }
             const int r = NextRow();
-            FillRowCells(AddRow(TRowKind::rkCaption), *caption, r);
+            FillRowCells(AddRow(TRowKind::rkCaption), caption, r);
         }
         if (summary && !summaryFirst && captions.size() == 1) {
             AddRow(TRowKind::rkSummary).Texts.push_back(*summary);
         }
         bool bodySeen = false;
-        for (const TGroup& group : ordered) {
+        for (TGroup& group : ordered) {
             // Every body after the first opens a group of its own, so it stays apart even
             // where it would join the one before; heads and feet have no such mark.
             const bool newBody = group.Kind == TRowKind::rkTbody && !group.Bare && bodySeen;
@@ -713,10 +864,21 @@ private:
                 LeaveOut(NextRow(), 0, "行グループの区切り（前のグループに続けました）");
             }
             const std::size_t top = FContent.Rows.size();
-            LayOutGroup(group, std::exchange(splitHead, false));
+            AddGroupRows(group, std::exchange(splitHead, false));
             if (newBody && top < FContent.Rows.size()) {
                 FContent.Rows[top].NewGroup = true;
             }
+        }
+    }
+
+private:
+    // Once the table has rows, a caption or a summary it is no block element: what was kept
+    // for that is of no more use.
+    void DropShellOnceTable() {
+        TOpenTable& open = *FOpen;
+        if (open.Shell && (open.HasSummary || !open.Captions.empty() ||
+                           (!open.Groups.empty() && !open.Groups.back().Rows.empty()))) {
+            open.Shell.reset();
         }
     }
 
@@ -758,77 +920,199 @@ private:
         return ordered;
     }
 
-    // Lays the rows of one group out on a grid of slots as a browser does: each cell takes
-    // the first free slot of its row, spans claim the slots they cover. Row spans end with
-    // the group; spans that would overlap are cut short.
-    void LayOutGroup(const TGroup& group, bool splitHead) {
-        const int height = static_cast<int>(group.Rows.size());
-        const int top = NextRow();
-        std::vector<std::vector<TSlot>> slots(height);
-        for (int i = 0; i < height; ++i) {
-            const int r = top + i;
-            const TMarkupNode& tr = *group.Rows[i];
-            for (const auto& [name, value] : tr.Attributes) {
-                if (!Dropped(name, value)) {
-                    LeaveOut(r, 0, "<tr> の属性 " + name);
-                }
-            }
-            NoteTruncated(tr, r, 0);
-            std::size_t col = 0;
-            for (const TMarkupNode& child : tr.Children) {
-                if (!Named(child, "td") && !Named(child, "th")) {
-                    if (!child.IsText || !IsBlank(child.Text)) {
-                        LeaveOut(r, 0,
-                                 "行の中の " + (child.IsText ? std::string("文字") : Tag(child)));
-                    }
-                    continue;
-                }
-                std::vector<TSlot>& row = slots[i];
-                while (col < row.size() && row[col].Taken) {
-                    ++col;
-                }
-                PlaceCell(child, slots, i, col, top);
-            }
-            TTableModel::CheckCapacity(
-                static_cast<long long>(FContent.Rows.size()) + i + 1,
-                std::max<long long>(FContent.ColCount, static_cast<long long>(slots[i].size())));
+    // While a group's rows are laid out, what they leave out and drop is noted in the group,
+    // to be moved to its place once the order of the table's groups is known.
+    class TGroupNotes {
+    public:
+        TGroupNotes(TContentReader& reader, TGroup& group) : FReader(reader), FGroup(group) {
+            Swap();
         }
-        for (int i = 0; i < height; ++i) {
-            TTableRowContent& row = AddRow(i == 0 && splitHead ? TRowKind::rkThead : group.Kind);
-            for (TSlot& slot : slots[i]) {
-                row.Texts.push_back(std::move(slot.Text));
-                row.Cells.push_back(std::move(slot.Cell));
+        TGroupNotes(const TGroupNotes&) = delete;
+        TGroupNotes& operator=(const TGroupNotes&) = delete;
+        ~TGroupNotes() { Swap(); }
+
+    private:
+        void Swap() {
+            std::swap(FReader.FLeftOut, FGroup.LeftOut);
+            std::swap(FReader.FPresentation, FGroup.Presentation);
+            std::swap(FReader.FScript, FGroup.Script);
+        }
+        TContentReader& FReader;
+        TGroup& FGroup;
+    };
+
+    // Lays a row of a group out on its grid of slots as a browser does: each cell takes the
+    // first free slot of the row, spans claim the slots they cover. Row spans end with the
+    // group; spans that would overlap are cut short.
+    void LayOutRow(TGroup& group, const TMarkupNode& tr) {
+        TOpenTable& open = *FOpen;
+        open.Shell.reset();
+        const int i = static_cast<int>(group.Rows.size());
+        SettleSpans(group, i + 1);
+        TSlotRow& slots = group.Rows.emplace_back();
+        // Rows of a group are mostly as wide as the one before.
+        slots.reserve(i > 0 ? group.Rows[i - 1].size() : 0);
+        // The slots spans from above cover: an arrow up at the left, arrows left beside it.
+        for (const TGroup::TClaim& claim : group.Below) {
+            if (claim.From > i) {
+                continue;
             }
+            if (slots.size() < claim.Col + claim.Width) {
+                slots.resize(claim.Col + claim.Width);
+            }
+            for (std::size_t dc = 0; dc < claim.Width; ++dc) {
+                const std::size_t c = claim.Col + dc;
+                slots.Taken[c] = true;
+                slots.Texts[c] = dc == 0 ? kDownArrow : kLeftArrow;
+                slots.Cells[c].Cover = dc == 0 ? TCellCover::ccAbove : TCellCover::ccLeft;
+            }
+        }
+        std::erase_if(group.Below,
+                      [&](const TGroup::TClaim& claim) { return claim.Until <= i + 1; });
+        const TGroupNotes notes(*this, group);
+        const int r = 1 + i;
+        for (const auto& [name, value] : tr.Attributes) {
+            if (!Dropped(name, value)) {
+                LeaveOut(r, 0, "<tr> の属性 " + name);
+            }
+        }
+        NoteTruncated(tr, r, 0);
+        std::size_t col = 0;
+        for (const TMarkupNode& child : tr.Children) {
+            if (!Named(child, "td") && !Named(child, "th")) {
+                if (!child.IsText || !IsBlank(child.Text)) {
+                    LeaveOut(r, 0, "行の中の " + (child.IsText ? std::string("文字") : Tag(child)));
+                }
+                continue;
+            }
+            const TSlotRow& row = group.Rows[i];
+            while (col < row.size() && row.Taken[col]) {
+                ++col;
+            }
+            PlaceCell(child, group, i, col);
+        }
+        // Rows the table puts before this one: its summary and captions, the rows before.
+        const long long ahead =
+            (open.HasSummary ? std::max<long long>(1, open.Captions.size()) : 0) +
+            static_cast<long long>(open.Captions.size()) + open.RowsLaid;
+        ++open.RowsLaid;
+        TTableModel::CheckCapacity(
+            static_cast<long long>(FContent.Rows.size()) + ahead + 1,
+            std::max<long long>(FContent.ColCount, static_cast<long long>(group.Rows[i].size())));
+    }
+
+    // The group has all its rows: spans that reached past its end are put right.
+    void FinishGroup(TGroup& group) {
+        const int height = static_cast<int>(group.Rows.size());
+        SettleSpans(group, height);
+        for (auto& [settled, pending] : group.Pending) {
+            ResolveSpan(group, pending, height - pending.Row);
+        }
+        group.Pending.clear();
+        group.Below.clear();
+    }
+
+    // Spans that the rows so far reach the end of are laid out as they asked.
+    void SettleSpans(TGroup& group, int height) {
+        while (!group.Pending.empty() && group.Pending.begin()->first <= height) {
+            ResolveSpan(group, group.Pending.begin()->second, kMaxColSpan);
+            group.Pending.erase(group.Pending.begin());
+        }
+    }
+
+    void ResolveSpan(TGroup& group, TPendingSpan& pending, int available) {
+        TAttributeLines lines = std::move(pending.Before);
+        std::string spanNote;
+        const int depth = TakeSpan(lines, "rowspan", available, spanNote);
+        const int freeDepth = std::min(pending.FreeDepth, depth);
+        group.LeftOut[pending.Notes].What = std::move(spanNote);
+        group.LeftOut[pending.Notes + 1].What =
+            FitSpans(lines, pending.Width, pending.FreeWidth, depth, freeDepth);
+        group.Rows[pending.Row].Cells[pending.Col].SetAttributes(std::move(lines));
+    }
+
+    // The group's rows into the content, their notes into the lists.
+    void AddGroupRows(TGroup& group, bool splitHead) {
+        const int top = NextRow();
+        for (TMarkupLeftOut& note : group.LeftOut) {
+            if (!note.What.empty()) {
+                note.Row += top - 1;
+                FLeftOut.push_back(std::move(note));
+            }
+        }
+        MergeCounts(FPresentation, group.Presentation);
+        MergeCounts(FScript, group.Script);
+        for (std::size_t i = 0; i < group.Rows.size(); ++i) {
+            TTableRowContent& row = AddRow(i == 0 && splitHead ? TRowKind::rkThead : group.Kind);
+            TSlotRow slots = std::move(group.Rows[i]);
+            row.Texts = std::move(slots.Texts);
+            row.Cells = std::move(slots.Cells);
             FContent.ColCount = std::max(FContent.ColCount, static_cast<int>(row.Cells.size()));
         }
     }
 
-    // The span of the named entry, put right in the lines when it had to change.
-    int TakeSpan(TAttributeLines& lines, std::string_view name, int available, int row, int col) {
+    static void MergeCounts(std::vector<TDroppedCount>& into, std::vector<TDroppedCount>& from) {
+        for (TDroppedCount& count : from) {
+            const auto same = std::find_if(into.begin(), into.end(), [&](const TDroppedCount& c) {
+                return c.Name == count.Name;
+            });
+            if (same != into.end()) {
+                same->Count += count.Count;
+            } else {
+                into.push_back(std::move(count));
+            }
+        }
+    }
+
+    // The span of the named entry, put right in the lines when it had to change (note tells).
+    int TakeSpan(TAttributeLines& lines, std::string_view name, int available, std::string& note) {
         const int index = FindAttribute(lines, name);
         if (index < 0) {
             return 1;
         }
         const std::string value(AttributeLineValue(lines[index]));
+        const int span = SpanOf(value, name, available);
+        if (!AllDigits(value) || LeadingNumber(value) != span) {
+            note = std::string(name) + "=\"" + value + "\"（" + std::to_string(span) +
+                   " として読み込みました）";
+            SetAttribute(lines, name, span > 1 ? std::to_string(span) : std::string());
+        }
+        return span;
+    }
+
+    static int SpanOf(std::string_view value, std::string_view name, int available) {
         long long span = LeadingNumber(value);
         if (span == 0) {
             span = name == "rowspan" && AllDigits(value) ? available : 1;  // rowspan=0: to the end
         }
-        span = std::clamp<long long>(span, 1, std::min(available, kMaxColSpan));
-        if (!AllDigits(value) || LeadingNumber(value) != span) {
-            LeaveOut(row, col,
-                     std::string(name) + "=\"" + value + "\"（" + std::to_string(span) +
-                         " として読み込みました）");
-            SetAttribute(lines, name, span > 1 ? std::to_string(span) : std::string());
-        }
-        return static_cast<int>(span);
+        return static_cast<int>(std::clamp<long long>(span, 1, std::min(available, kMaxColSpan)));
     }
 
-    void PlaceCell(const TMarkupNode& element, std::vector<std::vector<TSlot>>& slots, int i,
-                   std::size_t col, int top) {
-        const int r = top + i;
+    int TakeSpan(TAttributeLines& lines, std::string_view name, int available, int row, int col) {
+        std::string note;
+        const int span = TakeSpan(lines, name, available, note);
+        if (!note.empty()) {
+            LeaveOut(row, col, std::move(note));
+        }
+        return span;
+    }
+
+    // A span reaching into slots already claimed is cut at them; the note tells, empty when
+    // it was not.
+    static std::string FitSpans(TAttributeLines& lines, int width, int freeWidth, int depth,
+                                int freeDepth) {
+        if (freeWidth == width && freeDepth == depth) {
+            return {};
+        }
+        SetAttribute(lines, "colspan", freeWidth > 1 ? std::to_string(freeWidth) : std::string());
+        SetAttribute(lines, "rowspan", freeDepth > 1 ? std::to_string(freeDepth) : std::string());
+        return "重なった結合（" + std::to_string(freeWidth) + " 列 × " + std::to_string(freeDepth) +
+               " 行に縮めました）";
+    }
+
+    void PlaceCell(const TMarkupNode& element, TGroup& group, int i, std::size_t col) {
+        const int r = 1 + i;
         const int c = static_cast<int>(col) + 1;
-        const int height = static_cast<int>(slots.size());
         TTableCell cell;
         cell.Th = Named(element, "th");
         cell.SetAttributes(AttributeLines(element, r, c));
@@ -859,67 +1143,68 @@ private:
                                        LeadingNumber(AttributeLineValue(cell.Attributes()[index])), 1,
                                        kMaxColSpan)) -
                                    1;
-                        cell.EditAttributes().erase(cell.Attributes().begin() + index);
+                        cell.EditAttributes().erase(cell.EditAttributes().begin() + index);
                     }
                 }
             }
         }
-        int width = TakeSpan(cell.EditAttributes(), "colspan", kMaxColSpan, r, c);
-        int depth = TakeSpan(cell.EditAttributes(), "rowspan", height - i, r, c);
-        // A span reaching into slots already claimed is cut at them.
-        const auto taken = [&](int ri, std::size_t ci) {
-            return ci < slots[ri].size() && slots[ri][ci].Taken;
-        };
+        const int width = TakeSpan(cell.EditAttributes(), "colspan", kMaxColSpan, r, c);
+        TSlotRow& row = group.Rows[i];
+        const auto taken = [&](std::size_t ci) { return ci < row.size() && row.Taken[ci]; };
         int freeWidth = 0;
-        while (freeWidth < width && !taken(i, col + freeWidth)) {
+        while (freeWidth < width && !taken(col + freeWidth)) {
             ++freeWidth;
         }
-        int freeDepth = 1;
-        while (freeDepth < depth) {
-            bool clear = true;
-            for (int k = 0; k < freeWidth && clear; ++k) {
-                clear = !taken(i + freeDepth, col + k);
-            }
-            if (!clear) {
-                break;
-            }
-            ++freeDepth;
-        }
-        if (freeWidth != width || freeDepth != depth) {
-            LeaveOut(r, c,
-                     "重なった結合（" + std::to_string(freeWidth) + " 列 × " +
-                         std::to_string(freeDepth) + " 行に縮めました）");
-            SetAttribute(cell.EditAttributes(), "colspan",
-                         freeWidth > 1 ? std::to_string(freeWidth) : std::string());
-            SetAttribute(cell.EditAttributes(), "rowspan",
-                         freeDepth > 1 ? std::to_string(freeDepth) : std::string());
-            width = freeWidth;
-            depth = freeDepth;
-        }
-        for (int dr = 0; dr < depth; ++dr) {
-            std::vector<TSlot>& row = slots[i + dr];
-            if (row.size() < col + width) {
-                row.resize(col + width);
-            }
-            for (int dc = 0; dc < width; ++dc) {
-                TSlot& slot = row[col + dc];
-                slot.Taken = true;
-                if (dr == 0 && dc == 0) {
-                    slot.Text = std::move(text);
-                    slot.Cell = std::move(cell);
-                } else {
-                    const bool below = dc == 0;
-                    slot.Text = below ? kDownArrow : kLeftArrow;
-                    slot.Cell.Cover = below ? TCellCover::ccAbove : TCellCover::ccLeft;
-                }
+        // How far down the span reaches depends on how many rows the group has, which is not
+        // known yet: it is laid out as asked and put right when the group ends short of it.
+        const int rowspan = FindAttribute(cell.Attributes(), "rowspan");
+        const int asked = rowspan < 0 ? 1
+                                      : SpanOf(AttributeLineValue(cell.Attributes()[rowspan]),
+                                               "rowspan", kMaxColSpan);
+        // The span goes down to the first row where a span from above claims its columns.
+        int freeDepth = asked;
+        for (const TGroup::TClaim& claim : group.Below) {
+            if (claim.Col < col + freeWidth && col < claim.Col + claim.Width) {
+                freeDepth = std::min(freeDepth, std::max(claim.From, i + 1) - i);
             }
         }
-        std::vector<TSlot>& row = slots[i];
-        for (std::size_t k = col + width; overflow > 0 && !taken(i, k); ++k, --overflow) {
+        if (asked > 1) {
+            TPendingSpan pending{
+                i, col, width, freeWidth, freeDepth, FLeftOut.size(), cell.Attributes()};
+            FLeftOut.push_back({FTable, r, c, {}});
+            FLeftOut.push_back({FTable, r, c, {}});
+            group.Pending.emplace(i + asked, std::move(pending));
+        } else {
+            const int depth = TakeSpan(cell.EditAttributes(), "rowspan", kMaxColSpan, r, c);
+            if (std::string note = FitSpans(cell.EditAttributes(), width, freeWidth, depth, freeDepth);
+                !note.empty()) {
+                LeaveOut(r, c, std::move(note));
+            }
+        }
+        if (row.size() < col + freeWidth) {
+            row.resize(col + freeWidth);
+        }
+        for (int dc = 0; dc < freeWidth; ++dc) {
+            const std::size_t c = col + dc;
+            row.Taken[c] = true;
+            if (dc == 0) {
+                row.Texts[c] = std::move(text);
+                row.Cells[c] = std::move(cell);
+            } else {
+                row.Texts[c] = kLeftArrow;
+                row.Cells[c].Cover = TCellCover::ccLeft;
+            }
+        }
+        // The rows below are claimed as far as the span goes; whether the group has them is
+        // known only later.
+        if (freeDepth > 1 && freeWidth > 0) {
+            group.Below.push_back({i + 1, i + freeDepth, col, static_cast<std::size_t>(freeWidth)});
+        }
+        for (std::size_t k = col + freeWidth; overflow > 0 && !taken(k); ++k, --overflow) {
             if (row.size() <= k) {
                 row.resize(k + 1);
             }
-            row[k].Taken = true;
+            row.Taken[k] = true;
         }
     }
 
@@ -933,6 +1218,7 @@ private:
     int FTable = 0;
     bool FHasTable = false;
     TRowKind FPrevious = TRowKind::rkBlock;
+    std::optional<TOpenTable> FOpen;
 };
 
 }  // namespace
@@ -940,6 +1226,59 @@ private:
 TMarkupReadResult ReadMarkupTree(const TMarkupNode& documentElement,
                                  const TMarkupReadOptions& options, TMarkupOrigin origin) {
     return TContentReader(options, origin).Read(documentElement);
+}
+
+struct TMarkupUnitReader::TImpl {
+    TContentReader Reader;
+};
+
+TMarkupUnitReader::TMarkupUnitReader(const TMarkupReadOptions& options, TMarkupOrigin origin)
+    : FImpl(std::make_unique<TImpl>(TImpl{TContentReader(options, origin)})) {}
+
+TMarkupUnitReader::~TMarkupUnitReader() = default;
+
+void TMarkupUnitReader::HtmlChild(const TMarkupNode& node) {
+    FImpl->Reader.HtmlChild(node);
+}
+
+void TMarkupUnitReader::WholeBody(const TMarkupNode& body) {
+    FImpl->Reader.WholeBody(body);
+}
+
+void TMarkupUnitReader::BodyChild(const TMarkupNode& node) {
+    FImpl->Reader.TopNode(node);
+}
+
+void TMarkupUnitReader::Surrounding(const TMarkupNode& element) {
+    FImpl->Reader.Surrounding(element);
+}
+
+void TMarkupUnitReader::TableStart(const TMarkupNode& table) {
+    FImpl->Reader.TableStart(table, true);
+}
+
+void TMarkupUnitReader::TableChild(const TMarkupNode& child) {
+    FImpl->Reader.TableChild(child);
+}
+
+void TMarkupUnitReader::GroupStart(const TMarkupNode& group) {
+    FImpl->Reader.GroupStart(group);
+}
+
+void TMarkupUnitReader::GroupChild(const TMarkupNode& child) {
+    FImpl->Reader.GroupChild(child);
+}
+
+void TMarkupUnitReader::GroupEnd() {
+    FImpl->Reader.GroupEnd();
+}
+
+void TMarkupUnitReader::TableEnd() {
+    FImpl->Reader.TableEnd(nullptr);
+}
+
+TMarkupReadResult TMarkupUnitReader::Finish() {
+    return FImpl->Reader.Finish();
 }
 
 namespace {
@@ -1036,6 +1375,14 @@ bool OwnBody(const TMarkupNode& body) {
 }
 
 }  // namespace
+
+bool LooksLikeOwnRow(const TMarkupNode& tr) {
+    return OwnRow(tr);
+}
+
+bool HoldsOnlyText(const TMarkupNode& element) {
+    return OnlyText(element);
+}
 
 bool LooksLikeOwnMarkup(const TMarkupNode& documentElement) {
     if (Named(documentElement, "body")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,6 +80,47 @@ void RequireTable(const TMarkupReadResult& read, const std::string& source);
 // cannot hold.
 TMarkupReadResult ReadMarkupTree(const TMarkupNode& documentElement,
                                  const TMarkupReadOptions& options, TMarkupOrigin origin);
+
+// ReadMarkupTree for a parser that streams: the document is given one unit at a time, as the
+// parser meets it, and only the unit is held as a tree. The children of the body come one by
+// one: a table as its start (name and attributes), its children and its end, a row group in it
+// likewise; anything else whole. The same calls on the same document give what ReadMarkupTree
+// gives.
+class TMarkupUnitReader {
+public:
+    TMarkupUnitReader(const TMarkupReadOptions& options, TMarkupOrigin origin);
+    TMarkupUnitReader(const TMarkupUnitReader&) = delete;
+    TMarkupUnitReader& operator=(const TMarkupUnitReader&) = delete;
+    ~TMarkupUnitReader();
+
+    // A child of the html element other than its body, given whole.
+    void HtmlChild(const TMarkupNode& node);
+    // A body given whole, for what only the whole shows (a single copied cell).
+    void WholeBody(const TMarkupNode& body);
+    // A child of the body that is no table: text, or an element given whole.
+    void BodyChild(const TMarkupNode& node);
+    // An element around tables (name and attributes): its children come as the body's do.
+    void Surrounding(const TMarkupNode& element);
+    // The table's children are not looked at; they come by TableChild and the group calls.
+    void TableStart(const TMarkupNode& table);
+    // A child of the table that is no row group: text, a caption, a row …, given whole.
+    void TableChild(const TMarkupNode& child);
+    void GroupStart(const TMarkupNode& group);
+    void GroupChild(const TMarkupNode& child);
+    void GroupEnd();
+    void TableEnd();
+    // The content read; the reader is of no more use after it.
+    TMarkupReadResult Finish();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// Parts of LooksLikeOwnMarkup for a parser that streams: a row as the program writes one, an
+// element that holds text alone (a caption, a block row).
+bool LooksLikeOwnRow(const TMarkupNode& tr);
+bool HoldsOnlyText(const TMarkupNode& element);
 
 // The one message that names everything left out, one line each with its place; empty when
 // nothing was. Lists at most maxLines places and counts the rest.

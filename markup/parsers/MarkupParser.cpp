@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "AttributeList.h"
 #include "CodePage.h"
 #include "MarkupLimits.h"
 #include "Utf.h"
@@ -249,14 +250,30 @@ std::size_t FindTag(std::string_view lower, std::initializer_list<std::string_vi
 
 // A spreadsheet may put rows and cells on the clipboard without the table around them, which
 // an HTML parser would drop; they are put into one.
-std::string WrapBareRows(std::string_view text) {
+// Whether a table start tag stands in the text, as FindTag finds one in its lower case.
+bool HasTableTag(std::string_view text) {
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (at + 6 < text.size() && LowerAscii(text.substr(at + 1, 5)) == "table" &&
+            std::string_view(" \t\r\n/>").find(text[at + 6]) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string WrapBareRows(std::string text) {
+    // Most markup has its table: found without a lower-case copy of the whole text.
+    if (HasTableTag(text)) {
+        return text;
+    }
     const std::string lower = LowerAscii(text);
     if (FindTag(lower, {"<table"}, false) != std::string_view::npos) {
-        return std::string(text);
+        return text;
     }
     const std::size_t start = FindTag(lower, {"<tr", "<td", "<th"}, false);
     if (start == std::string_view::npos) {
-        return std::string(text);
+        return text;
     }
     // Through the last end tag of a row or cell, else to the end of the text.
     std::size_t end = FindTag(lower, {"</tr", "</td", "</th"}, true);
@@ -266,11 +283,11 @@ std::string WrapBareRows(std::string_view text) {
         end = std::string_view::npos;
     }
     end = end == std::string_view::npos ? text.size() : end + 1;
-    std::string wrapped(text.substr(0, start));
+    std::string wrapped = text.substr(0, start);
     wrapped += "<table>";
-    wrapped += text.substr(start, end - start);
+    wrapped += std::string_view(text).substr(start, end - start);
     wrapped += "</table>";
-    wrapped += text.substr(end);
+    wrapped += std::string_view(text).substr(end);
     return wrapped;
 }
 
@@ -579,6 +596,451 @@ std::optional<TMarkupNode> ParseXml(const std::string& text) {
     return element;
 }
 
+// ---- Quillet's own markup, streamed through libxml2
+
+// What the push parser is fed at a time.
+constexpr std::size_t kStreamChunk = 64 * 1024;
+// Deeper units than the program writes are left to the tree.
+constexpr std::size_t kOwnUnitDepth = 32;
+// libxml2's tree cuts a longer text node short (without XML_PARSE_HUGE); such a document is
+// left to the tree, to be read as it always was.
+constexpr std::size_t kMaxStreamedText = 8'000'000;
+
+// Reads well-formed XML of the shape Quillet writes as the push parser meets it, giving the
+// unit reader one row, caption or block element at a time: the document is never a tree.
+// Whether the document is such XML is known only at its end; whatever says it is not stops
+// the reading, and the caller reads the document from a tree instead.
+class TOwnXmlStream {
+public:
+    TOwnXmlStream(const TControlStandIns& standIns, const TMarkupReadOptions& options)
+        : FStandIns(standIns), FReader(options, TMarkupOrigin::moOwn) {}
+
+    std::optional<TMarkupReadResult> Read(std::string_view text, std::size_t chunkSize) {
+        static const bool initialised = (xmlInitParser(), true);
+        (void)initialised;
+        if (DeclaresEntities(text) || text.size() > static_cast<std::size_t>(INT32_MAX)) {
+            return std::nullopt;
+        }
+        xmlSAXHandler sax{};
+        sax.initialized = XML_SAX2_MAGIC;
+        sax.startElementNs = &TOwnXmlStream::OnStart;
+        sax.endElementNs = &TOwnXmlStream::OnEnd;
+        sax.characters = &TOwnXmlStream::OnText;
+        sax.ignorableWhitespace = &TOwnXmlStream::OnText;
+        sax.cdataBlock = &TOwnXmlStream::OnText;
+        sax.comment = &TOwnXmlStream::OnComment;
+        sax.processingInstruction = &TOwnXmlStream::OnInstruction;
+        // Entities and declarations of the document's own: the tree decides about those.
+        sax.reference = &TOwnXmlStream::OnReference;
+        sax.entityDecl = &TOwnXmlStream::OnEntityDecl;
+        sax.unparsedEntityDecl = &TOwnXmlStream::OnUnparsedEntityDecl;
+        sax.notationDecl = &TOwnXmlStream::OnNotationDecl;
+        sax.attributeDecl = &TOwnXmlStream::OnAttributeDecl;
+        sax.elementDecl = &TOwnXmlStream::OnElementDecl;
+        sax.serror = [](void*, xmlErrorPtr) {};
+        const std::unique_ptr<xmlParserCtxt, TXmlContextFree> context(
+            xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr));
+        if (!context) {
+            throw std::bad_alloc();
+        }
+        // The text is UTF-8 whatever its declaration says: it was decoded before.
+        xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                             XML_PARSE_NOCDATA | XML_PARSE_IGNORE_ENC);
+        context->userData = this;
+        FContext = context.get();
+        for (std::size_t at = 0; at < text.size() && Going(); at += chunkSize) {
+            const std::size_t size = std::min(chunkSize, text.size() - at);
+            xmlParseChunk(FContext, text.data() + at, static_cast<int>(size), 0);
+        }
+        if (Going()) {
+            xmlParseChunk(FContext, nullptr, 0, 1);
+        }
+        if (!Going() || !FRootClosed || (FHtml && !(FHead && FBody))) {
+            return std::nullopt;
+        }
+        return FReader.Finish();
+    }
+
+private:
+    enum class TLevel : std::uint8_t { lvHtml, lvBody, lvTable, lvGroup };
+
+    static TOwnXmlStream& Of(void* context) { return *static_cast<TOwnXmlStream*>(context); }
+
+    bool Going() const { return !FFailed && FContext->wellFormed && FContext->nsWellFormed; }
+
+    void Fail() {
+        if (!FFailed) {
+            FFailed = true;
+            xmlStopParser(FContext);
+        }
+    }
+
+    // Callbacks run inside the C parser: nothing may be thrown through it. Whatever goes
+    // wrong (a table too large, memory) stops the stream; the tree path meets it again.
+    template <typename TStep>
+    static void Guarded(void* context, TStep step) {
+        TOwnXmlStream& stream = Of(context);
+        if (stream.FFailed) {
+            return;
+        }
+        try {
+            step(stream);
+        } catch (...) {
+            stream.Fail();
+        }
+    }
+
+    static void OnStart(void* context, const xmlChar* localName, const xmlChar* prefix,
+                        const xmlChar*, int namespaceCount, const xmlChar** namespaces,
+                        int attributeCount, int defaultedCount, const xmlChar** attributes) {
+        Guarded(context, [&](TOwnXmlStream& stream) {
+            stream.Start(localName, prefix, namespaceCount, namespaces,
+                         attributeCount - defaultedCount, attributes);
+        });
+    }
+    static void OnEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+        Guarded(context, [](TOwnXmlStream& stream) { stream.End(); });
+    }
+    static void OnText(void* context, const xmlChar* text, int length) {
+        Guarded(context, [&](TOwnXmlStream& stream) {
+            stream.Text(std::string_view(reinterpret_cast<const char*>(text),
+                                         static_cast<std::size_t>(length)));
+        });
+    }
+    static void OnComment(void* context, const xmlChar*) {
+        Guarded(context, [](TOwnXmlStream& stream) { stream.TextEnds(); });
+    }
+    static void OnInstruction(void* context, const xmlChar*, const xmlChar*) {
+        Guarded(context, [](TOwnXmlStream& stream) { stream.TextEnds(); });
+    }
+    static void OnReference(void* context, const xmlChar*) { Of(context).Fail(); }
+    static void OnEntityDecl(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*,
+                             xmlChar*) {
+        Of(context).Fail();
+    }
+    static void OnUnparsedEntityDecl(void* context, const xmlChar*, const xmlChar*, const xmlChar*,
+                                     const xmlChar*) {
+        Of(context).Fail();
+    }
+    static void OnNotationDecl(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+        Of(context).Fail();
+    }
+    static void OnAttributeDecl(void* context, const xmlChar*, const xmlChar*, int, int,
+                                const xmlChar*, xmlEnumerationPtr tree) {
+        xmlFreeEnumeration(tree);  // the handler owns it
+        Of(context).Fail();
+    }
+    static void OnElementDecl(void* context, const xmlChar*, int, xmlElementContentPtr) {
+        Of(context).Fail();
+    }
+
+    static bool Is(const TMarkupNode& node, std::string_view name) {
+        return SameAttributeName(node.Name, name);
+    }
+
+    // An attribute value as libxml2's tree gives it: the parser hands an ampersand over as
+    // "&#38;" for the tree to resolve. Any other reference is the document's own entity.
+    bool AttributeValue(std::string_view raw, std::string& value) {
+        value.clear();
+        for (std::size_t at = 0; at < raw.size();) {
+            const std::size_t amp = raw.find('&', at);
+            value += raw.substr(at, amp == std::string_view::npos ? raw.npos : amp - at);
+            if (amp == std::string_view::npos) {
+                break;
+            }
+            if (raw.substr(amp, 5) != "&#38;") {
+                return false;
+            }
+            value += '&';
+            at = amp + 5;
+        }
+        return true;
+    }
+
+    void Start(const xmlChar* localName, const xmlChar* prefix, int namespaceCount,
+               const xmlChar** namespaces, int attributeCount, const xmlChar** attributes) {
+        if (FSkipped > 0) {
+            ++FSkipped;
+            return;
+        }
+        TMarkupNode node;
+        node.Name = QualifiedName(prefix, localName);
+        for (int k = 0; k < namespaceCount; ++k) {
+            node.Attributes.emplace_back(
+                namespaces[2 * k] ? "xmlns:" + XmlText(namespaces[2 * k]) : "xmlns",
+                XmlText(namespaces[2 * k + 1]));
+        }
+        for (int k = 0; k < attributeCount; ++k) {
+            const xmlChar* const* attribute = attributes + 5 * k;
+            std::string value;
+            if (!AttributeValue(
+                    std::string_view(reinterpret_cast<const char*>(attribute[3]),
+                                     static_cast<std::size_t>(attribute[4] - attribute[3])),
+                    value)) {
+                Fail();
+                return;
+            }
+            node.Attributes.emplace_back(QualifiedName(attribute[1], attribute[0]),
+                                         std::move(value));
+        }
+        if (!FUnitPath.empty()) {
+            if (FUnitPath.size() >= kOwnUnitDepth) {
+                Fail();
+                return;
+            }
+            TMarkupNode& child = FUnitPath.back()->Children.emplace_back(
+                FUnitPath.size() == 1 ? SpareChild(std::move(node)) : std::move(node));
+            FUnitPath.push_back(&child);
+            FUnitTextOpen = false;
+            return;
+        }
+        TextEnds();
+        if (FLevels.empty()) {
+            if (Is(node, "html")) {
+                FHtml = true;
+                FLevels.push_back(TLevel::lvHtml);
+            } else if (Is(node, "body")) {
+                FLevels.push_back(TLevel::lvBody);
+            } else {
+                Fail();
+            }
+            return;
+        }
+        switch (FLevels.back()) {
+            case TLevel::lvHtml:
+                if (Is(node, "body") && !FBody) {
+                    FBody = true;
+                    FLevels.push_back(TLevel::lvBody);
+                } else if (Is(node, "head") && !FHead) {
+                    FHead = true;
+                    FSkipped = 1;  // what the head holds is not read
+                } else {
+                    Fail();
+                }
+                break;
+            case TLevel::lvBody:
+                if (Is(node, "table")) {
+                    if (!std::all_of(node.Attributes.begin(), node.Attributes.end(),
+                                     [](const auto& a) { return a.first == "summary"; })) {
+                        Fail();
+                        return;
+                    }
+                    FStandIns.Restore(node);
+                    FReader.TableStart(node);
+                    FLevels.push_back(TLevel::lvTable);
+                } else {
+                    StartUnit(std::move(node));
+                }
+                break;
+            case TLevel::lvTable:
+                if (Is(node, "caption") || Is(node, "tr")) {
+                    StartUnit(std::move(node));
+                } else if ((Is(node, "thead") || Is(node, "tbody") || Is(node, "tfoot")) &&
+                           node.Attributes.empty()) {
+                    FReader.GroupStart(node);
+                    FLevels.push_back(TLevel::lvGroup);
+                } else {
+                    Fail();
+                }
+                break;
+            case TLevel::lvGroup:
+                if (Is(node, "tr")) {
+                    StartUnit(std::move(node));
+                } else {
+                    Fail();
+                }
+                break;
+        }
+    }
+
+    void StartUnit(TMarkupNode node) {
+        // The unit's node is used again and again: a row's cells keep their room.
+        FUnit.Name = std::move(node.Name);
+        FUnit.Attributes = std::move(node.Attributes);
+        FUnitPath.assign(1, &FUnit);
+        FUnitTextOpen = false;
+    }
+
+    // Empties the unit once it is read. Its children (a row's cells) are kept aside with the
+    // room of their own children, to be the next row's cells: a row allocates next to nothing.
+    class TUnitCleared {
+    public:
+        TUnitCleared(TMarkupNode& unit, std::vector<TMarkupNode>& spare)
+            : FUnit(unit), FSpare(spare) {}
+        TUnitCleared(const TUnitCleared&) = delete;
+        TUnitCleared& operator=(const TUnitCleared&) = delete;
+        ~TUnitCleared() {
+            FUnit.Name.clear();
+            FUnit.Attributes.clear();
+            for (TMarkupNode& child : FUnit.Children) {
+                child.Children.clear();
+                FSpare.push_back(std::move(child));
+            }
+            FUnit.Children.clear();
+        }
+
+    private:
+        TMarkupNode& FUnit;
+        std::vector<TMarkupNode>& FSpare;
+    };
+
+    // A child of the unit made of a spare one (its list of children keeps its room).
+    TMarkupNode SpareChild(TMarkupNode node) {
+        if (FSpare.empty()) {
+            return node;
+        }
+        TMarkupNode child = std::move(FSpare.back());
+        FSpare.pop_back();
+        child.IsText = false;
+        child.Name = std::move(node.Name);
+        child.Attributes = std::move(node.Attributes);
+        child.Text.clear();
+        child.Truncated = false;
+        return child;
+    }
+
+    void End() {
+        if (FSkipped > 0) {
+            --FSkipped;
+            return;
+        }
+        if (!FUnitPath.empty()) {
+            FUnitPath.pop_back();
+            FUnitTextOpen = false;
+            if (FUnitPath.empty()) {
+                EndUnit();
+            }
+            return;
+        }
+        TextEnds();
+        const TLevel level = FLevels.back();
+        FLevels.pop_back();
+        if (level == TLevel::lvTable) {
+            FReader.TableEnd();
+        } else if (level == TLevel::lvGroup) {
+            FReader.GroupEnd();
+        }
+        FRootClosed = FLevels.empty();
+    }
+
+    void EndUnit() {
+        TMarkupNode& unit = FUnit;
+        FStandIns.Restore(unit);
+        const TUnitCleared cleared(unit, FSpare);
+        switch (FLevels.back()) {
+            case TLevel::lvBody:
+                if (!HoldsOnlyText(unit)) {
+                    Fail();
+                    return;
+                }
+                FReader.BodyChild(unit);
+                break;
+            case TLevel::lvTable:
+                if (Is(unit, "tr") ? !LooksLikeOwnRow(unit) : !HoldsOnlyText(unit)) {
+                    Fail();
+                    return;
+                }
+                FReader.TableChild(unit);
+                break;
+            case TLevel::lvGroup:
+                if (!LooksLikeOwnRow(unit)) {
+                    Fail();
+                    return;
+                }
+                FReader.GroupChild(unit);
+                break;
+            case TLevel::lvHtml:
+                Fail();
+                break;
+        }
+    }
+
+    void Text(std::string_view text) {
+        if (FSkipped > 0) {
+            return;
+        }
+        if (!FUnitPath.empty()) {
+            std::vector<TMarkupNode>& children = FUnitPath.back()->Children;
+            if (!FUnitTextOpen) {
+                children.emplace_back().IsText = true;
+                FUnitTextOpen = true;
+            }
+            children.back().Text += text;
+            if (children.back().Text.size() > kMaxStreamedText) {
+                Fail();
+            }
+            return;
+        }
+        if (FLevels.empty()) {
+            return;
+        }
+        FText += text;
+        FHasText = true;
+        if (FText.size() > kMaxStreamedText) {
+            Fail();
+        }
+    }
+
+    // A text node ends: at an element, or at a comment, which the tree keeps apart.
+    void TextEnds() {
+        if (!FUnitPath.empty()) {
+            FUnitTextOpen = false;
+            return;
+        }
+        if (!FHasText) {
+            return;
+        }
+        TMarkupNode text;
+        text.IsText = true;
+        text.Text = std::move(FText);
+        FText.clear();
+        FHasText = false;
+        if (!IsBlank(text.Text)) {
+            Fail();
+            return;
+        }
+        FStandIns.Restore(text);
+        switch (FLevels.back()) {
+            case TLevel::lvHtml:
+                break;
+            case TLevel::lvBody:
+                FReader.BodyChild(text);
+                break;
+            case TLevel::lvTable:
+                FReader.TableChild(text);
+                break;
+            case TLevel::lvGroup:
+                FReader.GroupChild(text);
+                break;
+        }
+    }
+
+    static bool IsBlank(std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return IsSpace(c); });
+    }
+
+    static std::string QualifiedName(const xmlChar* prefix, const xmlChar* name) {
+        return prefix ? XmlText(prefix) + ":" + XmlText(name) : XmlText(name);
+    }
+
+    const TControlStandIns& FStandIns;
+    TMarkupUnitReader FReader;
+    xmlParserCtxt* FContext = nullptr;
+    bool FFailed = false;
+    std::vector<TLevel> FLevels;
+    int FSkipped = 0;  // depth inside the head
+    bool FHtml = false;
+    bool FHead = false;
+    bool FBody = false;
+    bool FRootClosed = false;
+    TMarkupNode FUnit;
+    std::vector<TMarkupNode> FSpare;
+    std::vector<TMarkupNode*> FUnitPath;
+    bool FUnitTextOpen = false;
+    std::string FText;
+    bool FHasText = false;
+};
+
 // ---- HTML, by gumbo
 
 struct TGumboFree {
@@ -641,6 +1103,170 @@ TMarkupNode ParseHtml(const std::string& text) {
     return root;
 }
 
+// HTML read from gumbo's tree without a copy of the whole: what stands around the tables is
+// copied an element at a time, a table a row at a time, so that the neutral tree of the whole
+// document never joins gumbo's. The same as ReadMarkupTree of ParseHtml's copy.
+class TGumboReader {
+public:
+    TGumboReader(const TControlStandIns& standIns, const TMarkupReadOptions& options)
+        : FStandIns(standIns), FReader(options, TMarkupOrigin::moForeign) {}
+
+    TMarkupReadResult Read(const GumboNode& html) {
+        for (const GumboNode* child : Children(html)) {
+            if (IsElement(*child) && GumboTagName(child->v.element) == "body") {
+                Body(*child, 1);
+            } else {
+                FReader.HtmlChild(Copy(*child, 1));
+            }
+        }
+        return FReader.Finish();
+    }
+
+private:
+    // The children CopyGumbo copies: elements and texts, no comments.
+    static std::vector<const GumboNode*> Children(const GumboNode& node) {
+        std::vector<const GumboNode*> children;
+        const GumboVector& list = node.v.element.children;
+        for (unsigned k = 0; k < list.length; ++k) {
+            const auto* child = static_cast<const GumboNode*>(list.data[k]);
+            if (IsElement(*child) || IsText(*child)) {
+                children.push_back(child);
+            }
+        }
+        return children;
+    }
+    static bool IsElement(const GumboNode& node) {
+        return node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE;
+    }
+    static bool IsText(const GumboNode& node) {
+        return node.type == GUMBO_NODE_TEXT || node.type == GUMBO_NODE_WHITESPACE ||
+               node.type == GUMBO_NODE_CDATA;
+    }
+    static bool IsBlankText(const GumboNode& node) {
+        const std::string_view text = node.v.text.text;
+        return std::all_of(text.begin(), text.end(), [](char c) { return IsSpace(c); });
+    }
+
+    TMarkupNode Copy(const GumboNode& node, int depth) const {
+        TMarkupNode copy;
+        if (IsText(node)) {
+            copy.IsText = true;
+            copy.Text = node.v.text.text;
+        } else {
+            CopyGumbo(node, copy, depth);
+        }
+        FStandIns.Restore(copy);
+        return copy;
+    }
+
+    // An element's name and attributes, its children left out.
+    TMarkupNode Shallow(const GumboNode& element) const {
+        TMarkupNode copy;
+        copy.Name = GumboTagName(element.v.element);
+        const GumboVector& attributes = element.v.element.attributes;
+        for (unsigned k = 0; k < attributes.length; ++k) {
+            const auto* attr = static_cast<const GumboAttribute*>(attributes.data[k]);
+            copy.Attributes.emplace_back(attr->name, attr->value);
+        }
+        FStandIns.Restore(copy);
+        return copy;
+    }
+
+    // Whether the copy of the element holds a table: below the depth where copying stops, none.
+    static bool HoldsTable(const GumboNode& element, int depth) {
+        if (depth >= kMaxDepth) {
+            return false;
+        }
+        for (const GumboNode* child : Children(element)) {
+            if (IsElement(*child) &&
+                (GumboTagName(child->v.element) == "table" || HoldsTable(*child, depth + 1))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Body(const GumboNode& body, int depth) {
+        // A span standing alone is a single copied cell: the reader needs the body whole.
+        const GumboNode* single = nullptr;
+        int shown = 0;
+        for (const GumboNode* child : Children(body)) {
+            bool nothing = false;
+            if (IsText(*child)) {
+                nothing = IsBlankText(*child);
+            } else {
+                const std::string name = GumboTagName(child->v.element);
+                nothing = name == "script" || name == "style" || name == "br";
+            }
+            if (!nothing) {
+                single = child;
+                ++shown;
+            }
+        }
+        if (depth >= kMaxDepth ||
+            (shown == 1 && IsElement(*single) && GumboTagName(single->v.element) == "span")) {
+            FReader.WholeBody(Copy(body, depth));
+            return;
+        }
+        for (const GumboNode* child : Children(body)) {
+            Top(*child, depth + 1);
+        }
+    }
+
+    void Top(const GumboNode& node, int depth) {
+        if (!IsElement(node) || depth >= kMaxDepth) {
+            FReader.BodyChild(Copy(node, depth));
+            return;
+        }
+        const std::string name = GumboTagName(node.v.element);
+        if (name == "table") {
+            Table(node, depth);
+        } else if (name != "script" && name != "style" && name != "br" && HoldsTable(node, depth)) {
+            FReader.Surrounding(Shallow(node));
+            for (const GumboNode* child : Children(node)) {
+                Top(*child, depth + 1);
+            }
+        } else {
+            FReader.BodyChild(Copy(node, depth));
+        }
+    }
+
+    void Table(const GumboNode& table, int depth) {
+        FReader.TableStart(Shallow(table));
+        for (const GumboNode* child : Children(table)) {
+            const bool group = IsElement(*child) && depth + 1 < kMaxDepth &&
+                               (GumboTagName(child->v.element) == "thead" ||
+                                GumboTagName(child->v.element) == "tbody" ||
+                                GumboTagName(child->v.element) == "tfoot");
+            if (!group) {
+                FReader.TableChild(Copy(*child, depth + 1));
+                continue;
+            }
+            FReader.GroupStart(Shallow(*child));
+            for (const GumboNode* row : Children(*child)) {
+                FReader.GroupChild(Copy(*row, depth + 2));
+            }
+            FReader.GroupEnd();
+        }
+        FReader.TableEnd();
+    }
+
+    const TControlStandIns& FStandIns;
+    TMarkupUnitReader FReader;
+};
+
+TMarkupReadResult ReadHtml(const std::string& text, const TControlStandIns& standIns,
+                           const TMarkupReadOptions& options) {
+    GumboOptions gumboOptions = kGumboDefaultOptions;
+    gumboOptions.max_errors = 0;
+    const std::unique_ptr<GumboOutput, TGumboFree> output(
+        gumbo_parse_with_options(&gumboOptions, text.data(), text.size()));
+    if (!output) {
+        throw std::bad_alloc();
+    }
+    return TGumboReader(standIns, options).Read(*output->root);
+}
+
 }  // namespace
 
 std::string DecodeMarkupText(std::string_view bytes) {
@@ -667,11 +1293,20 @@ TParsedMarkup ParseMarkup(std::string_view bytes) {
     return ParseMarkupText(DecodeMarkupText(bytes));
 }
 
-TParsedMarkup ParseMarkupText(std::string_view decoded) {
-    std::string text = WrapBareRows(SkipClipboardHeader(decoded));
-    // Refused before either parser builds a tree: a deep one overflowed the stack in freeing.
+namespace {
+
+// The text the parsers read: without a clipboard header, bare rows put into a table, within
+// the limits. Refused before either parser builds a tree: a deep one overflowed the stack in
+// freeing.
+std::string PreparedText(std::string decoded) {
+    const std::size_t header = decoded.size() - SkipClipboardHeader(decoded).size();
+    decoded.erase(0, header);
+    std::string text = WrapBareRows(std::move(decoded));
     CheckMarkupLimits(text);
-    const TControlStandIns standIns(text);
+    return text;
+}
+
+TParsedMarkup ParsePrepared(const std::string& text, const TControlStandIns& standIns) {
     TParsedMarkup parsed;
     if (std::optional<TMarkupNode> element = ParseXml(text)) {
         parsed = {std::move(*element), TMarkupSyntax::msXml};
@@ -680,6 +1315,36 @@ TParsedMarkup ParseMarkupText(std::string_view decoded) {
     }
     standIns.Restore(parsed.DocumentElement);
     return parsed;
+}
+
+// Quillet's own markup is streamed; anything else is read from a tree.
+TMarkupReadResult ReadPrepared(std::string text, const TMarkupReadOptions& options) {
+    const TControlStandIns standIns(text);
+    if (std::optional<TMarkupReadResult> own =
+            TOwnXmlStream(standIns, options).Read(text, kStreamChunk)) {
+        return std::move(*own);
+    }
+    if (std::optional<TMarkupNode> element = ParseXml(text)) {
+        standIns.Restore(*element);
+        return ReadParsedMarkup({std::move(*element), TMarkupSyntax::msXml}, options);
+    }
+    return ReadHtml(text, standIns, options);
+}
+
+}  // namespace
+
+TParsedMarkup ParseMarkupText(std::string_view decoded) {
+    std::string text = PreparedText(std::string(decoded));
+    const TControlStandIns standIns(text);
+    return ParsePrepared(text, standIns);
+}
+
+std::optional<TMarkupReadResult> StreamOwnMarkupText(std::string_view text,
+                                                     const TMarkupReadOptions& options,
+                                                     std::size_t chunkSize) {
+    std::string prepared = PreparedText(std::string(text));
+    const TControlStandIns standIns(prepared);
+    return TOwnXmlStream(standIns, options).Read(prepared, std::max<std::size_t>(chunkSize, 1));
 }
 
 TMarkupOrigin OriginOf(const TParsedMarkup& parsed) {
@@ -707,7 +1372,8 @@ TMarkupReadResult NoteDeclaredEntities(TMarkupReadResult read, std::string_view 
 }  // namespace
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options) {
-    return NoteDeclaredEntities(ReadParsedMarkup(ParseMarkup(bytes), options), bytes);
+    return NoteDeclaredEntities(ReadPrepared(PreparedText(DecodeMarkupText(bytes)), options),
+                                bytes);
 }
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells) {
@@ -715,5 +1381,5 @@ TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells
 }
 
 TMarkupReadResult ReadMarkupText(std::string_view text, const TMarkupReadOptions& options) {
-    return NoteDeclaredEntities(ReadParsedMarkup(ParseMarkupText(text), options), text);
+    return NoteDeclaredEntities(ReadPrepared(PreparedText(std::string(text)), options), text);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,8 +41,18 @@ TMarkupOrigin OriginOf(const TParsedMarkup& parsed);
 // ReadMarkupTree of parsed markup, read as its origin asks.
 TMarkupReadResult ReadParsedMarkup(const TParsedMarkup& parsed, const TMarkupReadOptions& options);
 
+// Decoded text read as ReadMarkupText reads Quillet's own markup: fed to libxml2's push parser
+// chunkSize bytes at a time, only the unit being read (a row, a caption) held as a tree.
+// Nullopt when the text is not well-formed XML of the shape the program writes; ReadMarkup
+// then reads it from a tree. Throws EMarkupLimit as ParseMarkupText does.
+std::optional<TMarkupReadResult> StreamOwnMarkupText(std::string_view text,
+                                                     const TMarkupReadOptions& options,
+                                                     std::size_t chunkSize);
+
 // ParseMarkup, then ReadParsedMarkup: the table content of markup bytes and what was left out.
-// Throws ETableTooLarge for a table the model cannot hold.
+// Read without the whole document as a tree: Quillet's own markup streamed
+// (StreamOwnMarkupText), other HTML from gumbo's tree a unit at a time. Throws ETableTooLarge
+// for a table the model cannot hold.
 TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options);
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells);
 // The same for text that is UTF-8 already (ParseMarkupText).
