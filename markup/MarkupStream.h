@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,7 +27,13 @@ struct TStreamRow {
     // tbody of the table that is open then, so until none can come the writer holds the open
     // table back in memory; with none ahead it streams.
     bool TfootAhead = false;
+    // Set when every text that is not empty is well-formed UTF-8 and may be read
+    // kTextReadAhead bytes past its end (the converter's lines lie in buffers with that room):
+    // such texts are escaped in blocks of 16 bytes whatever their length.
+    bool CheckedTexts = false;
 };
+
+inline constexpr std::size_t kTextReadAhead = 16;
 
 // Throws EdomException ("Invalid character error.") when the tree chain would refuse the row:
 // a block element name or, on a cell the row writes, an attribute name that is not an XML Name.
@@ -81,6 +88,9 @@ private:
     // The summary as the HTML profile writes it, inside the caption.
     void AppendSummaryDetails(std::string& out);
     void AppendCell(std::string& out, std::string_view text, const TTableCell& cell);
+    // The row's tr line when none of its cells has attributes, emphasis or a link (most rows
+    // of a table); false, with nothing written, for any other row.
+    bool AppendPlainRow(std::string& out, const TStreamRow& row);
     // A line of a caption or block element: "<name attributes>text</name>" LF.
     void AppendRowElement(std::string& out, int depth, std::string_view name,
                           const TStreamRow& row);
@@ -92,6 +102,10 @@ private:
     std::vector<std::string> FIndents;  // by depth, already written as markup
     std::size_t FIndentUnitReplaced = 0;
     std::string FOut;
+    std::unique_ptr<char[]> FRowBuffer;  // reused for every plain row
+    std::size_t FRowCapacity = 0;
+    std::string FEmptyCell;  // the filler of empty cells, escaped
+    std::size_t FEmptyCellReplaced = 0;
     bool FFailed = false;
     std::size_t FReplaced = 0;
 

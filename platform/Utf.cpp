@@ -1,7 +1,11 @@
 #include "Utf.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The well-formed sequences of Unicode's table 3-7: the lead byte fixes the length and the
 // range of the second byte; later bytes are plain continuation bytes.
@@ -82,45 +86,72 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-    const auto byteAt = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
-    const auto isContinuation = [&](std::size_t k) { return (byteAt(k) & 0xC0) == 0x80; };
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        // Runs of ASCII, most of a table's text, are passed eight bytes at a time.
-        while (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, sizeof word);
-            if ((word & 0x8080808080808080ULL) != 0) {
-                break;
-            }
-            i += 8;
+namespace {
+
+// Where the run of ASCII bytes from i on ends: such runs are most of a table's text and are
+// passed 16 (or 8) bytes at a time.
+std::size_t AsciiEnd(const unsigned char* bytes, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+    while (i + 16 <= n) {
+        const int mask = _mm_movemask_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        if (mask != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         }
-        if (i == n) {
+        i += 16;
+    }
+#endif
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        word &= 0x8080808080808080ULL;
+        if (word != 0) {
+            // The first byte in memory order is the lowest one on the little-endian machines
+            // this is built for; elsewhere the byte loop below finds it.
+            if constexpr (std::endian::native == std::endian::little) {
+                return i + static_cast<std::size_t>(std::countr_zero(word) / 8);
+            }
             break;
         }
-        const std::uint8_t lead = byteAt(i);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        // The two- and three-byte forms without limits on their second byte are checked here;
+        i += 8;
+    }
+    while (i < n && bytes[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+bool IsContinuationByte(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        i = AsciiEnd(bytes, i, n);
+        // A run of other characters (Japanese text is mostly three-byte ones) is checked in
+        // one loop: the two- and three-byte forms without limits on their second byte here,
         // the rest by the full table.
-        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && isContinuation(i + 1)) {
-            i += 2;
-            continue;
+        while (i < n && bytes[i] >= 0x80) {
+            const unsigned char lead = bytes[i];
+            if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n &&
+                IsContinuationByte(bytes[i + 1]) && IsContinuationByte(bytes[i + 2])) {
+                i += 3;
+            } else if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n &&
+                       IsContinuationByte(bytes[i + 1])) {
+                i += 2;
+            } else {
+                const TUtf8Step step = ReadUtf8(text, i);
+                if (!step.Valid) {
+                    return false;
+                }
+                i += step.Length;
+            }
         }
-        if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && i + 2 < n &&
-            isContinuation(i + 1) && isContinuation(i + 2)) {
-            i += 3;
-            continue;
-        }
-        const TUtf8Step step = ReadUtf8(bytes, i);
-        if (!step.Valid) {
-            return false;
-        }
-        i += step.Length;
     }
     return true;
 }

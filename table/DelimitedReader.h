@@ -51,6 +51,52 @@ public:
     // Returns false once a zero byte has ended the text.
     template <typename Line>
     bool Feed(std::string_view bytes, Line&& line) {
+        return Cut(bytes, [&](std::size_t begin, std::size_t end) {
+            FLine.append(bytes.data() + begin, end - begin);
+            line(FLine);
+            FLine.clear();
+        });
+    }
+    // As Feed, but calls line(std::span<char>) with each line, which the callee may change in
+    // place: a line that lies whole in bytes is handed over where it lies, uncopied, and only
+    // a line cut by the end of a chunk is put together in a buffer of the cutter's.
+    template <typename Line>
+    bool FeedInPlace(std::span<char> bytes, Line&& line) {
+        return Cut(std::string_view(bytes.data(), bytes.size()),
+                   [&](std::size_t begin, std::size_t end) {
+                       if (FLine.empty()) {
+                           line(bytes.subspan(begin, end - begin));
+                           return;
+                       }
+                       FLine.append(bytes.data() + begin, end - begin);
+                       line(std::span<char>(FLine));
+                       FLine.clear();
+                   });
+    }
+    // Hands over the final line when it has no line end: to line(std::string&), or with
+    // FinishInPlace to line(std::span<char>).
+    template <typename Line>
+    void Finish(Line&& line) {
+        if (!FLine.empty()) {
+            line(FLine);
+            FLine.clear();
+        }
+    }
+    template <typename Line>
+    void FinishInPlace(Line&& line) {
+        if (!FLine.empty()) {
+            line(std::span<char>(FLine));
+            FLine.clear();
+        }
+    }
+    bool Ended() const { return FEnded; }
+
+private:
+    // Calls complete(begin, end) for each line that ends in bytes, with the part of it that
+    // lies in bytes (what came before in earlier chunks is in FLine); keeps the unfinished
+    // rest in FLine.
+    template <typename Complete>
+    bool Cut(std::string_view bytes, Complete&& complete) {
         if (FEnded) {
             return false;
         }
@@ -80,12 +126,11 @@ public:
                 cr = next('\r', p);
             }
             const std::size_t end = std::min(lf, cr);
-            FLine.append(bytes.data() + p, end - p);
             if (end == n) {
+                FLine.append(bytes.data() + p, end - p);
                 break;
             }
-            line(FLine);
-            FLine.clear();
+            complete(p, end);
             p = end + 1;
             if (bytes[end] == '\r') {
                 if (p == n) {
@@ -97,17 +142,7 @@ public:
         }
         return !FEnded;
     }
-    // Hands over the final line when it has no line end.
-    template <typename Line>
-    void Finish(Line&& line) {
-        if (!FLine.empty()) {
-            line(FLine);
-            FLine.clear();
-        }
-    }
-    bool Ended() const { return FEnded; }
 
-private:
     std::string FLine;
     bool FPendingCr = false;
     bool FEnded = false;
@@ -202,6 +237,44 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
     }
 }
 
+// The number of fields SplitLineInPlace finds in line[0, size), and what it notes of the
+// quotes, without moving a byte: for a reading that needs only the shape of the table.
+inline std::size_t CountLineFields(const char* line, std::size_t size, char separator,
+                                   bool spaceRuns, TQuoteNotes* notes = nullptr) {
+    constexpr char kQuote = '"';
+    std::size_t count = 0;
+    std::size_t p = 0;
+    while (p < size) {
+        ++count;
+        if (line[p] == kQuote) {
+            const void* close = std::memchr(line + p + 1, kQuote, size - p - 1);
+            if (!close) {
+                if (notes) {
+                    notes->OpenAtEnd = true;
+                }
+                return count;
+            }
+            const std::size_t closeAt =
+                static_cast<std::size_t>(static_cast<const char*>(close) - line);
+            if (notes && closeAt + 1 < size && line[closeAt + 1] == kQuote) {
+                notes->Doubled = true;
+            }
+            p = closeAt + 1;
+        }
+        const std::size_t q = FindByte(line, p, size, separator);
+        if (q >= size) {
+            return count;
+        }
+        p = q + 1;
+        if (spaceRuns) {
+            while (p < size && line[p] == separator) {
+                ++p;
+            }
+        }
+    }
+    return count;
+}
+
 // The separator of a kind, and whether runs of it count as one.
 char SeparatorOf(TDelimiterKind kind);
 bool SeparatorRunsOf(TDelimiterKind kind);
@@ -252,6 +325,47 @@ bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& fi
     return true;
 }
 
+// The number of fields SplitRecordInPlace finds in line[0, size), without moving a byte;
+// closed is what it returns.
+inline std::size_t CountRecordFields(const char* line, std::size_t size, char separator,
+                                     bool& closed) {
+    constexpr char kQuote = '"';
+    closed = true;
+    std::size_t count = 0;
+    std::size_t p = 0;
+    while (p < size) {
+        ++count;
+        if (line[p] == kQuote) {
+            ++p;
+            for (;;) {
+                const void* close = p < size ? std::memchr(line + p, kQuote, size - p) : nullptr;
+                if (!close) {
+                    closed = false;
+                    return count;
+                }
+                const std::size_t q =
+                    static_cast<std::size_t>(static_cast<const char*>(close) - line);
+                p = q + 1;
+                if (p < size && line[p] == kQuote) {
+                    ++p;
+                    continue;
+                }
+                break;
+            }
+        }
+        const std::size_t q = FindByte(line, p, size, separator);
+        if (q >= size) {
+            return count;
+        }
+        p = q + 1;
+    }
+    return count;
+}
+
+// What a TRecordReader gives for each row: its fields, or (for a first look at a text) only
+// how many there are, which leaves the lines as they are and is much quicker.
+enum class TRecordUse : std::uint8_t { ruFields, ruCount };
+
 // Turns the lines of a text, in order, into rows of fields: one row per line that is not
 // blank, or with the standard reading one row per record, which goes on over line ends while a
 // quote is open (each line end becomes a line feed in the field). Only the record being read is
@@ -259,26 +373,31 @@ bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& fi
 class TRecordReader {
 public:
     // The space kind is always read the classic way.
-    TRecordReader(TDelimiterKind kind, TCsvQuotes quotes);
+    TRecordReader(TDelimiterKind kind, TCsvQuotes quotes, TRecordUse use = TRecordUse::ruFields);
 
     // Takes the next line, which it may change. True when a row is complete: its fields are in
-    // Fields(), valid until the next call.
-    bool Line(std::string& line);
+    // Fields() (with ruFields), valid until the next call, and their count in FieldCount().
+    bool Line(std::string& line) { return Line(std::span<char>(line)); }
+    bool Line(std::span<char> line);
     // At the end of the text. True when a record left open by a quote is complete now.
     bool Finish();
     std::span<const std::string_view> Fields() const { return FFields; }
+    std::size_t FieldCount() const { return FCount; }
 
     TQuoteFindings Findings() const { return {FQuotesDiffer, FUnterminated}; }
 
 private:
     enum class TState : std::uint8_t { stFieldStart, stUnquoted, stQuoted, stQuoteInQuoted };
-    void Scan(std::size_t from);
-    void SplitRecord();
+    // The state after text[from, size) read from state.
+    TState Scan(std::string_view text, std::size_t from, TState state) const;
+    // Splits (or counts) a whole record held in record[0, size), trimming it first.
+    void Record(char* record, std::size_t size);
 
     TDelimiterKind FKind;
     char FSeparator;
     bool FSpaceRuns;
     bool FStandard;
+    bool FCountOnly;
     std::string FRecord;
     bool FOpen = false;
     TState FState = TState::stFieldStart;
@@ -286,6 +405,7 @@ private:
     bool FQuotesDiffer = false;
     bool FUnterminated = false;
     std::vector<std::string_view> FFields;
+    std::size_t FCount = 0;
 };
 
 // Told the rows read so far and the most fields in one of them, after every row; throws to stop
