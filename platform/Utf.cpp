@@ -1,5 +1,7 @@
 #include "Utf.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -121,9 +123,66 @@ std::size_t AsciiEnd(const unsigned char* bytes, std::size_t i, std::size_t n) {
     return i;
 }
 
-bool IsContinuationByte(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
+// The checking of UTF-8 as a machine of nine states, each the offset of its six bits in a row
+// of the table below: the row of a byte holds, for every state, the state the byte leads to, so
+// that a step is one load and one shift, with no branch to guess wrong on mixed text.
+enum TUtf8State : std::uint8_t {
+    usAccept = 0,  // between characters
+    usError = 6,   // ill-formed; stays so
+    usNeed1 = 12,  // one continuation byte to come
+    usNeed2 = 18,  // two
+    usAfterE0 = 24,  // E0: the next byte A0–BF, then one more
+    usAfterEd = 30,  // ED: the next byte 80–9F (no surrogates), then one more
+    usAfterF0 = 36,  // F0: the next byte 90–BF, then two more
+    usNeed3 = 42,    // F1–F3: three continuation bytes
+    usAfterF4 = 48,  // F4: the next byte 80–8F (nothing past U+10FFFF), then two more
+};
+
+constexpr std::uint8_t Utf8Next(std::uint8_t state, int byte) {
+    const auto in = [&](int low, int high) { return byte >= low && byte <= high; };
+    switch (state) {
+        case usAccept:
+            return byte < 0x80                        ? usAccept
+                   : in(0xC2, 0xDF)                   ? usNeed1
+                   : byte == 0xE0                     ? usAfterE0
+                   : byte == 0xED                     ? usAfterEd
+                   : in(0xE1, 0xEF)                   ? usNeed2
+                   : byte == 0xF0                     ? usAfterF0
+                   : in(0xF1, 0xF3)                   ? usNeed3
+                   : byte == 0xF4                     ? usAfterF4
+                                                      : usError;
+        case usNeed1:
+            return in(0x80, 0xBF) ? usAccept : usError;
+        case usNeed2:
+            return in(0x80, 0xBF) ? usNeed1 : usError;
+        case usAfterE0:
+            return in(0xA0, 0xBF) ? usNeed1 : usError;
+        case usAfterEd:
+            return in(0x80, 0x9F) ? usNeed1 : usError;
+        case usAfterF0:
+            return in(0x90, 0xBF) ? usNeed2 : usError;
+        case usNeed3:
+            return in(0x80, 0xBF) ? usNeed2 : usError;
+        case usAfterF4:
+            return in(0x80, 0x8F) ? usNeed2 : usError;
+        default:
+            return usError;
+    }
 }
+
+constexpr std::array<std::uint64_t, 256> MakeUtf8Rows() {
+    std::array<std::uint64_t, 256> rows{};
+    constexpr std::uint8_t kStates[] = {usAccept,  usError,   usNeed1, usNeed2,  usAfterE0,
+                                        usAfterEd, usAfterF0, usNeed3, usAfterF4};
+    for (int byte = 0; byte < 256; ++byte) {
+        for (const std::uint8_t state : kStates) {
+            rows[byte] |= std::uint64_t{Utf8Next(state, byte)} << state;
+        }
+    }
+    return rows;
+}
+
+constexpr std::array<std::uint64_t, 256> kUtf8Rows = MakeUtf8Rows();
 
 }  // namespace
 
@@ -131,27 +190,20 @@ bool IsValidUtf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
+    std::uint64_t state = usAccept;
     while (i < n) {
-        i = AsciiEnd(bytes, i, n);
-        // A run of other characters (Japanese text is mostly three-byte ones) is checked in
-        // one loop: the two- and three-byte forms without limits on their second byte here,
-        // the rest by the full table.
-        while (i < n && bytes[i] >= 0x80) {
-            const unsigned char lead = bytes[i];
-            if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n &&
-                IsContinuationByte(bytes[i + 1]) && IsContinuationByte(bytes[i + 2])) {
-                i += 3;
-            } else if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n &&
-                       IsContinuationByte(bytes[i + 1])) {
-                i += 2;
-            } else {
-                const TUtf8Step step = ReadUtf8(text, i);
-                if (!step.Valid) {
-                    return false;
-                }
-                i += step.Length;
-            }
+        // Between characters, runs of ASCII go by in blocks.
+        if (state == usAccept) {
+            i = AsciiEnd(bytes, i, n);
+        }
+        // Then the machine, a block's worth of bytes at least, before looking for ASCII again.
+        const std::size_t stop = std::min(n, i + 16);
+        for (; i < stop; ++i) {
+            state = (kUtf8Rows[bytes[i]] >> state) & 63;
+        }
+        if (state == usError) {
+            return false;
         }
     }
-    return true;
+    return state == usAccept;
 }

@@ -177,21 +177,71 @@ inline std::size_t FindByte(const char* line, std::size_t p, std::size_t size, c
     return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
 }
 
-// Ends a field of a line split in place: the field started at start and its text so far runs
-// to end; the rest of it runs from p to the next separator. Moves that rest after the text,
-// hands the whole field to field, and returns where the next field starts, or npos when the
-// line has no separator left.
-template <typename Field>
-std::size_t FinishFieldInPlace(char* line, std::size_t size, char separator, std::size_t start,
-                               std::size_t end, std::size_t p, Field& field) {
-    const std::size_t q = FindByte(line, p, size, separator);
-    if (end != p) {
-        std::memmove(line + end, line + p, q - p);
+// The places in a line of two bytes (the separator and the quote), found 16 bytes at a time
+// and handed out in order: a line is looked at once, not once per field. Bytes before the
+// place last asked for may change meanwhile (a field's text moved into place), later ones not.
+class TTwoByteScan {
+public:
+    TTwoByteScan(const char* line, std::size_t size, char a, char b)
+        : FLine(line), FSize(size), FA(a), FB(b) {}
+
+    // The first place at or after from that holds a or b, or the size of the line.
+    std::size_t Next(std::size_t from) {
+        for (;;) {
+            if (from >= FBase && from < FBase + kBlock) {
+                const std::uint32_t mask = FMask & (~std::uint32_t{0} << (from - FBase));
+                if (mask != 0) {
+                    return FBase + static_cast<std::size_t>(__builtin_ctz(mask));
+                }
+                from = FBase + kBlock;
+            }
+            if (from >= FSize) {
+                return FSize;
+            }
+            Load(from);
+        }
     }
-    end += q - p;
-    field(std::string_view(line + start, end - start));
-    return q < size ? q + 1 : std::string_view::npos;
-}
+    // The first a at or after from, or the size.
+    std::size_t NextOf(char c, std::size_t from) {
+        for (;;) {
+            const std::size_t at = Next(from);
+            if (at >= FSize || FLine[at] == c) {
+                return at;
+            }
+            from = at + 1;
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlock = 16;
+
+    void Load(std::size_t from) {
+        FBase = from;
+        std::uint32_t mask = 0;
+        if (from + kBlock <= FSize) {
+#if defined(__SSE2__)
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FLine + from));
+            mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(FA)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(FB)))));
+            FMask = mask;
+            return;
+#endif
+        }
+        const std::size_t n = std::min(kBlock, FSize - from);
+        for (std::size_t k = 0; k < n; ++k) {
+            const char c = FLine[from + k];
+            mask |= static_cast<std::uint32_t>(c == FA || c == FB) << k;
+        }
+        FMask = mask;
+    }
+
+    const char* FLine;
+    std::size_t FSize;
+    char FA;
+    char FB;
+    std::size_t FBase = std::size_t(-1) / 2;  // no block loaded yet
+    std::uint32_t FMask = 0;
+};
 
 // Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
 // with each field in order. Only the first quote of a field opens a quoted part and the next
@@ -203,21 +253,20 @@ template <typename Field>
 void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field,
                       TQuoteNotes* notes = nullptr) {
     constexpr char kQuote = '"';
+    TTwoByteScan scan(line, size, separator, kQuote);
     std::size_t p = 0;
     while (p < size) {
         const std::size_t start = p;
         std::size_t end = p;  // end of the field's text written so far
         if (line[p] == kQuote) {
-            const void* close = std::memchr(line + p + 1, kQuote, size - p - 1);
-            if (!close) {
+            const std::size_t closeAt = scan.NextOf(kQuote, p + 1);
+            if (closeAt >= size) {
                 if (notes) {
                     notes->OpenAtEnd = true;
                 }
                 field(std::string_view(line + p + 1, size - p - 1));
                 return;
             }
-            const std::size_t closeAt =
-                static_cast<std::size_t>(static_cast<const char*>(close) - line);
             if (notes && closeAt + 1 < size && line[closeAt + 1] == kQuote) {
                 notes->Doubled = true;
             }
@@ -225,10 +274,16 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
             end = start + (closeAt - p - 1);
             p = closeAt + 1;
         }
-        p = FinishFieldInPlace(line, size, separator, start, end, p, field);
-        if (p == std::string_view::npos) {
+        const std::size_t q = scan.NextOf(separator, p);
+        if (end != p) {
+            std::memmove(line + end, line + p, q - p);
+        }
+        end += q - p;
+        field(std::string_view(line + start, end - start));
+        if (q >= size) {
             return;
         }
+        p = q + 1;
         if (spaceRuns) {
             while (p < size && line[p] == separator) {
                 ++p;
@@ -242,26 +297,25 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
 inline std::size_t CountLineFields(const char* line, std::size_t size, char separator,
                                    bool spaceRuns, TQuoteNotes* notes = nullptr) {
     constexpr char kQuote = '"';
+    TTwoByteScan scan(line, size, separator, kQuote);
     std::size_t count = 0;
     std::size_t p = 0;
     while (p < size) {
         ++count;
         if (line[p] == kQuote) {
-            const void* close = std::memchr(line + p + 1, kQuote, size - p - 1);
-            if (!close) {
+            const std::size_t closeAt = scan.NextOf(kQuote, p + 1);
+            if (closeAt >= size) {
                 if (notes) {
                     notes->OpenAtEnd = true;
                 }
                 return count;
             }
-            const std::size_t closeAt =
-                static_cast<std::size_t>(static_cast<const char*>(close) - line);
             if (notes && closeAt + 1 < size && line[closeAt + 1] == kQuote) {
                 notes->Doubled = true;
             }
             p = closeAt + 1;
         }
-        const std::size_t q = FindByte(line, p, size, separator);
+        const std::size_t q = scan.NextOf(separator, p);
         if (q >= size) {
             return count;
         }
@@ -290,6 +344,7 @@ std::vector<std::string> SplitLine(std::string_view line, char separator, bool s
 template <typename Field>
 bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& field) {
     constexpr char kQuote = '"';
+    TTwoByteScan scan(line, size, separator, kQuote);
     std::size_t p = 0;
     while (p < size) {
         const std::size_t start = p;
@@ -297,15 +352,13 @@ bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& fi
         if (line[p] == kQuote) {
             ++p;
             for (;;) {
-                const void* close = p < size ? std::memchr(line + p, kQuote, size - p) : nullptr;
-                if (!close) {
+                const std::size_t q = scan.NextOf(kQuote, p);
+                if (q >= size) {
                     std::memmove(line + end, line + p, size - p);
                     end += size - p;
                     field(std::string_view(line + start, end - start));
                     return false;
                 }
-                const std::size_t q =
-                    static_cast<std::size_t>(static_cast<const char*>(close) - line);
                 std::memmove(line + end, line + p, q - p);
                 end += q - p;
                 if (q + 1 < size && line[q + 1] == kQuote) {
@@ -317,10 +370,16 @@ bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& fi
                 break;
             }
         }
-        p = FinishFieldInPlace(line, size, separator, start, end, p, field);
-        if (p == std::string_view::npos) {
+        const std::size_t q = scan.NextOf(separator, p);
+        if (end != p) {
+            std::memmove(line + end, line + p, q - p);
+        }
+        end += q - p;
+        field(std::string_view(line + start, end - start));
+        if (q >= size) {
             return true;
         }
+        p = q + 1;
     }
     return true;
 }
@@ -330,6 +389,7 @@ bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& fi
 inline std::size_t CountRecordFields(const char* line, std::size_t size, char separator,
                                      bool& closed) {
     constexpr char kQuote = '"';
+    TTwoByteScan scan(line, size, separator, kQuote);
     closed = true;
     std::size_t count = 0;
     std::size_t p = 0;
@@ -338,13 +398,11 @@ inline std::size_t CountRecordFields(const char* line, std::size_t size, char se
         if (line[p] == kQuote) {
             ++p;
             for (;;) {
-                const void* close = p < size ? std::memchr(line + p, kQuote, size - p) : nullptr;
-                if (!close) {
+                const std::size_t q = scan.NextOf(kQuote, p);
+                if (q >= size) {
                     closed = false;
                     return count;
                 }
-                const std::size_t q =
-                    static_cast<std::size_t>(static_cast<const char*>(close) - line);
                 p = q + 1;
                 if (p < size && line[p] == kQuote) {
                     ++p;
@@ -353,7 +411,7 @@ inline std::size_t CountRecordFields(const char* line, std::size_t size, char se
                 break;
             }
         }
-        const std::size_t q = FindByte(line, p, size, separator);
+        const std::size_t q = scan.NextOf(separator, p);
         if (q >= size) {
             return count;
         }
