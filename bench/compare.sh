@@ -5,7 +5,9 @@
 # ten-row file and compares their peak memory: the converter streams, so the two should be
 # within a few MiB; the long file also gives the converter's throughput in MB/s, beside that of
 # QUILLET_BASE (an earlier build's quillet, when given). Last, the commands that read the whole
-# table (--check, --headers-ids, --layout) beside --convert on a 100,000 × 20 table. Run after
+# table (--check, --headers-ids, --layout) beside --convert on a 100,000 × 20 table; and at the
+# end convert_throughput.sh: the converter's MB/s on Japanese and ASCII CSV, median and spread,
+# beside QUILLET_BASE, and the outputs of both compared on awkward texts. Run after
 # scripts/run.sh or scripts/test.sh has built Quillet.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -93,3 +95,6 @@ awk '$1 == "convert" { c = $2; cm = $3 }
      $1 != "convert" { name[$1] = 1; t[$1] = $2; m[$1] = $3 }
      END { for (n in name) printf "%s / convert (medians): %.1f x the time, %.1f x the memory\n",
                                    n, t[n] / (c > 0 ? c : 0.01), m[n] / cm }' "$work/results"
+
+echo
+QUILLET=$quillet "$root/bench/convert_throughput.sh"

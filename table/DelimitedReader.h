@@ -292,39 +292,61 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
     }
 }
 
+// Bit k set when block[k] is a or b, for the first n (at most 64) bytes of block.
+inline std::uint64_t TwoByteMask(const char* block, std::size_t n, char a, char b) {
+    std::uint64_t mask = 0;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i wantedA = _mm_set1_epi8(a);
+    const __m128i wantedB = _mm_set1_epi8(b);
+    for (; k + 16 <= n; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, wantedA), _mm_cmpeq_epi8(bytes, wantedB))));
+        mask |= std::uint64_t{bits} << k;
+    }
+#endif
+    for (; k < n; ++k) {
+        mask |= std::uint64_t{block[k] == a || block[k] == b} << k;
+    }
+    return mask;
+}
+
 // The number of fields SplitLineInPlace finds in line[0, size), and what it notes of the
-// quotes, without moving a byte: for a reading that needs only the shape of the table.
+// quotes, without moving a byte: for a reading that needs only the shape of the table. Only
+// the separators and quotes are looked at, each by the same few steps whatever it is, since
+// which of them opens, closes or ends a field cannot be guessed ahead.
 inline std::size_t CountLineFields(const char* line, std::size_t size, char separator,
                                    bool spaceRuns, TQuoteNotes* notes = nullptr) {
     constexpr char kQuote = '"';
-    TTwoByteScan scan(line, size, separator, kQuote);
     std::size_t count = 0;
-    std::size_t p = 0;
-    while (p < size) {
-        ++count;
-        if (line[p] == kQuote) {
-            const std::size_t closeAt = scan.NextOf(kQuote, p + 1);
-            if (closeAt >= size) {
-                if (notes) {
-                    notes->OpenAtEnd = true;
-                }
-                return count;
-            }
-            if (notes && closeAt + 1 < size && line[closeAt + 1] == kQuote) {
-                notes->Doubled = true;
-            }
-            p = closeAt + 1;
+    std::size_t fieldStart = 0;
+    bool quoted = false;  // inside the quoted part a field opened
+    bool doubled = false;
+    for (std::size_t base = 0; base < size; base += 64) {
+        std::uint64_t mask = TwoByteMask(line + base, std::min<std::size_t>(64, size - base),
+                                         separator, kQuote);
+        while (mask != 0) {
+            const std::size_t k = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+            mask &= mask - 1;
+            const bool quote = line[k] == kQuote;
+            const bool atStart = k == fieldStart;
+            const bool closes = quote & quoted;
+            const bool opens = quote & !quoted & atStart;
+            const bool separates = !quote & !quoted;
+            const bool ends = separates & !(spaceRuns & atStart);  // a run counts once
+            const bool nextIsQuote = (k + 1 < size) & (line[std::min(k + 1, size - 1)] == kQuote);
+            doubled = doubled | (closes & nextIsQuote);
+            quoted = (quoted & !closes) | opens;
+            count += ends ? 1 : 0;
+            fieldStart = separates ? k + 1 : fieldStart;
         }
-        const std::size_t q = scan.NextOf(separator, p);
-        if (q >= size) {
-            return count;
-        }
-        p = q + 1;
-        if (spaceRuns) {
-            while (p < size && line[p] == separator) {
-                ++p;
-            }
-        }
+    }
+    // The last field, unless a separator ended the line.
+    count += fieldStart < size ? 1 : 0;
+    if (notes) {
+        notes->Doubled = notes->Doubled || doubled;
+        notes->OpenAtEnd = notes->OpenAtEnd || quoted;
     }
     return count;
 }
