@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -140,13 +140,13 @@ char* EscapeInto(char* out, std::string_view text, const TEscapeTable& table,
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
             const __m128i stops = _mm_or_si128(
                 _mm_cmplt_epi8(bytes, blank),
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, stop0),
-                             _mm_or_si128(_mm_cmpeq_epi8(bytes, stop1),
-                                          _mm_cmpeq_epi8(bytes, stop2))));
+                _mm_or_si128(
+                    _mm_cmpeq_epi8(bytes, stop0),
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, stop1), _mm_cmpeq_epi8(bytes, stop2))));
             const int mask = _mm_movemask_epi8(stops);
             if (mask != 0) {
-                const auto plain = static_cast<std::size_t>(
-                    __builtin_ctz(static_cast<unsigned>(mask)));
+                const auto plain =
+                    static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
                 i += plain;
                 out += plain;
                 break;

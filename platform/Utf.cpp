@@ -95,8 +95,8 @@ namespace {
 std::size_t AsciiEnd(const unsigned char* bytes, std::size_t i, std::size_t n) {
 #if defined(__SSE2__)
     while (i + 16 <= n) {
-        const int mask = _mm_movemask_epi8(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        const int mask =
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
         if (mask != 0) {
             return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         }
@@ -127,10 +127,10 @@ std::size_t AsciiEnd(const unsigned char* bytes, std::size_t i, std::size_t n) {
 // of the table below: the row of a byte holds, for every state, the state the byte leads to, so
 // that a step is one load and one shift, with no branch to guess wrong on mixed text.
 enum TUtf8State : std::uint8_t {
-    usAccept = 0,  // between characters
-    usError = 6,   // ill-formed; stays so
-    usNeed1 = 12,  // one continuation byte to come
-    usNeed2 = 18,  // two
+    usAccept = 0,    // between characters
+    usError = 6,     // ill-formed; stays so
+    usNeed1 = 12,    // one continuation byte to come
+    usNeed2 = 18,    // two
     usAfterE0 = 24,  // E0: the next byte A0–BF, then one more
     usAfterEd = 30,  // ED: the next byte 80–9F (no surrogates), then one more
     usAfterF0 = 36,  // F0: the next byte 90–BF, then two more
@@ -142,15 +142,15 @@ constexpr std::uint8_t Utf8Next(std::uint8_t state, int byte) {
     const auto in = [&](int low, int high) { return byte >= low && byte <= high; };
     switch (state) {
         case usAccept:
-            return byte < 0x80                        ? usAccept
-                   : in(0xC2, 0xDF)                   ? usNeed1
-                   : byte == 0xE0                     ? usAfterE0
-                   : byte == 0xED                     ? usAfterEd
-                   : in(0xE1, 0xEF)                   ? usNeed2
-                   : byte == 0xF0                     ? usAfterF0
-                   : in(0xF1, 0xF3)                   ? usNeed3
-                   : byte == 0xF4                     ? usAfterF4
-                                                      : usError;
+            return byte < 0x80      ? usAccept
+                   : in(0xC2, 0xDF) ? usNeed1
+                   : byte == 0xE0   ? usAfterE0
+                   : byte == 0xED   ? usAfterEd
+                   : in(0xE1, 0xEF) ? usNeed2
+                   : byte == 0xF0   ? usAfterF0
+                   : in(0xF1, 0xF3) ? usNeed3
+                   : byte == 0xF4   ? usAfterF4
+                                    : usError;
         case usNeed1:
             return in(0x80, 0xBF) ? usAccept : usError;
         case usNeed2:

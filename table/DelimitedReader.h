@@ -201,7 +201,7 @@ public:
             Load(from);
         }
     }
-    // The first a at or after from, or the size.
+    // The first c at or after from, or the size of the line.
     std::size_t NextOf(char c, std::size_t from) {
         for (;;) {
             const std::size_t at = Next(from);
@@ -221,8 +221,9 @@ private:
         if (from + kBlock <= FSize) {
 #if defined(__SSE2__)
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FLine + from));
-            mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(FA)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(FB)))));
+            mask = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(FA)),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(FB)))));
             FMask = mask;
             return;
 #endif
@@ -324,8 +325,8 @@ inline std::size_t CountLineFields(const char* line, std::size_t size, char sepa
     bool quoted = false;  // inside the quoted part a field opened
     bool doubled = false;
     for (std::size_t base = 0; base < size; base += 64) {
-        std::uint64_t mask = TwoByteMask(line + base, std::min<std::size_t>(64, size - base),
-                                         separator, kQuote);
+        std::uint64_t mask =
+            TwoByteMask(line + base, std::min<std::size_t>(64, size - base), separator, kQuote);
         while (mask != 0) {
             const std::size_t k = base + static_cast<std::size_t>(__builtin_ctzll(mask));
             mask &= mask - 1;
