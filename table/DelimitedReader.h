@@ -244,55 +244,6 @@ private:
     std::uint32_t FMask = 0;
 };
 
-// Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
-// with each field in order. Only the first quote of a field opens a quoted part and the next
-// quote closes it; a doubled quote is no escape, an unterminated quote runs to the end of the
-// line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as
-// one. A field's text is moved to where the field starts (the quotes taken out), so it never
-// overlaps a later field: every view stays valid until the line itself changes.
-template <typename Field>
-void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field,
-                      TQuoteNotes* notes = nullptr) {
-    constexpr char kQuote = '"';
-    TTwoByteScan scan(line, size, separator, kQuote);
-    std::size_t p = 0;
-    while (p < size) {
-        const std::size_t start = p;
-        std::size_t end = p;  // end of the field's text written so far
-        if (line[p] == kQuote) {
-            const std::size_t closeAt = scan.NextOf(kQuote, p + 1);
-            if (closeAt >= size) {
-                if (notes) {
-                    notes->OpenAtEnd = true;
-                }
-                field(std::string_view(line + p + 1, size - p - 1));
-                return;
-            }
-            if (notes && closeAt + 1 < size && line[closeAt + 1] == kQuote) {
-                notes->Doubled = true;
-            }
-            std::memmove(line + start, line + p + 1, closeAt - p - 1);
-            end = start + (closeAt - p - 1);
-            p = closeAt + 1;
-        }
-        const std::size_t q = scan.NextOf(separator, p);
-        if (end != p) {
-            std::memmove(line + end, line + p, q - p);
-        }
-        end += q - p;
-        field(std::string_view(line + start, end - start));
-        if (q >= size) {
-            return;
-        }
-        p = q + 1;
-        if (spaceRuns) {
-            while (p < size && line[p] == separator) {
-                ++p;
-            }
-        }
-    }
-}
-
 // Bit k set when block[k] is a or b, for the first n (at most 64) bytes of block.
 inline std::uint64_t TwoByteMask(const char* block, std::size_t n, char a, char b) {
     std::uint64_t mask = 0;
@@ -311,6 +262,70 @@ inline std::uint64_t TwoByteMask(const char* block, std::size_t n, char a, char 
         mask |= std::uint64_t{block[k] == a || block[k] == b} << k;
     }
     return mask;
+}
+
+// Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
+// with each field in order. Only the first quote of a field opens a quoted part and the next
+// quote closes it; a doubled quote is no escape, an unterminated quote runs to the end of the
+// line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as
+// one. A field's text is moved to where the field starts (the quotes taken out), so it never
+// overlaps a later field: every view stays valid until the line itself changes.
+template <typename Field>
+void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field,
+                      TQuoteNotes* notes = nullptr) {
+    // The steps of CountLineFields over the separators and quotes, and at each field's end
+    // its text: for a field whose quoted part closed, the quoted text and what follows the
+    // closing quote, moved together to where the field starts. A move writes only before the
+    // place looked at, so the places found in a block beforehand still hold.
+    constexpr char kQuote = '"';
+    constexpr std::size_t kNoClose = std::size_t(-1);
+    std::size_t fieldStart = 0;
+    std::size_t closeAt = kNoClose;  // the closing quote of the field's quoted part
+    bool quoted = false;
+    bool doubled = false;
+    const auto end = [&](std::size_t at) {
+        if (closeAt == kNoClose) {
+            field(std::string_view(line + fieldStart, at - fieldStart));
+            return;
+        }
+        const std::size_t head = closeAt - fieldStart - 1;
+        const std::size_t tail = at - closeAt - 1;
+        std::memmove(line + fieldStart, line + fieldStart + 1, head);
+        std::memmove(line + fieldStart + head, line + closeAt + 1, tail);
+        field(std::string_view(line + fieldStart, head + tail));
+    };
+    for (std::size_t base = 0; base < size; base += 64) {
+        std::uint64_t mask =
+            TwoByteMask(line + base, std::min<std::size_t>(64, size - base), separator, kQuote);
+        while (mask != 0) {
+            const std::size_t k = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+            mask &= mask - 1;
+            const bool quote = line[k] == kQuote;
+            const bool atStart = k == fieldStart;
+            const bool closes = quote & quoted;
+            const bool opens = quote & !quoted & atStart;
+            const bool separates = !quote & !quoted;
+            const bool nextIsQuote = (k + 1 < size) & (line[std::min(k + 1, size - 1)] == kQuote);
+            doubled = doubled | (closes & nextIsQuote);
+            closeAt = closes ? k : closeAt;
+            quoted = (quoted & !closes) | opens;
+            if (separates & !(spaceRuns & atStart)) {  // a run of spaces ends one field
+                end(k);
+            }
+            fieldStart = separates ? k + 1 : fieldStart;
+            closeAt = separates ? kNoClose : closeAt;
+        }
+    }
+    if (quoted) {
+        // An unterminated quote runs to the end of the line.
+        field(std::string_view(line + fieldStart + 1, size - fieldStart - 1));
+    } else if (fieldStart < size) {
+        end(size);
+    }
+    if (notes) {
+        notes->Doubled = notes->Doubled || doubled;
+        notes->OpenAtEnd = notes->OpenAtEnd || quoted;
+    }
 }
 
 // The number of fields SplitLineInPlace finds in line[0, size), and what it notes of the
