@@ -5,10 +5,12 @@
 # ten-row file and compares their peak memory: the converter streams, so the two should be
 # within a few MiB; the long file also gives the converter's throughput in MB/s, beside that of
 # QUILLET_BASE (an earlier build's quillet, when given). Last, the commands that read the whole
-# table (--check, --headers-ids, --layout) beside --convert on a 100,000 × 20 table. Last,
+# table (--check, --headers-ids, --layout) beside --convert on a 100,000 × 20 table. Then
 # markup in: Quillet's own markup of the 300 × 3,333 and the 100,000 × 20 table read back and
 # written again, beside QUILLET_BASE and a streaming Python html.parser reader; `--markup-in`
-# runs that part alone. Run after scripts/run.sh or scripts/test.sh has built Quillet.
+# runs that part alone. At the end convert_throughput.sh: the converter's MB/s on Japanese and
+# ASCII CSV, median and spread, beside QUILLET_BASE, and the outputs of both compared on
+# awkward texts. Run after scripts/run.sh or scripts/test.sh has built Quillet.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quillet=${QUILLET:-$root/build/bin/quillet}
@@ -135,3 +137,6 @@ awk '$1 == "convert" { c = $2; cm = $3 }
      END { for (n in name) printf "%s / convert (medians): %.1f x the time, %.1f x the memory\n",
                                    n, t[n] / (c > 0 ? c : 0.01), m[n] / cm }' "$work/results"
 markup_in
+
+echo
+QUILLET=$quillet "$root/bench/convert_throughput.sh"

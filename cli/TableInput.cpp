@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "CodePage.h"
@@ -24,6 +25,14 @@ constexpr std::size_t kReadSize = 256 * 1024;
 
 std::string ErrnoText(int error) {
     return FileErrorCause(error, true);
+}
+
+// Whether at lies in region (or at its end, with end), whatever object at points into.
+bool Within(const char* at, std::string_view region, bool end = false) {
+    const std::less_equal<const char*> notAfter;
+    return notAfter(region.data(), at) &&
+           (end ? notAfter(at, region.data() + region.size())
+                : std::less<const char*>()(at, region.data() + region.size()));
 }
 
 }  // namespace
@@ -85,7 +94,7 @@ void TTableInput::ReadFailed() const {
     throw EInputError(FName + " を読み込めません (" + ErrnoText(errno) + ")");
 }
 
-void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) {
+void TTableInput::ReadLines(const std::function<void(std::span<char> line)>& line) {
     int fd = FFd;
     bool spool = false;
     if (FRewindable) {
@@ -114,14 +123,30 @@ void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) 
     TTextReader reader;
     TLineCutter cutter;
     std::string text;
+    // Every line is handed over with kTextReadAhead bytes after it that may be read: a line
+    // that lies in the text read is followed by the rest of it and the room put after it; a
+    // line cut by the end of a read is copied to a buffer with that room.
+    std::string joined;
+    const auto handOver = [&](std::span<char> cut) {
+        if (Within(cut.data(), text)) {
+            line(cut);
+            return;
+        }
+        joined.assign(cut.data(), cut.size());
+        joined.append(kTextReadAhead, '\0');
+        line(std::span<char>(joined.data(), cut.size()));
+    };
     const auto pass = [&](TTextReader::TState state) {
         if (state == TTextReader::TState::tsRefused) {
             throw EUnknownEncoding(FName);
         }
-        cutter.Feed(text, line);
+        // Kept before the lines are cut: a reader of the lines may change them in place.
         if (spool && !WriteAllBytes(FSpool.Get(), text)) {
             throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) + ")");
         }
+        const std::size_t size = text.size();
+        text.append(kTextReadAhead, '\0');
+        cutter.FeedInPlace(std::span<char>(text.data(), size), handOver);
         text.clear();
         return state;
     };
@@ -149,21 +174,23 @@ void TTableInput::ReadLines(const std::function<void(std::string& line)>& line) 
     if (decode) {
         pass(reader.Finish(text));
     }
-    cutter.Finish(line);
+    cutter.FinishInPlace(handOver);
 }
 
 TInputShape TTableInput::Analyse() {
     TInputShape shape;
     bool utf8 = true;
     // Separators, quotes and the trimmed bytes are never a trail byte of Shift_JIS, so the
-    // shape of the undecoded text is the shape of the decoded one.
-    TRecordReader reader(FKind, FQuoteReading);
+    // shape of the undecoded text is the shape of the decoded one. Only the count of fields
+    // is needed here, which leaves the lines as they are.
+    TRecordReader reader(FKind, FQuoteReading, TRecordUse::ruCount);
+    std::size_t maxFields = 0;
     const auto count = [&] {
         ++shape.Rows;
-        shape.MaxFields = std::max(shape.MaxFields, static_cast<int>(reader.Fields().size()));
+        maxFields = std::max(maxFields, reader.FieldCount());
     };
-    ReadLines([&](std::string& line) {
-        utf8 = utf8 && IsValidUtf8(line);
+    ReadLines([&](std::span<char> line) {
+        utf8 = utf8 && IsValidUtf8(std::string_view(line.data(), line.size()));
         if (reader.Line(line)) {
             count();
         }
@@ -171,36 +198,57 @@ TInputShape TTableInput::Analyse() {
     if (reader.Finish()) {
         count();
     }
+    shape.MaxFields = static_cast<int>(std::min<std::size_t>(maxFields, INT_MAX));
     FQuotes = reader.Findings();
     if (!utf8) {
         shape.Encoding = TInputEncoding::ieShiftJis;
-        ReadLines([&](std::string& line) { DecodeInputLine(shape.Encoding, line, FName); });
+        std::string decoded;
+        ReadLines([&](std::span<char> line) {
+            decoded.assign(line.data(), line.size());
+            DecodeInputLine(shape.Encoding, decoded, FName);
+        });
     }
     return shape;
 }
 
-void TTableInput::VisitRows(const TInputShape& shape,
-                            const std::function<void(std::span<const std::string_view>)>& row) {
+void TTableInput::VisitRows(
+    const TInputShape& shape,
+    const std::function<void(std::span<const std::string_view>, bool checked)>& row) {
     std::vector<std::string_view> fields;
     fields.reserve(static_cast<std::size_t>(shape.MaxFields));
     TRecordReader reader(FKind, FQuoteReading);
-    const auto visit = [&] {
+    // The first pass found every line well-formed UTF-8, and each comes with room to read past
+    // it: fields that lie in their line (all but those of a record over several lines) are
+    // handed on as checked texts.
+    const bool utf8 = shape.Encoding == TInputEncoding::ieUtf8;
+    const auto visit = [&](std::span<const char> line) {
         const std::span<const std::string_view> read = reader.Fields();
         if (static_cast<int>(read.size()) > shape.MaxFields) {
             throw EInputError(FName + " が読み込みの途中で変わりました");
         }
+        const std::string_view whole(line.data(), line.size());
+        const bool inLine =
+            read.empty() || (Within(read.front().data(), whole) &&
+                             Within(read.back().data() + read.back().size(), whole, true));
         fields.assign(read.begin(), read.end());
         fields.resize(static_cast<std::size_t>(shape.MaxFields));
-        row(fields);
+        // The line is checked again: a file rewritten since the first pass must not slip bytes
+        // that are no UTF-8 into the output unreplaced.
+        row(fields, utf8 && inLine && IsValidUtf8(whole));
     };
-    ReadLines([&](std::string& line) {
-        DecodeInputLine(shape.Encoding, line, FName);
+    std::string decoded;
+    ReadLines([&](std::span<char> line) {
+        if (!utf8) {
+            decoded.assign(line.data(), line.size());
+            DecodeInputLine(shape.Encoding, decoded, FName);
+            line = decoded;
+        }
         if (reader.Line(line)) {
-            visit();
+            visit(line);
         }
     });
     if (reader.Finish()) {
-        visit();
+        visit({});
     }
 }
 
@@ -221,7 +269,7 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
 
     TMarkupStreamWriter writer(preferences, stream);
     long long rowIndex = 0;
-    const auto write = [&](std::span<const std::string_view> fields) {
+    const auto write = [&](std::span<const std::string_view> fields, bool checked) {
         const bool head = rowIndex++ < theadRows;
         writer.Row({static_cast<int>(std::min<long long>(rowIndex, INT_MAX)),
                     head ? TRowKind::rkThead : TRowKind::rkTbody,
@@ -229,11 +277,12 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
                     false,
                     fields,
                     head ? headCells : bodyCells,
-                    false});
+                    false,
+                    checked});
     };
     if (empty) {
         const std::string_view none[1] = {};
-        write(none);
+        write(none, false);
     } else {
         input.VisitRows(shape, write);
     }

@@ -53,17 +53,20 @@ public:
     // reading fails.
     TInputShape Analyse();
 
-    // The second pass: calls row with the fields of each row, decoded to UTF-8, in order.
-    void VisitRows(const TInputShape& shape,
-                   const std::function<void(std::span<const std::string_view> fields)>& row);
+    // The second pass: calls row with the fields of each row, decoded to UTF-8, in order;
+    // checked when they are texts as TStreamRow::CheckedTexts takes them.
+    void VisitRows(
+        const TInputShape& shape,
+        const std::function<void(std::span<const std::string_view> fields, bool checked)>& row);
 
     const std::string& Name() const { return FName; }
     // What the first pass saw of the quotes (see TSplitTable).
     const TQuoteFindings& Quotes() const { return FQuotes; }
 
 private:
-    // Reads the text from its start and calls line with each line; a zero byte ends it.
-    void ReadLines(const std::function<void(std::string& line)>& line);
+    // Reads the text from its start and calls line with each line, which it may change in
+    // place; a zero byte ends the text.
+    void ReadLines(const std::function<void(std::span<char> line)>& line);
     [[noreturn]] void ReadFailed() const;
 
     std::string FName;

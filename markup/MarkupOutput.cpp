@@ -1,6 +1,7 @@
 #include "MarkupOutput.h"
 
 #include "Files.h"
+#include "HeaderIds.h"
 #include "MarkupBuilder.h"
 #include "MarkupDocument.h"
 #include "MarkupStream.h"
@@ -32,9 +33,12 @@ TMarkupWriter::TMarkupWriter() {
 
 bool TMarkupWriter::WriteMarkup(const TTableDocument& table, const TOutputPreferences& preferences,
                                 TStream& stream) {
-    // headers/id is planned over the whole output, which the tree chain lays out first.
+    // headers/id is planned over the whole output, laid out first; the rows then stream as
+    // they do without it, each cell taking what the plan gives it.
     if (preferences.HeadersIds) {
-        return WriteMarkupTree(table, preferences, stream);
+        const THeaderIds plan =
+            PlanHeaderIds(LayoutTables(table.Grid(), table.Model(), preferences));
+        return WriteTableMarkup(table.Grid(), table.Model(), preferences, stream, nullptr, &plan);
     }
     return WriteTableMarkup(table.Grid(), table.Model(), preferences, stream);
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,6 +13,7 @@
 #include "AttributeList.h"
 #include "DomException.h"
 #include "GridData.h"
+#include "HeaderIds.h"
 #include "MarkupNameError.h"
 #include "MarkupProfile.h"
 #include "Stream.h"
@@ -28,6 +32,8 @@ enum class TByteClass : std::uint8_t { bcPlain, bcEntity, bcIllegal, bcSequence 
 struct TEscapeTable {
     std::array<TByteClass, 256> Classes{};
     std::array<std::string_view, 128> Entities{};
+    // The plain bytes from 0x20 on, which are copied as they are.
+    std::array<bool, 256> Plain{};
     // The bytes from 0x20 on that are no plain byte, for the scan that passes plain runs.
     std::array<char, 3> Stops{};
 };
@@ -64,6 +70,9 @@ constexpr TEscapeTable MakeEscapeTable(TEscapeKind kind) {
         // A line feed in a cell is a line break element, as the tree chain writes it.
         entity('\n', "<br />");
     }
+    for (int b = 0x20; b < 0x80; ++b) {
+        table.Plain[b] = table.Classes[b] == TByteClass::bcPlain;
+    }
     return table;
 }
 
@@ -71,10 +80,50 @@ constexpr TEscapeTable kTextEscapes = MakeEscapeTable(TEscapeKind::ekText);
 constexpr TEscapeTable kCellTextEscapes = MakeEscapeTable(TEscapeKind::ekCellText);
 constexpr TEscapeTable kAttributeEscapes = MakeEscapeTable(TEscapeKind::ekAttribute);
 
-// Where the run of printable ASCII bytes that are no stop of the table, from i on, ends: such
-// runs are most of a table's text and are copied whole, so they are passed 16 bytes at a time.
-std::size_t PlainAsciiEnd(std::string_view text, std::size_t i, const TEscapeTable& table) {
+// The most bytes one byte of text becomes ("<br />" for a line feed in a cell), and the room
+// past its end the escaping may write into: it stores blocks of 16 bytes whole before it knows
+// how many of them are plain.
+constexpr std::size_t kMostEscapedBytes = 6;
+constexpr std::size_t kEscapeSlack = 16;
+
+std::size_t EscapedBound(std::size_t textSize) {
+    return textSize * kMostEscapedBytes + kEscapeSlack;
+}
+
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// The length of the well-formed sequence of an allowed character at s[i] that needs no
+// further look (the common two- and three-byte forms), or 0 when the full check must decide.
+std::size_t PlainSequenceLength(const unsigned char* s, std::size_t i, std::size_t n) {
+    const unsigned char lead = s[i];
+    const std::size_t left = n - i;
+    // E0, ED and F0–F4 limit their second byte; EF BF ends in U+FFFE and U+FFFF.
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED) {
+        return left >= 3 && IsContinuation(s[i + 1]) && IsContinuation(s[i + 2]) &&
+                       !(lead == 0xEF && s[i + 1] == 0xBF)
+                   ? 3
+                   : 0;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return left >= 2 && IsContinuation(s[i + 1]) ? 2 : 0;
+    }
+    return 0;
+}
+
+char* Put(char* out, std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+}
+
+// Writes text escaped by table at out, which has room for EscapedBound(text.size()) bytes, and
+// returns the end of what it wrote; counts the characters XML does not allow in replaced.
+char* EscapeInto(char* out, std::string_view text, const TEscapeTable& table,
+                 std::size_t& replaced) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
+    std::size_t i = 0;
 #if defined(__SSE2__)
     // Compared as signed bytes, both the controls below 0x20 and every byte from 0x80 on are
     // less than 0x20.
@@ -82,100 +131,178 @@ std::size_t PlainAsciiEnd(std::string_view text, std::size_t i, const TEscapeTab
     const __m128i stop0 = _mm_set1_epi8(table.Stops[0]);
     const __m128i stop1 = _mm_set1_epi8(table.Stops[1]);
     const __m128i stop2 = _mm_set1_epi8(table.Stops[2]);
-    while (i + 16 <= n) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const __m128i stops = _mm_or_si128(
-            _mm_cmplt_epi8(bytes, blank),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, stop0),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, stop1), _mm_cmpeq_epi8(bytes, stop2))));
-        const int mask = _mm_movemask_epi8(stops);
-        if (mask != 0) {
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        }
-        i += 16;
-    }
 #endif
-    while (i < n && table.Classes[static_cast<unsigned char>(text[i])] == TByteClass::bcPlain &&
-           static_cast<unsigned char>(text[i]) >= 0x20) {
+    for (;;) {
+#if defined(__SSE2__)
+        // Runs of printable ASCII, most of a table's text, go 16 bytes at a time: each block
+        // is stored whole, and the end moves on over its plain bytes only.
+        while (i + 16 <= n) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            const __m128i stops = _mm_or_si128(
+                _mm_cmplt_epi8(bytes, blank),
+                _mm_or_si128(
+                    _mm_cmpeq_epi8(bytes, stop0),
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, stop1), _mm_cmpeq_epi8(bytes, stop2))));
+            const int mask = _mm_movemask_epi8(stops);
+            if (mask != 0) {
+                const auto plain =
+                    static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+                i += plain;
+                out += plain;
+                break;
+            }
+            i += 16;
+            out += 16;
+        }
+#endif
+        while (i < n && table.Plain[s[i]]) {
+            *out++ = static_cast<char>(s[i++]);
+        }
+        if (i == n) {
+            return out;
+        }
+        const unsigned char byte = s[i];
+        switch (table.Classes[byte]) {
+            case TByteClass::bcEntity:
+                out = Put(out, table.Entities[byte]);
+                ++i;
+                break;
+            case TByteClass::bcIllegal:
+                out = Put(out, kReplacement);
+                ++replaced;
+                ++i;
+                break;
+            case TByteClass::bcPlain:  // a tab, passed over by the scan
+                *out++ = static_cast<char>(byte);
+                ++i;
+                break;
+            case TByteClass::bcSequence:
+                // A run of other characters (Japanese text is mostly three-byte ones) in one
+                // loop.
+                do {
+                    const std::size_t length = PlainSequenceLength(s, i, n);
+                    if (length == 3) {
+                        out[0] = static_cast<char>(s[i]);
+                        out[1] = static_cast<char>(s[i + 1]);
+                        out[2] = static_cast<char>(s[i + 2]);
+                        out += 3;
+                        i += 3;
+                        continue;
+                    }
+                    if (length == 2) {
+                        out[0] = static_cast<char>(s[i]);
+                        out[1] = static_cast<char>(s[i + 1]);
+                        out += 2;
+                        i += 2;
+                        continue;
+                    }
+                    const TUtf8Step step = ReadUtf8(text, i);
+                    if (!step.Valid) {
+                        out = Put(out, kReplacement);
+                    } else if (!IsXmlChar(step.CodePoint)) {
+                        out = Put(out, kReplacement);
+                        ++replaced;
+                    } else {
+                        out = Put(out, text.substr(i, step.Length));
+                    }
+                    i += step.Length;
+                } while (i < n && s[i] >= 0x80);
+                break;
+        }
+    }
+}
+
+// EscapeInto for the text of a cell that is well-formed UTF-8 and may be read kTextReadAhead
+// bytes past its end: every block of 16 bytes is looked at at once, the last one too, and only
+// the bytes that need a change stop the copy. Valid text leaves only U+FFFE and U+FFFF
+// (EF BF BE, EF BF BF) among the characters from 0x80 on that XML does not allow.
+char* EscapeCheckedCellInto(char* out, std::string_view text, std::size_t& replaced) {
+    const TEscapeTable& table = kCellTextEscapes;
+    const char* const s = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i control = _mm_set1_epi8(0x1F);
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+    const __m128i bf = _mm_set1_epi8(static_cast<char>(0xBF));
+#endif
+    while (i < n) {
+        const std::size_t left = n - i;
+        unsigned mask = 0;
+#if defined(__SSE2__)
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control),
+                         _mm_cmpeq_epi8(bytes, amp)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)),
+                         _mm_and_si128(_mm_cmpeq_epi8(bytes, ef), _mm_cmpeq_epi8(next, bf))));
+        mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+#else
+        for (std::size_t k = 0; k < 16; ++k) {
+            const auto byte = static_cast<unsigned char>(s[i + k]);
+            out[k] = s[i + k];
+            const bool stop = byte < 0x20 || byte == '&' || byte == '<' || byte == '>' ||
+                              (byte == 0xEF && static_cast<unsigned char>(s[i + k + 1]) == 0xBF);
+            mask |= stop ? 1u << k : 0u;
+        }
+#endif
+        if (left < 16) {
+            mask |= 1u << left;  // the end; what lies past it is no stop of the text's
+        }
+        if (mask == 0) {
+            i += 16;
+            out += 16;
+            continue;
+        }
+        const auto plain = static_cast<std::size_t>(std::countr_zero(mask));
+        i += plain;
+        out += plain;
+        if (i >= n) {
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte == 0xEF) {
+            // EF BF and a continuation byte: U+FFF0 to U+FFFF.
+            const auto last = static_cast<unsigned char>(s[i + 2]);
+            if (last >= 0xBE) {
+                out = Put(out, kReplacement);
+                ++replaced;
+            } else {
+                out = Put(out, text.substr(i, 3));
+            }
+            i += 3;
+            continue;
+        }
+        switch (table.Classes[byte]) {
+            case TByteClass::bcEntity:
+                out = Put(out, table.Entities[byte]);
+                break;
+            case TByteClass::bcIllegal:
+                out = Put(out, kReplacement);
+                ++replaced;
+                break;
+            default:  // a tab
+                *out++ = static_cast<char>(byte);
+                break;
+        }
         ++i;
     }
-    return i;
-}
-
-bool IsContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The length of the well-formed sequence of an allowed character at text[i] that needs no
-// further look (the common two- and three-byte forms), or 0 when the full check must decide.
-std::size_t PlainSequenceLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t left = text.size() - i;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return left >= 2 && IsContinuation(text[i + 1]) ? 2 : 0;
-    }
-    // E0, ED and F0–F4 limit their second byte; EF BF ends in U+FFFE and U+FFFF.
-    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
-        return left >= 3 && IsContinuation(text[i + 1]) && IsContinuation(text[i + 2]) &&
-                       !(lead == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF)
-                   ? 3
-                   : 0;
-    }
-    return 0;
+    return out;
 }
 
 // Appends text escaped by table; returns the count of characters XML does not allow.
 std::size_t AppendEscaped(std::string& out, std::string_view text, const TEscapeTable& table) {
     std::size_t replaced = 0;
-    std::size_t run = 0;  // start of the bytes that are copied as they are
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    const auto flush = [&] { out.append(text.data() + run, i - run); };
-    while (i < n) {
-        i = PlainAsciiEnd(text, i, table);
-        if (i == n) {
-            break;
-        }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const TByteClass kind = table.Classes[byte];
-        if (kind == TByteClass::bcPlain) {
-            ++i;
-            continue;
-        }
-        if (kind == TByteClass::bcSequence) {
-            if (const std::size_t length = PlainSequenceLength(text, i)) {
-                i += length;
-                continue;
-            }
-        }
-        flush();
-        switch (kind) {
-            case TByteClass::bcEntity:
-                out.append(table.Entities[byte]);
-                ++i;
-                break;
-            case TByteClass::bcIllegal:
-                out.append(kReplacement);
-                ++replaced;
-                ++i;
-                break;
-            default: {
-                const TUtf8Step step = ReadUtf8(text, i);
-                if (!step.Valid) {
-                    out.append(kReplacement);
-                } else if (!IsXmlChar(step.CodePoint)) {
-                    out.append(kReplacement);
-                    ++replaced;
-                } else {
-                    out.append(text.data() + i, step.Length);
-                }
-                i += step.Length;
-                break;
-            }
-        }
-        run = i;
-    }
-    flush();
+    const std::size_t start = out.size();
+    out.resize(start + EscapedBound(text.size()));
+    char* const end = EscapeInto(out.data() + start, text, table, replaced);
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return replaced;
 }
 
@@ -263,6 +390,7 @@ TMarkupStreamWriter::TMarkupStreamWriter(const TOutputPreferences& preferences, 
         }
         FIndents.push_back(std::move(indent));
     }
+    FEmptyCellReplaced = AppendEscaped(FEmptyCell, preferences.EmptyCells, kCellTextEscapes);
     FOut.reserve(kChunkSize + kChunkSize / 4);
     FOut += "<body>\n";
 }
@@ -457,14 +585,18 @@ void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& p
     }
     std::string& out = basic ? TableChildTarget() : GroupTarget();
     AppendIndent(out, basic ? 2 : 3);
-    out += "<tr>";
-    for (std::size_t c = 0; c < row.Texts.size(); ++c) {
-        const TTableCell& cell = *row.Cells[c];
-        if (cell.Cover == TCellCover::ccNone) {
-            AppendCell(out, row.Texts[c], cell);
+    if (FHeaderIds || !AppendPlainRow(out, row)) {
+        out += "<tr>";
+        for (std::size_t c = 0; c < row.Texts.size(); ++c) {
+            const TTableCell& cell = *row.Cells[c];
+            if (cell.Cover == TCellCover::ccNone) {
+                AppendCell(out, row.Texts[c], cell,
+                           FHeaderIds ? FHeaderIds->Find(static_cast<int>(c) + 1, row.GridRow)
+                                      : nullptr);
+            }
         }
+        out += "</tr>\n";
     }
-    out += "</tr>\n";
     // From here on no summary changes the start tag, and without a tfoot row to come no
     // group is ever put before one already written. A tfoot group put before the tbody is
     // held until it closes, since its rows go before what follows it.
@@ -483,14 +615,64 @@ void TMarkupStreamWriter::AppendAttributes(std::string& out, const TAttributeSet
     }
 }
 
+bool TMarkupStreamWriter::AppendPlainRow(std::string& out, const TStreamRow& row) {
+    // What AppendCell writes for cells without attributes, emphasis or link, put together in
+    // a buffer of the writer's with room enough for the row, and appended to out at once.
+    std::size_t bound = 0;
+    for (std::size_t c = 0; c < row.Texts.size(); ++c) {
+        const TTableCell& cell = *row.Cells[c];
+        if (cell.Cover != TCellCover::ccNone) {
+            continue;
+        }
+        if (!cell.Attributes().empty() || cell.Em || !cell.Href().empty()) {
+            return false;
+        }
+        bound += row.Texts[c].empty() ? FEmptyCell.size() : EscapedBound(row.Texts[c].size());
+    }
+    constexpr std::string_view kStart = "<tr>";
+    constexpr std::string_view kEnd = "</tr>\n";
+    constexpr std::size_t kCellTags = 9;  // <td></td>
+    bound += kStart.size() + kEnd.size() + row.Texts.size() * kCellTags;
+    if (bound > FRowCapacity) {
+        FRowCapacity = std::max(bound, 2 * FRowCapacity);
+        FRowBuffer = std::make_unique<char[]>(FRowCapacity);
+    }
+    char* const start = FRowBuffer.get();
+    char* p = Put(start, kStart);
+    for (std::size_t c = 0; c < row.Texts.size(); ++c) {
+        const TTableCell& cell = *row.Cells[c];
+        if (cell.Cover != TCellCover::ccNone) {
+            continue;
+        }
+        p = Put(p, cell.Th ? std::string_view("<th>") : std::string_view("<td>"));
+        const std::string_view text = row.Texts[c];
+        if (text.empty()) {
+            p = Put(p, FEmptyCell);
+            FReplaced += FEmptyCellReplaced;
+        } else if (row.CheckedTexts) {
+            p = EscapeCheckedCellInto(p, text, FReplaced);
+        } else {
+            p = EscapeInto(p, text, kCellTextEscapes, FReplaced);
+        }
+        p = Put(p, cell.Th ? std::string_view("</th>") : std::string_view("</td>"));
+    }
+    p = Put(p, kEnd);
+    out.append(start, static_cast<std::size_t>(p - start));
+    return true;
+}
+
 void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
-                                     const TTableCell& cell) {
-    if (cell.Attributes().empty()) {
+                                     const TTableCell& cell,
+                                     const TGeneratedAttribute* generated) {
+    if (cell.Attributes().empty() && !generated) {
         out.append(cell.Th ? "<th>" : "<td>");
     } else {
         out.append(cell.Th ? "<th" : "<td");
         TAttributeSet attributes;
         attributes.SetCell(cell, cell.Th ? "th" : "td", FPreferences);
+        if (generated) {
+            attributes.Set(ValidUtf8(generated->Name), generated->Value);
+        }
         AppendAttributes(out, attributes);
         out += '>';
     }
@@ -550,7 +732,7 @@ void TMarkupStreamWriter::Flush() {
 
 bool WriteTableMarkup(const TGridData& grid, const TTableModel& model,
                       const TOutputPreferences& preferences, TStream& stream,
-                      std::size_t* replaced) {
+                      std::size_t* replaced, const THeaderIds* headerIds) {
     const int rows = grid.RowCount() - 1;
     const int cols = grid.ColCount() - 1;
     int lastTfoot = -1;
@@ -577,6 +759,7 @@ bool WriteTableMarkup(const TGridData& grid, const TTableModel& model,
         }
     }
     TMarkupStreamWriter writer(preferences, stream);
+    writer.SetHeaderIds(headerIds);
     for (int r = 0; r < rows; ++r) {
         writer.Row(streamRow(r));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,8 @@
 #include "TableModel.h"
 
 class TGridData;
+class THeaderIds;
+struct TGeneratedAttribute;
 class TStream;
 
 // One data row as the streaming writer takes it: what the tree chain reads of a grid row and
@@ -26,7 +29,13 @@ struct TStreamRow {
     // tbody of the table that is open then, so until none can come the writer holds the open
     // table back in memory; with none ahead it streams.
     bool TfootAhead = false;
+    // Set when every text that is not empty is well-formed UTF-8 and may be read
+    // kTextReadAhead bytes past its end (the converter's lines lie in buffers with that room):
+    // such texts are escaped in blocks of 16 bytes whatever their length.
+    bool CheckedTexts = false;
 };
+
+inline constexpr std::size_t kTextReadAhead = 16;
 
 // Throws EdomException ("Invalid character error.") when the tree chain would refuse the row:
 // a block element name or, on a cell the row writes, an attribute name that is not an XML Name.
@@ -44,6 +53,9 @@ public:
     TMarkupStreamWriter(const TMarkupStreamWriter&) = delete;
     TMarkupStreamWriter& operator=(const TMarkupStreamWriter&) = delete;
 
+    // The ids and headers headers/id puts behind the cells' own attributes; the plan must
+    // outlive the writer. Without one the cells carry only their own.
+    void SetHeaderIds(const THeaderIds* plan) { FHeaderIds = plan; }
     // Takes the next row; it must have passed CheckMarkupRow. After the stream has refused
     // bytes nothing more is written.
     void Row(const TStreamRow& row);
@@ -80,7 +92,11 @@ private:
     void AppendAttributes(std::string& out, const class TAttributeSet& attributes);
     // The summary as the HTML profile writes it, inside the caption.
     void AppendSummaryDetails(std::string& out);
-    void AppendCell(std::string& out, std::string_view text, const TTableCell& cell);
+    void AppendCell(std::string& out, std::string_view text, const TTableCell& cell,
+                    const TGeneratedAttribute* generated);
+    // The row's tr line when none of its cells has attributes, emphasis or a link (most rows
+    // of a table); false, with nothing written, for any other row.
+    bool AppendPlainRow(std::string& out, const TStreamRow& row);
     // A line of a caption or block element: "<name attributes>text</name>" LF.
     void AppendRowElement(std::string& out, int depth, std::string_view name,
                           const TStreamRow& row);
@@ -92,8 +108,13 @@ private:
     std::vector<std::string> FIndents;  // by depth, already written as markup
     std::size_t FIndentUnitReplaced = 0;
     std::string FOut;
+    std::unique_ptr<char[]> FRowBuffer;  // reused for every plain row
+    std::size_t FRowCapacity = 0;
+    std::string FEmptyCell;  // the filler of empty cells, escaped
+    std::size_t FEmptyCellReplaced = 0;
     bool FFailed = false;
     std::size_t FReplaced = 0;
+    const THeaderIds* FHeaderIds = nullptr;
 
     TRowKind FPrevious = TRowKind::rkBlock;
     bool FTableOpen = false;
@@ -113,6 +134,7 @@ private:
 // for first, in the tree chain's order and with its exception, so a failure writes nothing.
 // The model must hold a record for every cell of the grid. Returns false when the stream
 // refused bytes; replaced, when given, receives the count of U+FFFD put in.
+// With headerIds, the cells also get what that plan gives them (see THeaderIds).
 bool WriteTableMarkup(const TGridData& grid, const TTableModel& model,
                       const TOutputPreferences& preferences, TStream& stream,
-                      std::size_t* replaced = nullptr);
+                      std::size_t* replaced = nullptr, const THeaderIds* headerIds = nullptr);

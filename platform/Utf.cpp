@@ -1,7 +1,13 @@
 #include "Utf.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The well-formed sequences of Unicode's table 3-7: the lead byte fixes the length and the
 // range of the second byte; later bytes are plain continuation bytes.
@@ -82,45 +88,122 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-    const auto byteAt = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
-    const auto isContinuation = [&](std::size_t k) { return (byteAt(k) & 0xC0) == 0x80; };
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        // Runs of ASCII, most of a table's text, are passed eight bytes at a time.
-        while (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, sizeof word);
-            if ((word & 0x8080808080808080ULL) != 0) {
-                break;
-            }
-            i += 8;
+namespace {
+
+// Where the run of ASCII bytes from i on ends: such runs are most of a table's text and are
+// passed 16 (or 8) bytes at a time.
+std::size_t AsciiEnd(const unsigned char* bytes, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+    while (i + 16 <= n) {
+        const int mask =
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        if (mask != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         }
-        if (i == n) {
+        i += 16;
+    }
+#endif
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        word &= 0x8080808080808080ULL;
+        if (word != 0) {
+            // The first byte in memory order is the lowest one on the little-endian machines
+            // this is built for; elsewhere the byte loop below finds it.
+            if constexpr (std::endian::native == std::endian::little) {
+                return i + static_cast<std::size_t>(std::countr_zero(word) / 8);
+            }
             break;
         }
-        const std::uint8_t lead = byteAt(i);
-        if (lead < 0x80) {
-            ++i;
-            continue;
+        i += 8;
+    }
+    while (i < n && bytes[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// The checking of UTF-8 as a machine of nine states, each the offset of its six bits in a row
+// of the table below: the row of a byte holds, for every state, the state the byte leads to, so
+// that a step is one load and one shift, with no branch to guess wrong on mixed text.
+enum TUtf8State : std::uint8_t {
+    usAccept = 0,    // between characters
+    usError = 6,     // ill-formed; stays so
+    usNeed1 = 12,    // one continuation byte to come
+    usNeed2 = 18,    // two
+    usAfterE0 = 24,  // E0: the next byte A0–BF, then one more
+    usAfterEd = 30,  // ED: the next byte 80–9F (no surrogates), then one more
+    usAfterF0 = 36,  // F0: the next byte 90–BF, then two more
+    usNeed3 = 42,    // F1–F3: three continuation bytes
+    usAfterF4 = 48,  // F4: the next byte 80–8F (nothing past U+10FFFF), then two more
+};
+
+constexpr std::uint8_t Utf8Next(std::uint8_t state, int byte) {
+    const auto in = [&](int low, int high) { return byte >= low && byte <= high; };
+    switch (state) {
+        case usAccept:
+            return byte < 0x80      ? usAccept
+                   : in(0xC2, 0xDF) ? usNeed1
+                   : byte == 0xE0   ? usAfterE0
+                   : byte == 0xED   ? usAfterEd
+                   : in(0xE1, 0xEF) ? usNeed2
+                   : byte == 0xF0   ? usAfterF0
+                   : in(0xF1, 0xF3) ? usNeed3
+                   : byte == 0xF4   ? usAfterF4
+                                    : usError;
+        case usNeed1:
+            return in(0x80, 0xBF) ? usAccept : usError;
+        case usNeed2:
+            return in(0x80, 0xBF) ? usNeed1 : usError;
+        case usAfterE0:
+            return in(0xA0, 0xBF) ? usNeed1 : usError;
+        case usAfterEd:
+            return in(0x80, 0x9F) ? usNeed1 : usError;
+        case usAfterF0:
+            return in(0x90, 0xBF) ? usNeed2 : usError;
+        case usNeed3:
+            return in(0x80, 0xBF) ? usNeed2 : usError;
+        case usAfterF4:
+            return in(0x80, 0x8F) ? usNeed2 : usError;
+        default:
+            return usError;
+    }
+}
+
+constexpr std::array<std::uint64_t, 256> MakeUtf8Rows() {
+    std::array<std::uint64_t, 256> rows{};
+    constexpr std::uint8_t kStates[] = {usAccept,  usError,   usNeed1, usNeed2,  usAfterE0,
+                                        usAfterEd, usAfterF0, usNeed3, usAfterF4};
+    for (int byte = 0; byte < 256; ++byte) {
+        for (const std::uint8_t state : kStates) {
+            rows[byte] |= std::uint64_t{Utf8Next(state, byte)} << state;
         }
-        // The two- and three-byte forms without limits on their second byte are checked here;
-        // the rest by the full table.
-        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && isContinuation(i + 1)) {
-            i += 2;
-            continue;
+    }
+    return rows;
+}
+
+constexpr std::array<std::uint64_t, 256> kUtf8Rows = MakeUtf8Rows();
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    std::uint64_t state = usAccept;
+    while (i < n) {
+        // Between characters, runs of ASCII go by in blocks.
+        if (state == usAccept) {
+            i = AsciiEnd(bytes, i, n);
         }
-        if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && i + 2 < n &&
-            isContinuation(i + 1) && isContinuation(i + 2)) {
-            i += 3;
-            continue;
+        // Then the machine, a block's worth of bytes at least, before looking for ASCII again.
+        const std::size_t stop = std::min(n, i + 16);
+        for (; i < stop; ++i) {
+            state = (kUtf8Rows[bytes[i]] >> state) & 63;
         }
-        const TUtf8Step step = ReadUtf8(bytes, i);
-        if (!step.Valid) {
+        if (state == usError) {
             return false;
         }
-        i += step.Length;
     }
-    return true;
+    return state == usAccept;
 }

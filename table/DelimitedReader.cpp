@@ -94,27 +94,34 @@ TSplitTable SplitLines(const std::vector<std::string>& lines, TDelimiterKind kin
     return SplitAll(lines, kind, quotes, check);
 }
 
-TRecordReader::TRecordReader(TDelimiterKind kind, TCsvQuotes quotes)
+TRecordReader::TRecordReader(TDelimiterKind kind, TCsvQuotes quotes, TRecordUse use)
     : FKind(kind),
       FSeparator(SeparatorOf(kind)),
       FSpaceRuns(SeparatorRunsOf(kind)),
-      FStandard(quotes == TCsvQuotes::cqStandard && kind != TDelimiterKind::dkSpace) {}
+      FStandard(quotes == TCsvQuotes::cqStandard && kind != TDelimiterKind::dkSpace),
+      FCountOnly(use == TRecordUse::ruCount) {}
 
-bool TRecordReader::Line(std::string& line) {
+bool TRecordReader::Line(std::span<char> line) {
+    const std::string_view view(line.data(), line.size());
     if (!FStandard) {
-        const std::string_view trimmed = TrimLine(line, FKind);
+        const std::string_view trimmed = TrimLine(view, FKind);
         if (trimmed.empty()) {
             return false;
         }
         // A quote left open on an earlier line would have taken this line into its field.
         FQuotesDiffer = FQuotesDiffer || FPendingOpen;
         FPendingOpen = false;
-        FFields.clear();
         TQuoteNotes notes;
-        const bool watch = FKind != TDelimiterKind::dkSpace;
-        SplitLineInPlace(
-            line.data() + (trimmed.data() - line.data()), trimmed.size(), FSeparator, FSpaceRuns,
-            [&](std::string_view field) { FFields.push_back(field); }, watch ? &notes : nullptr);
+        TQuoteNotes* const watch = FKind != TDelimiterKind::dkSpace ? &notes : nullptr;
+        if (FCountOnly) {
+            FCount = CountLineFields(trimmed.data(), trimmed.size(), FSeparator, FSpaceRuns, watch);
+        } else {
+            FFields.clear();
+            SplitLineInPlace(
+                line.data() + (trimmed.data() - view.data()), trimmed.size(), FSeparator,
+                FSpaceRuns, [&](std::string_view field) { FFields.push_back(field); }, watch);
+            FCount = FFields.size();
+        }
         FQuotesDiffer = FQuotesDiffer || notes.Doubled;
         FPendingOpen = notes.OpenAtEnd;
         return true;
@@ -122,22 +129,27 @@ bool TRecordReader::Line(std::string& line) {
     if (FOpen) {
         FRecord += '\n';
         const std::size_t from = FRecord.size();
-        FRecord += line;
-        Scan(from);
-    } else {
-        const std::string_view trimmed = TrimLine(line, FKind);
-        if (trimmed.empty()) {
+        FRecord.append(view);
+        FState = Scan(FRecord, from, FState);
+        FOpen = FState == TState::stQuoted;
+        if (FOpen) {
             return false;
         }
-        FRecord.assign(trimmed);
-        FState = TState::stFieldStart;
-        Scan(0);
+        Record(FRecord.data(), FRecord.size());
+        return true;
     }
-    FOpen = FState == TState::stQuoted;
-    if (FOpen) {
+    const std::string_view trimmed = TrimLine(view, FKind);
+    if (trimmed.empty()) {
         return false;
     }
-    SplitRecord();
+    FState = Scan(trimmed, 0, TState::stFieldStart);
+    FOpen = FState == TState::stQuoted;
+    if (FOpen) {
+        // The record goes on over the line end: it is gathered apart from the lines.
+        FRecord.assign(trimmed);
+        return false;
+    }
+    Record(line.data() + (trimmed.data() - view.data()), trimmed.size());
     return true;
 }
 
@@ -146,45 +158,59 @@ bool TRecordReader::Finish() {
         return false;
     }
     FOpen = false;
-    SplitRecord();
+    Record(FRecord.data(), FRecord.size());
     return true;
 }
 
-void TRecordReader::Scan(std::size_t from) {
-    TState state = FState;
-    for (std::size_t i = from; i < FRecord.size(); ++i) {
-        const char c = FRecord[i];
+TRecordReader::TState TRecordReader::Scan(std::string_view text, std::size_t from,
+                                          TState state) const {
+    // Inside a field only the byte that ends it matters: the separator, or in quotes the
+    // quote. Those are searched for, and the bytes between them passed over.
+    const std::size_t n = text.size();
+    std::size_t i = from;
+    while (i < n) {
         switch (state) {
             case TState::stFieldStart:
+            case TState::stQuoteInQuoted: {
+                const char c = text[i++];
                 state = c == '"'          ? TState::stQuoted
                         : c == FSeparator ? TState::stFieldStart
                                           : TState::stUnquoted;
                 break;
-            case TState::stUnquoted:
-                if (c == FSeparator) {
+            }
+            case TState::stUnquoted: {
+                const std::size_t q = FindByte(text.data(), i, n, FSeparator);
+                if (q < n) {
                     state = TState::stFieldStart;
                 }
+                i = q + 1;
                 break;
-            case TState::stQuoted:
-                if (c == '"') {
+            }
+            case TState::stQuoted: {
+                const std::size_t q = FindByte(text.data(), i, n, '"');
+                if (q < n) {
                     state = TState::stQuoteInQuoted;
                 }
+                i = q + 1;
                 break;
-            case TState::stQuoteInQuoted:
-                state = c == '"'          ? TState::stQuoted
-                        : c == FSeparator ? TState::stFieldStart
-                                          : TState::stUnquoted;
-                break;
+            }
         }
     }
-    FState = state;
+    return state;
 }
 
-void TRecordReader::SplitRecord() {
-    const std::string_view trimmed = TrimLine(FRecord, FKind);
-    FFields.clear();
-    const bool closed = SplitRecordInPlace(
-        FRecord.data() + (trimmed.data() - FRecord.data()), trimmed.size(), FSeparator,
-        [&](std::string_view field) { FFields.push_back(field); });
+void TRecordReader::Record(char* record, std::size_t size) {
+    const std::string_view whole(record, size);
+    const std::string_view trimmed = TrimLine(whole, FKind);
+    char* const start = record + (trimmed.data() - whole.data());
+    bool closed = true;
+    if (FCountOnly) {
+        FCount = CountRecordFields(start, trimmed.size(), FSeparator, closed);
+    } else {
+        FFields.clear();
+        closed = SplitRecordInPlace(start, trimmed.size(), FSeparator,
+                                    [&](std::string_view field) { FFields.push_back(field); });
+        FCount = FFields.size();
+    }
     FUnterminated = FUnterminated || !closed;
 }

@@ -51,6 +51,52 @@ public:
     // Returns false once a zero byte has ended the text.
     template <typename Line>
     bool Feed(std::string_view bytes, Line&& line) {
+        return Cut(bytes, [&](std::size_t begin, std::size_t end) {
+            FLine.append(bytes.data() + begin, end - begin);
+            line(FLine);
+            FLine.clear();
+        });
+    }
+    // As Feed, but calls line(std::span<char>) with each line, which the callee may change in
+    // place: a line that lies whole in bytes is handed over where it lies, uncopied, and only
+    // a line cut by the end of a chunk is put together in a buffer of the cutter's.
+    template <typename Line>
+    bool FeedInPlace(std::span<char> bytes, Line&& line) {
+        return Cut(std::string_view(bytes.data(), bytes.size()),
+                   [&](std::size_t begin, std::size_t end) {
+                       if (FLine.empty()) {
+                           line(bytes.subspan(begin, end - begin));
+                           return;
+                       }
+                       FLine.append(bytes.data() + begin, end - begin);
+                       line(std::span<char>(FLine));
+                       FLine.clear();
+                   });
+    }
+    // Hands over the final line when it has no line end: to line(std::string&), or with
+    // FinishInPlace to line(std::span<char>).
+    template <typename Line>
+    void Finish(Line&& line) {
+        if (!FLine.empty()) {
+            line(FLine);
+            FLine.clear();
+        }
+    }
+    template <typename Line>
+    void FinishInPlace(Line&& line) {
+        if (!FLine.empty()) {
+            line(std::span<char>(FLine));
+            FLine.clear();
+        }
+    }
+    bool Ended() const { return FEnded; }
+
+private:
+    // Calls complete(begin, end) for each line that ends in bytes, with the part of it that
+    // lies in bytes (what came before in earlier chunks is in FLine); keeps the unfinished
+    // rest in FLine.
+    template <typename Complete>
+    bool Cut(std::string_view bytes, Complete&& complete) {
         if (FEnded) {
             return false;
         }
@@ -80,12 +126,11 @@ public:
                 cr = next('\r', p);
             }
             const std::size_t end = std::min(lf, cr);
-            FLine.append(bytes.data() + p, end - p);
             if (end == n) {
+                FLine.append(bytes.data() + p, end - p);
                 break;
             }
-            line(FLine);
-            FLine.clear();
+            complete(p, end);
             p = end + 1;
             if (bytes[end] == '\r') {
                 if (p == n) {
@@ -97,17 +142,7 @@ public:
         }
         return !FEnded;
     }
-    // Hands over the final line when it has no line end.
-    template <typename Line>
-    void Finish(Line&& line) {
-        if (!FLine.empty()) {
-            line(FLine);
-            FLine.clear();
-        }
-    }
-    bool Ended() const { return FEnded; }
 
-private:
     std::string FLine;
     bool FPendingCr = false;
     bool FEnded = false;
@@ -142,20 +177,91 @@ inline std::size_t FindByte(const char* line, std::size_t p, std::size_t size, c
     return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
 }
 
-// Ends a field of a line split in place: the field started at start and its text so far runs
-// to end; the rest of it runs from p to the next separator. Moves that rest after the text,
-// hands the whole field to field, and returns where the next field starts, or npos when the
-// line has no separator left.
-template <typename Field>
-std::size_t FinishFieldInPlace(char* line, std::size_t size, char separator, std::size_t start,
-                               std::size_t end, std::size_t p, Field& field) {
-    const std::size_t q = FindByte(line, p, size, separator);
-    if (end != p) {
-        std::memmove(line + end, line + p, q - p);
+// The places in a line of two bytes (the separator and the quote), found 16 bytes at a time
+// and handed out in order: a line is looked at once, not once per field. Bytes before the
+// place last asked for may change meanwhile (a field's text moved into place), later ones not.
+class TTwoByteScan {
+public:
+    TTwoByteScan(const char* line, std::size_t size, char a, char b)
+        : FLine(line), FSize(size), FA(a), FB(b) {}
+
+    // The first place at or after from that holds a or b, or the size of the line.
+    std::size_t Next(std::size_t from) {
+        for (;;) {
+            if (from >= FBase && from < FBase + kBlock) {
+                const std::uint32_t mask = FMask & (~std::uint32_t{0} << (from - FBase));
+                if (mask != 0) {
+                    return FBase + static_cast<std::size_t>(__builtin_ctz(mask));
+                }
+                from = FBase + kBlock;
+            }
+            if (from >= FSize) {
+                return FSize;
+            }
+            Load(from);
+        }
     }
-    end += q - p;
-    field(std::string_view(line + start, end - start));
-    return q < size ? q + 1 : std::string_view::npos;
+    // The first c at or after from, or the size of the line.
+    std::size_t NextOf(char c, std::size_t from) {
+        for (;;) {
+            const std::size_t at = Next(from);
+            if (at >= FSize || FLine[at] == c) {
+                return at;
+            }
+            from = at + 1;
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlock = 16;
+
+    void Load(std::size_t from) {
+        FBase = from;
+        std::uint32_t mask = 0;
+        if (from + kBlock <= FSize) {
+#if defined(__SSE2__)
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FLine + from));
+            mask = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(FA)),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(FB)))));
+            FMask = mask;
+            return;
+#endif
+        }
+        const std::size_t n = std::min(kBlock, FSize - from);
+        for (std::size_t k = 0; k < n; ++k) {
+            const char c = FLine[from + k];
+            mask |= static_cast<std::uint32_t>(c == FA || c == FB) << k;
+        }
+        FMask = mask;
+    }
+
+    const char* FLine;
+    std::size_t FSize;
+    char FA;
+    char FB;
+    std::size_t FBase = std::size_t(-1) / 2;  // no block loaded yet
+    std::uint32_t FMask = 0;
+};
+
+// Bit k set when block[k] is a or b, for the first n (at most 64) bytes of block.
+inline std::uint64_t TwoByteMask(const char* block, std::size_t n, char a, char b) {
+    std::uint64_t mask = 0;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i wantedA = _mm_set1_epi8(a);
+    const __m128i wantedB = _mm_set1_epi8(b);
+    for (; k + 16 <= n; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, wantedA), _mm_cmpeq_epi8(bytes, wantedB))));
+        mask |= std::uint64_t{bits} << k;
+    }
+#endif
+    for (; k < n; ++k) {
+        mask |= std::uint64_t{block[k] == a || block[k] == b} << k;
+    }
+    return mask;
 }
 
 // Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
@@ -164,42 +270,112 @@ std::size_t FinishFieldInPlace(char* line, std::size_t size, char separator, std
 // line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as
 // one. A field's text is moved to where the field starts (the quotes taken out), so it never
 // overlaps a later field: every view stays valid until the line itself changes.
+// What the separator or quote at line[k] does to the field that started at fieldStart, the
+// same few steps for either byte (which of them opens, closes or ends a field cannot be guessed
+// ahead): quoted and doubled are updated; a run of spaces ends one field only.
+struct TQuoteStep {
+    bool Closes = false;     // the quote closes the field's quoted part
+    bool Separates = false;  // a separator outside quotes
+    bool Ends = false;       // ... that ends a field
+};
+inline TQuoteStep StepAtQuoteOrSeparator(const char* line, std::size_t size, std::size_t k,
+                                         std::size_t fieldStart, bool spaceRuns, bool& quoted,
+                                         bool& doubled) {
+    constexpr char kQuote = '"';
+    const bool quote = line[k] == kQuote;
+    const bool atStart = k == fieldStart;
+    const bool closes = quote & quoted;
+    const bool opens = quote & !quoted & atStart;
+    const bool separates = !quote & !quoted;
+    const bool nextIsQuote = (k + 1 < size) & (line[std::min(k + 1, size - 1)] == kQuote);
+    doubled = doubled | (closes & nextIsQuote);
+    quoted = (quoted & !closes) | opens;
+    const bool ends = separates & !(spaceRuns & atStart);
+    return {closes, separates, ends};
+}
+
 template <typename Field>
 void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field,
                       TQuoteNotes* notes = nullptr) {
+    // The steps of CountLineFields over the separators and quotes, and at each field's end
+    // its text: for a field whose quoted part closed, the quoted text and what follows the
+    // closing quote, moved together to where the field starts. A move writes only before the
+    // place looked at, so the places found in a block beforehand still hold.
     constexpr char kQuote = '"';
-    std::size_t p = 0;
-    while (p < size) {
-        const std::size_t start = p;
-        std::size_t end = p;  // end of the field's text written so far
-        if (line[p] == kQuote) {
-            const void* close = std::memchr(line + p + 1, kQuote, size - p - 1);
-            if (!close) {
-                if (notes) {
-                    notes->OpenAtEnd = true;
-                }
-                field(std::string_view(line + p + 1, size - p - 1));
-                return;
-            }
-            const std::size_t closeAt =
-                static_cast<std::size_t>(static_cast<const char*>(close) - line);
-            if (notes && closeAt + 1 < size && line[closeAt + 1] == kQuote) {
-                notes->Doubled = true;
-            }
-            std::memmove(line + start, line + p + 1, closeAt - p - 1);
-            end = start + (closeAt - p - 1);
-            p = closeAt + 1;
-        }
-        p = FinishFieldInPlace(line, size, separator, start, end, p, field);
-        if (p == std::string_view::npos) {
+    constexpr std::size_t kNoClose = std::size_t(-1);
+    std::size_t fieldStart = 0;
+    std::size_t closeAt = kNoClose;  // the closing quote of the field's quoted part
+    bool quoted = false;
+    bool doubled = false;
+    const auto end = [&](std::size_t at) {
+        if (closeAt == kNoClose) {
+            field(std::string_view(line + fieldStart, at - fieldStart));
             return;
         }
-        if (spaceRuns) {
-            while (p < size && line[p] == separator) {
-                ++p;
+        const std::size_t head = closeAt - fieldStart - 1;
+        const std::size_t tail = at - closeAt - 1;
+        std::memmove(line + fieldStart, line + fieldStart + 1, head);
+        std::memmove(line + fieldStart + head, line + closeAt + 1, tail);
+        field(std::string_view(line + fieldStart, head + tail));
+    };
+    for (std::size_t base = 0; base < size; base += 64) {
+        std::uint64_t mask =
+            TwoByteMask(line + base, std::min<std::size_t>(64, size - base), separator, kQuote);
+        while (mask != 0) {
+            const std::size_t k = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+            mask &= mask - 1;
+            const TQuoteStep step = StepAtQuoteOrSeparator(line, size, k, fieldStart, spaceRuns,
+                                                           quoted, doubled);
+            closeAt = step.Closes ? k : closeAt;
+            if (step.Ends) {
+                end(k);
             }
+            fieldStart = step.Separates ? k + 1 : fieldStart;
+            closeAt = step.Separates ? kNoClose : closeAt;
         }
     }
+    if (quoted) {
+        // An unterminated quote runs to the end of the line.
+        field(std::string_view(line + fieldStart + 1, size - fieldStart - 1));
+    } else if (fieldStart < size) {
+        end(size);
+    }
+    if (notes) {
+        notes->Doubled = notes->Doubled || doubled;
+        notes->OpenAtEnd = notes->OpenAtEnd || quoted;
+    }
+}
+
+// The number of fields SplitLineInPlace finds in line[0, size), and what it notes of the
+// quotes, without moving a byte: for a reading that needs only the shape of the table. Only
+// the separators and quotes are looked at, each by the same few steps whatever it is, since
+// which of them opens, closes or ends a field cannot be guessed ahead.
+inline std::size_t CountLineFields(const char* line, std::size_t size, char separator,
+                                   bool spaceRuns, TQuoteNotes* notes = nullptr) {
+    constexpr char kQuote = '"';
+    std::size_t count = 0;
+    std::size_t fieldStart = 0;
+    bool quoted = false;  // inside the quoted part a field opened
+    bool doubled = false;
+    for (std::size_t base = 0; base < size; base += 64) {
+        std::uint64_t mask =
+            TwoByteMask(line + base, std::min<std::size_t>(64, size - base), separator, kQuote);
+        while (mask != 0) {
+            const std::size_t k = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+            mask &= mask - 1;
+            const TQuoteStep step = StepAtQuoteOrSeparator(line, size, k, fieldStart, spaceRuns,
+                                                           quoted, doubled);
+            count += step.Ends ? 1 : 0;
+            fieldStart = step.Separates ? k + 1 : fieldStart;
+        }
+    }
+    // The last field, unless a separator ended the line.
+    count += fieldStart < size ? 1 : 0;
+    if (notes) {
+        notes->Doubled = notes->Doubled || doubled;
+        notes->OpenAtEnd = notes->OpenAtEnd || quoted;
+    }
+    return count;
 }
 
 // The separator of a kind, and whether runs of it count as one.
@@ -217,6 +393,7 @@ std::vector<std::string> SplitLine(std::string_view line, char separator, bool s
 template <typename Field>
 bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& field) {
     constexpr char kQuote = '"';
+    TTwoByteScan scan(line, size, separator, kQuote);
     std::size_t p = 0;
     while (p < size) {
         const std::size_t start = p;
@@ -224,15 +401,13 @@ bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& fi
         if (line[p] == kQuote) {
             ++p;
             for (;;) {
-                const void* close = p < size ? std::memchr(line + p, kQuote, size - p) : nullptr;
-                if (!close) {
+                const std::size_t q = scan.NextOf(kQuote, p);
+                if (q >= size) {
                     std::memmove(line + end, line + p, size - p);
                     end += size - p;
                     field(std::string_view(line + start, end - start));
                     return false;
                 }
-                const std::size_t q =
-                    static_cast<std::size_t>(static_cast<const char*>(close) - line);
                 std::memmove(line + end, line + p, q - p);
                 end += q - p;
                 if (q + 1 < size && line[q + 1] == kQuote) {
@@ -244,13 +419,59 @@ bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& fi
                 break;
             }
         }
-        p = FinishFieldInPlace(line, size, separator, start, end, p, field);
-        if (p == std::string_view::npos) {
+        const std::size_t q = scan.NextOf(separator, p);
+        if (end != p) {
+            std::memmove(line + end, line + p, q - p);
+        }
+        end += q - p;
+        field(std::string_view(line + start, end - start));
+        if (q >= size) {
             return true;
         }
+        p = q + 1;
     }
     return true;
 }
+
+// The number of fields SplitRecordInPlace finds in line[0, size), without moving a byte;
+// closed is what it returns.
+inline std::size_t CountRecordFields(const char* line, std::size_t size, char separator,
+                                     bool& closed) {
+    constexpr char kQuote = '"';
+    TTwoByteScan scan(line, size, separator, kQuote);
+    closed = true;
+    std::size_t count = 0;
+    std::size_t p = 0;
+    while (p < size) {
+        ++count;
+        if (line[p] == kQuote) {
+            ++p;
+            for (;;) {
+                const std::size_t q = scan.NextOf(kQuote, p);
+                if (q >= size) {
+                    closed = false;
+                    return count;
+                }
+                p = q + 1;
+                if (p < size && line[p] == kQuote) {
+                    ++p;
+                    continue;
+                }
+                break;
+            }
+        }
+        const std::size_t q = scan.NextOf(separator, p);
+        if (q >= size) {
+            return count;
+        }
+        p = q + 1;
+    }
+    return count;
+}
+
+// What a TRecordReader gives for each row: its fields, or (for a first look at a text) only
+// how many there are, which leaves the lines as they are and is much quicker.
+enum class TRecordUse : std::uint8_t { ruFields, ruCount };
 
 // Turns the lines of a text, in order, into rows of fields: one row per line that is not
 // blank, or with the standard reading one row per record, which goes on over line ends while a
@@ -259,26 +480,31 @@ bool SplitRecordInPlace(char* line, std::size_t size, char separator, Field&& fi
 class TRecordReader {
 public:
     // The space kind is always read the classic way.
-    TRecordReader(TDelimiterKind kind, TCsvQuotes quotes);
+    TRecordReader(TDelimiterKind kind, TCsvQuotes quotes, TRecordUse use = TRecordUse::ruFields);
 
     // Takes the next line, which it may change. True when a row is complete: its fields are in
-    // Fields(), valid until the next call.
-    bool Line(std::string& line);
+    // Fields() (with ruFields), valid until the next call, and their count in FieldCount().
+    bool Line(std::string& line) { return Line(std::span<char>(line)); }
+    bool Line(std::span<char> line);
     // At the end of the text. True when a record left open by a quote is complete now.
     bool Finish();
     std::span<const std::string_view> Fields() const { return FFields; }
+    std::size_t FieldCount() const { return FCount; }
 
     TQuoteFindings Findings() const { return {FQuotesDiffer, FUnterminated}; }
 
 private:
     enum class TState : std::uint8_t { stFieldStart, stUnquoted, stQuoted, stQuoteInQuoted };
-    void Scan(std::size_t from);
-    void SplitRecord();
+    // The state after text[from, size) read from state.
+    TState Scan(std::string_view text, std::size_t from, TState state) const;
+    // Splits (or counts) a whole record held in record[0, size), trimming it first.
+    void Record(char* record, std::size_t size);
 
     TDelimiterKind FKind;
     char FSeparator;
     bool FSpaceRuns;
     bool FStandard;
+    bool FCountOnly;
     std::string FRecord;
     bool FOpen = false;
     TState FState = TState::stFieldStart;
@@ -286,6 +512,7 @@ private:
     bool FQuotesDiffer = false;
     bool FUnterminated = false;
     std::vector<std::string_view> FFields;
+    std::size_t FCount = 0;
 };
 
 // Told the rows read so far and the most fields in one of them, after every row; throws to stop

@@ -541,13 +541,36 @@ TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
     static const char* const kPieces[] = {
         "a",  ",",  ",",    "\t",  " ",    "  ",           "\"",       "\"x,y\"", "\r\n",
         "\n", "\r", "東京", "&<>", "\x0B", "\xEF\xBB\xBF", "\x93\x8C", "z"};
+    // What the converter's blocks of 16 bytes meet in well-formed text: runs longer than a
+    // block, characters that begin with EF (U+FFFD, U+FFFE, full-width forms), other lengths
+    // of character, and the bytes that become entities, at every place of a block.
+    static const char* const kBlockPieces[] = {
+        "0123456789abcdefghij", "\xEF\xBF\xBD", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "ＡＢ",
+        "é", "𝄞", "札幌市北区", "&", "<b>", "\"\"", "\x01", "\"a,\"\"b\"\"\"", "\t"};
+    const std::string kLongRun = std::string(300, 'y') + "名古屋" + std::string(90, 'q');
     std::mt19937 random(7);
     const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     int converted = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 480; ++round) {
+        // The first 400 rounds: short texts of the pieces; then texts with the block pieces
+        // too, and every tenth one longer than a read of the input (lines and cells cut by the
+        // end of a read), from a named file.
+        const bool blocks = round >= 400;
+        const bool large = blocks && round % 10 == 0;
         std::string input;
-        for (int n = pick(40); n > 0; --n) {
-            input += kPieces[pick(static_cast<int>(std::size(kPieces)))];
+        for (int n = large ? 20000 + pick(20000) : pick(40); n > 0; --n) {
+            const int piece = pick(static_cast<int>(std::size(kPieces)));
+            if (large && (kPieces[piece][0] == '\r' || kPieces[piece][0] == '\n') &&
+                pick(40) != 0) {
+                continue;  // few line ends: long lines, and a table the window holds
+            }
+            if (large && kPieces[piece][0] == '\x93') {
+                continue;  // Shift_JIS would make nearly every large text fail to decode
+            }
+            input += blocks && pick(2) == 0
+                         ? kBlockPieces[pick(static_cast<int>(std::size(kBlockPieces)))]
+                     : large && pick(30) == 0 ? kLongRun.c_str()
+                                              : kPieces[piece];
         }
         const auto kind = static_cast<TDelimiterKind>(pick(3));
         const int thead = pick(3);
@@ -558,14 +581,19 @@ TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
         preferences.BasicTable = pick(2) == 0;
         preferences.CsvQuotes = pick(2) ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
         const char* const kinds[] = {"comma", "tab", "space"};
-        const TRun run = Convert(
-            {"--delimiter", kinds[static_cast<int>(kind)], "--thead", std::to_string(thead)}, input,
-            preferences);
-        SCOPED_TRACE(::testing::PrintToString(input));
+        std::vector<std::string> args = {"--delimiter", kinds[static_cast<int>(kind)], "--thead",
+                                         std::to_string(thead)};
+        const std::string name = large ? WriteTestFile("large.csv", input) : "(標準入力)";
+        if (large) {
+            args.push_back(name);
+        }
+        const TRun run = Convert(args, large ? std::string() : input, preferences);
+        SCOPED_TRACE(large ? "large round " + std::to_string(round)
+                           : ::testing::PrintToString(input));
         TTableDocument table;
         std::vector<std::string> lines;
         try {
-            lines = DecodeTableFile(input, "(標準入力)");
+            lines = DecodeTableFile(input, name);
         } catch (const EUnknownEncoding& e) {
             EXPECT_EQ(run.code, 1);
             EXPECT_EQ(run.err, std::string("quillet: ") + e.what() + "\n");

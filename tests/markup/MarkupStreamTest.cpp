@@ -83,6 +83,7 @@ public:
         p.EmptyCells = Pick({"", " ", "&nbsp;", "\x0B", "空"});
         p.BasicTable = Chance(3);
         p.Profile = Chance(2) ? TOutputProfile::opHtml : TOutputProfile::opXhtml1;
+        p.HeadersIds = Chance(2);
         return p;
     }
 

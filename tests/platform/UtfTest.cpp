@@ -117,3 +117,28 @@ TEST(Utf, ArbitraryBytesDecodeToTextThatEncodesValidly) {
         }
     }
 }
+
+// The check of a whole text says what reading it sequence by sequence says, on texts long
+// enough for the blocks it passes at once: ASCII runs, Japanese, and bytes of every kind.
+TEST(Utf, ValidationAgreesWithReadingSequenceBySequence) {
+    static const char* const kPieces[] = {"a", "0123456789abcdef", "表", "東京都", "é", "𝄞",
+                                          "\xEF\xBF\xBE", "\xE3\x81", "\x80", "\xED\xA0\x80",
+                                          "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF", "\n"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        for (int n = static_cast<int>(random() % 12); n > 0; --n) {
+            // Mostly well-formed pieces, so that valid texts are met as often as invalid ones.
+            const std::size_t piece = random() % 3 == 0 ? random() % std::size(kPieces)
+                                                        : random() % 6;
+            bytes += kPieces[piece];
+        }
+        bool valid = true;
+        for (std::size_t i = 0; i < bytes.size();) {
+            const TUtf8Step step = ReadUtf8(bytes, i);
+            valid = valid && step.Valid;
+            i += step.Length;
+        }
+        ASSERT_EQ(IsValidUtf8(bytes), valid) << ::testing::PrintToString(bytes);
+    }
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using Fields = std::vector<std::string>;
@@ -180,6 +182,57 @@ TEST(DelimitedReader, LineCutterGivesTheSameLinesForEveryChunking) {
         cutter.Finish(keep);
         EXPECT_EQ(lines, expected);
         EXPECT_TRUE(cutter.Ended());
+    }
+}
+
+// The first look at a text only counts fields, and the reading of its lines where they lie in
+// the chunks read: on random lines of every kind under both readings, the counting reader sees
+// the rows, field counts and quote findings of the splitting one, and the lines handed over in
+// place are the lines handed over as strings, for every chunking.
+TEST(DelimitedReader, CountingAndReadingInPlaceAgreeWithSplitting) {
+    static const char* const kPieces[] = {
+        "a", "Pen", ",", ",", "\t", " ", "  ", "\"", "\"\"", "\"x,y\"", "\r\n", "\n", "\r",
+        "東京", "\x01", "0123456789abcdefghij", "\"\t\"", "z"};
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int round = 0; round < 600; ++round) {
+        std::string text;
+        for (int n = pick(60); n > 0; --n) {
+            text += kPieces[pick(static_cast<int>(std::size(kPieces)))];
+        }
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const std::vector<std::string> lines = SplitTextLinesForTest(text);
+        const std::size_t cut = static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1));
+        std::vector<std::string> inPlace;
+        TLineCutter cutter;
+        std::string chunks = text;
+        const auto keep = [&](std::span<char> line) { inPlace.emplace_back(line.begin(), line.end()); };
+        cutter.FeedInPlace(std::span<char>(chunks.data(), cut), keep);
+        cutter.FeedInPlace(std::span<char>(chunks.data() + cut, chunks.size() - cut), keep);
+        cutter.FinishInPlace(keep);
+        EXPECT_EQ(inPlace, lines);
+
+        const auto kind = static_cast<TDelimiterKind>(pick(3));
+        const auto quotes = pick(2) ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
+        TRecordReader splitting(kind, quotes);
+        TRecordReader counting(kind, quotes, TRecordUse::ruCount);
+        for (const std::string& line : lines) {
+            std::string split = line;
+            std::string counted = line;
+            const bool row = splitting.Line(split);
+            ASSERT_EQ(counting.Line(counted), row);
+            EXPECT_EQ(counted, line);  // counting leaves the line as it is
+            if (row) {
+                EXPECT_EQ(counting.FieldCount(), splitting.Fields().size());
+            }
+        }
+        const bool last = splitting.Finish();
+        ASSERT_EQ(counting.Finish(), last);
+        if (last) {
+            EXPECT_EQ(counting.FieldCount(), splitting.Fields().size());
+        }
+        EXPECT_EQ(counting.Findings().QuotesDiffer, splitting.Findings().QuotesDiffer);
+        EXPECT_EQ(counting.Findings().Unterminated, splitting.Findings().Unterminated);
     }
 }
 
