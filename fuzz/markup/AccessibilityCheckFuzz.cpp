@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const std::size_t close = spec.find('>');
             if (close != std::string::npos) {
-                cell.SetAttributes(Split(spec.substr(0, close), ');');
+                cell.SetAttributes(Split(spec.substr(0, close), ';'));
                 spec.erase(0, close + 1);
             }
             row.Texts.push_back(spec);
