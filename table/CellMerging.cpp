@@ -115,10 +115,11 @@ std::optional<TGridRect> UnmergeExtent(const TGridData& grid, const TTableModel&
             return index < 0 ? 1 : StrToInt(AttributeLineValue(anchor->Attributes()[index]));
         };
         try {
-            const long long lastRow = std::min<long long>(y + span("rowspan") - 1LL,
-                                                          grid.RowCount() - 1);
-            const long long lastCol = std::min<long long>(x + span("colspan") - 1LL,
-                                                          grid.ColCount() - 1);
+            // A typed span may be as large as an int holds: added in long long.
+            const long long lastRow = std::min<long long>(
+                static_cast<long long>(y) + span("rowspan") - 1, grid.RowCount() - 1);
+            const long long lastCol = std::min<long long>(
+                static_cast<long long>(x) + span("colspan") - 1, grid.ColCount() - 1);
             extent.Right = std::max(gridCol, static_cast<int>(lastCol));
             extent.Bottom = std::max(gridRow, static_cast<int>(lastRow));
         } catch (const EConvertError&) {
