@@ -13,8 +13,8 @@
 
 #include "MainForm.h"
 #include "OutputForm.h"
-#include "RunStatistics.h"
 #include "TableDocument.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -57,28 +57,11 @@ void BM_QuitWithTheOutputOfOneHugeCellShown(benchmark::State& state) {
     }
 }
 
-// Each run starts a window of its own: five of them, timed by hand around the step measured.
-void FiveRuns(benchmark::internal::Benchmark* bench) {
-    bench->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-    ReportMinMedianMax(bench);
-}
-
 }  // namespace
 
-BENCHMARK(BM_ShowOneHugeCell)->Apply(FiveRuns);
-BENCHMARK(BM_QuitWithTheOutputOfOneHugeCellShown)->Apply(FiveRuns);
+BENCHMARK(BM_ShowOneHugeCell)->Apply(FiveWindowRuns);
+BENCHMARK(BM_QuitWithTheOutputOfOneHugeCellShown)->Apply(FiveWindowRuns);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // The window's settings go to a folder of their own, never the user's.
-    const QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qputenv("HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -18,8 +18,8 @@
 #include "FileDescriptor.h"
 #include "MainForm.h"
 #include "OutputPreferences.h"
-#include "RunStatistics.h"
 #include "TableDocument.h"
+#include "WindowBenchMain.h"
 #include "TableGenerator.h"
 
 namespace {
@@ -74,29 +74,11 @@ void BM_OpenLargeCsvInTheWindow(benchmark::State& state) {
     }
 }
 
-// Each run opens a window of its own; five of them, timed by hand around the step measured.
-void FiveRuns(benchmark::internal::Benchmark* bench) {
-    bench->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-    ReportMinMedianMax(bench);
-}
-
 }  // namespace
 
-BENCHMARK(BM_ConvertLargeCsv)->Apply(FiveRuns);
-BENCHMARK(BM_OpenLargeCsvInTheWindow)->Apply(FiveRuns);
+BENCHMARK(BM_ConvertLargeCsv)->Apply(FiveWindowRuns);
+BENCHMARK(BM_OpenLargeCsvInTheWindow)->Apply(FiveWindowRuns);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // The window's settings go to a folder of their own, never the user's.
-    const QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qputenv("XDG_STATE_HOME", config.path().toUtf8());
-    qputenv("HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

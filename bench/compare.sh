@@ -12,13 +12,7 @@
 # ASCII CSV, median and spread, beside QUILLET_BASE, and the outputs of both compared on
 # awkward texts. Run after scripts/run.sh or scripts/test.sh has built Quillet.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-quillet=${QUILLET:-$root/build/bin/quillet}
-base=${QUILLET_BASE:-}
-runs=${RUNS:-5}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config  # first-run preferences, never the user's own
+source "$(dirname "$0")/bench_common.sh"
 
 only_markup_in=false
 [ "${1:-}" = --markup-in ] && only_markup_in=true

@@ -8,13 +8,7 @@
 # of output options (exit code, standard output and standard error all alike).
 # Run after the build; hold the build lock around it on a shared machine.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-quillet=${QUILLET:-$root/build/bin/quillet}
-base=${QUILLET_BASE:-}
-runs=${RUNS:-5}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config  # first-run preferences, never the user's own
+source "$(dirname "$0")/bench_common.sh"
 
 python3 "$root/bench/generate_table.py" 1000000 10 > "$work/japanese.csv"
 python3 "$root/bench/generate_table.py" 1000000 10 ascii > "$work/ascii.csv"

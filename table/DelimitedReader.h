@@ -270,6 +270,20 @@ inline std::uint64_t TwoByteMask(const char* block, std::size_t n, char a, char 
 // line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as
 // one. A field's text is moved to where the field starts (the quotes taken out), so it never
 // overlaps a later field: every view stays valid until the line itself changes.
+// Calls at(k) for each separator and quote of line[0, size), in order, a 64-byte block at a
+// time. at may move bytes before the place it is given: the places of a block are found first.
+template <typename At>
+void ForEachQuoteOrSeparator(const char* line, std::size_t size, char separator, At&& at) {
+    for (std::size_t base = 0; base < size; base += 64) {
+        std::uint64_t mask =
+            TwoByteMask(line + base, std::min<std::size_t>(64, size - base), separator, '"');
+        while (mask != 0) {
+            at(base + static_cast<std::size_t>(__builtin_ctzll(mask)));
+            mask &= mask - 1;
+        }
+    }
+}
+
 // What the separator or quote at line[k] does to the field that started at fieldStart, the
 // same few steps for either byte (which of them opens, closes or ends a field cannot be guessed
 // ahead): quoted and doubled are updated; a run of spaces ends one field only.
@@ -301,7 +315,6 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
     // its text: for a field whose quoted part closed, the quoted text and what follows the
     // closing quote, moved together to where the field starts. A move writes only before the
     // place looked at, so the places found in a block beforehand still hold.
-    constexpr char kQuote = '"';
     constexpr std::size_t kNoClose = std::size_t(-1);
     std::size_t fieldStart = 0;
     std::size_t closeAt = kNoClose;  // the closing quote of the field's quoted part
@@ -318,22 +331,16 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
         std::memmove(line + fieldStart + head, line + closeAt + 1, tail);
         field(std::string_view(line + fieldStart, head + tail));
     };
-    for (std::size_t base = 0; base < size; base += 64) {
-        std::uint64_t mask =
-            TwoByteMask(line + base, std::min<std::size_t>(64, size - base), separator, kQuote);
-        while (mask != 0) {
-            const std::size_t k = base + static_cast<std::size_t>(__builtin_ctzll(mask));
-            mask &= mask - 1;
-            const TQuoteStep step = StepAtQuoteOrSeparator(line, size, k, fieldStart, spaceRuns,
-                                                           quoted, doubled);
-            closeAt = step.Closes ? k : closeAt;
-            if (step.Ends) {
-                end(k);
-            }
-            fieldStart = step.Separates ? k + 1 : fieldStart;
-            closeAt = step.Separates ? kNoClose : closeAt;
+    ForEachQuoteOrSeparator(line, size, separator, [&](std::size_t k) {
+        const TQuoteStep step = StepAtQuoteOrSeparator(line, size, k, fieldStart, spaceRuns,
+                                                       quoted, doubled);
+        closeAt = step.Closes ? k : closeAt;
+        if (step.Ends) {
+            end(k);
         }
-    }
+        fieldStart = step.Separates ? k + 1 : fieldStart;
+        closeAt = step.Separates ? kNoClose : closeAt;
+    });
     if (quoted) {
         // An unterminated quote runs to the end of the line.
         field(std::string_view(line + fieldStart + 1, size - fieldStart - 1));
@@ -352,23 +359,16 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
 // which of them opens, closes or ends a field cannot be guessed ahead.
 inline std::size_t CountLineFields(const char* line, std::size_t size, char separator,
                                    bool spaceRuns, TQuoteNotes* notes = nullptr) {
-    constexpr char kQuote = '"';
     std::size_t count = 0;
     std::size_t fieldStart = 0;
     bool quoted = false;  // inside the quoted part a field opened
     bool doubled = false;
-    for (std::size_t base = 0; base < size; base += 64) {
-        std::uint64_t mask =
-            TwoByteMask(line + base, std::min<std::size_t>(64, size - base), separator, kQuote);
-        while (mask != 0) {
-            const std::size_t k = base + static_cast<std::size_t>(__builtin_ctzll(mask));
-            mask &= mask - 1;
-            const TQuoteStep step = StepAtQuoteOrSeparator(line, size, k, fieldStart, spaceRuns,
-                                                           quoted, doubled);
-            count += step.Ends ? 1 : 0;
-            fieldStart = step.Separates ? k + 1 : fieldStart;
-        }
-    }
+    ForEachQuoteOrSeparator(line, size, separator, [&](std::size_t k) {
+        const TQuoteStep step = StepAtQuoteOrSeparator(line, size, k, fieldStart, spaceRuns,
+                                                       quoted, doubled);
+        count += step.Ends ? 1 : 0;
+        fieldStart = step.Separates ? k + 1 : fieldStart;
+    });
     // The last field, unless a separator ended the line.
     count += fieldStart < size ? 1 : 0;
     if (notes) {
