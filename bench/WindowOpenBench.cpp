@@ -1,11 +1,13 @@
 // Opening a 100,000 × 20 CSV in the window (file read, grid, model, the window painted once)
 // beside `quillet --convert` of the same file, in one run: the window's figure is meant to stay
-// within five times the converter's. Then a command and a selection on the open table. Run it
-// under /usr/bin/time -v for the memory peak.
+// within five times the converter's. Then commands and moves on the open table, each until the
+// window waits for the user again: meant to stay under 100 ms. Run it under /usr/bin/time -v
+// for the memory peak.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -74,10 +76,82 @@ void BM_OpenLargeCsvInTheWindow(benchmark::State& state) {
     }
 }
 
+// The window with the table open, made once for the commands that follow.
+TMainForm& OpenWindow() {
+    static const std::unique_ptr<TMainForm> form = [] {
+        auto made = std::make_unique<TMainForm>();
+        made->show();
+        made->OpenTableFile(QString::fromStdString(TablePath()));
+        QApplication::processEvents();
+        return made;
+    }();
+    return *form;
+}
+
+// The action whose caption starts with text (元に戻す carries the step's name after it).
+void Trigger(TMainForm& form, const QString& text) {
+    for (const QWidget* widget : form.findChildren<QWidget*>()) {
+        for (QAction* action : widget->actions()) {
+            if (action->text().startsWith(text)) {
+                action->trigger();
+                return;
+            }
+        }
+    }
+    qFatal("no action %s", qPrintable(text));
+}
+
+// Milliseconds from the command until the window waits for the user again, painted.
+double Settled(TMainForm& form, const QString& text) {
+    QElapsedTimer timer;
+    timer.start();
+    Trigger(form, text);
+    QApplication::processEvents();
+    form.grab();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// A command in the middle of the open table, timed until the window is idle and painted
+// again, then its undo, timed the same way. The grid's current cell moves there first.
+void BM_CommandInTheOpenWindow(benchmark::State& state, const char* command) {
+    TMainForm& form = OpenWindow();
+    const QString undo = QStringLiteral("元に戻す");
+    for (auto _ : state) {
+        form.Document().ViewState().SetCurrent(kCols / 2, kRows / 2);
+        QApplication::processEvents();
+        const double done = Settled(form, QString::fromUtf8(command));
+        const double undone = Settled(form, undo);
+        state.SetIterationTime(done / 1e3);
+        state.counters["undo_ms"] = undone;
+    }
+}
+
+// Moving the current cell one row down and scrolling a page, as the keys do.
+void BM_MoveInTheOpenWindow(benchmark::State& state) {
+    TMainForm& form = OpenWindow();
+    int row = kRows / 3;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        form.Document().ViewState().SetCurrent(kCols / 2, ++row);
+        QApplication::processEvents();
+        form.grab();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ConvertLargeCsv)->Apply(FiveWindowRuns);
 BENCHMARK(BM_OpenLargeCsvInTheWindow)->Apply(FiveWindowRuns);
+BENCHMARK_CAPTURE(BM_CommandInTheOpenWindow, insert_column, "列の挿入(&I)")->Apply(FiveWindowRuns);
+BENCHMARK_CAPTURE(BM_CommandInTheOpenWindow, delete_column, "列の削除(&L)")->Apply(FiveWindowRuns);
+BENCHMARK_CAPTURE(BM_CommandInTheOpenWindow, insert_row, "行の挿入(&N)")->Apply(FiveWindowRuns);
+BENCHMARK_CAPTURE(BM_CommandInTheOpenWindow, delete_row, "行の削除(&W)")->Apply(FiveWindowRuns);
+BENCHMARK_CAPTURE(BM_CommandInTheOpenWindow, insert_cell, "セルを挿入して右詰め(&S)")
+    ->Apply(FiveWindowRuns);
+BENCHMARK_CAPTURE(BM_CommandInTheOpenWindow, clear_cell, "内容の削除(&D)")->Apply(FiveWindowRuns);
+BENCHMARK(BM_MoveInTheOpenWindow)->Apply(FiveWindowRuns);
 
 int main(int argc, char** argv) {
     return RunWindowBenchmarks(argc, argv);

@@ -136,6 +136,8 @@ TCellAnnouncer::~TCellAnnouncer() {
 
 void TCellAnnouncer::TableChanged(const TTableChange& change) {
     const TGridRect& area = change.Area;
+    // Texts typed while a table is half formed reach it once it is formed, as they would a
+    // table formed already.
     if (change.Command == TTableCommand::tcText && change.Kind == TChangeKind::ckCells &&
         area.Left == area.Right && area.Top == area.Bottom) {
         FTexts.emplace_back(area.Left, area.Top);
@@ -180,11 +182,25 @@ bool TCellAnnouncer::TakeTexts() {
     return true;
 }
 
-void TCellAnnouncer::FormTableOf(int gridRow, const TOutputPreferences& preferences) {
-    if (!FStale && preferences == FPreferences && gridRow >= FFirstRow && gridRow <= FLastRow &&
-        TakeTexts()) {
-        return;
+bool TCellAnnouncer::Prepare(int gridRow, const TOutputPreferences& preferences,
+                             TClock::time_point deadline) {
+    const TGridData& grid = FDocument.Grid();
+    if (gridRow < 1 || gridRow >= grid.RowCount() ||
+        !IsGroupKind(FDocument.Model().Row(gridRow - 1).Kind)) {
+        return true;  // no table cell: nothing to form
     }
+    const bool current =
+        !FStale && preferences == FPreferences && gridRow >= FFirstRow && gridRow <= FLastRow;
+    if (current && !FForming && TakeTexts()) {
+        return true;
+    }
+    if (!current || !FForming) {
+        StartForming(gridRow, preferences);
+    }
+    return GoOnForming(deadline);
+}
+
+void TCellAnnouncer::StartForming(int gridRow, const TOutputPreferences& preferences) {
     FStale = false;
     FTexts.clear();
     FPreferences = preferences;
@@ -207,32 +223,61 @@ void TCellAnnouncer::FormTableOf(int gridRow, const TOutputPreferences& preferen
     while (FLastRow < last && joins(FLastRow + 1)) {
         ++FLastRow;
     }
-    const TGridData& grid = FDocument.Grid();
-    TTableLayout layout(preferences);
-    for (int r = FFirstRow; r <= FLastRow; ++r) {
-        layout.AddGridRow(grid, FDocument.Model(), r);
-    }
+    FLayout.emplace(preferences);
+    FNextRow = FFirstRow;
+    FForming = true;
     ++FFormCount;
-    const int width = grid.ColCount() - 1;
-    FCellIndex.assign(static_cast<std::size_t>(FLastRow - FFirstRow + 1) * width, -1);
-    std::vector<TMarkupTable> tables = layout.TakeTables();
-    if (tables.empty()) {
-        return;
+}
+
+bool TCellAnnouncer::GoOnForming(TClock::time_point deadline) {
+    // The clock is read every so many rows, and forming goes on at least that far, so that
+    // each call gets on however little time it is given.
+    constexpr int kRowsBetweenClocks = 64;
+    const TGridData& grid = FDocument.Grid();
+    while (FNextRow <= FLastRow) {
+        const int stop = std::min(FLastRow + 1, FNextRow + kRowsBetweenClocks);
+        for (; FNextRow < stop; ++FNextRow) {
+            FLayout->AddGridRow(grid, FDocument.Model(), FNextRow);
+        }
+        if (TClock::now() >= deadline) {
+            return false;
+        }
     }
-    FTable.emplace(std::move(tables.front()));
+    if (FLayout) {
+        std::vector<TMarkupTable> tables = FLayout->TakeTables();
+        FLayout.reset();
+        if (tables.empty()) {
+            FForming = false;
+            FCellIndex.clear();
+            return true;
+        }
+        FTable.emplace(std::move(tables.front()));
+        FFormed.emplace(*FTable, TFormedTable::kInSteps);
+    }
     try {
-        FFormed.emplace(*FTable);
+        while (!FFormed->FormRows(kRowsBetweenClocks)) {
+            if (TClock::now() >= deadline) {
+                return false;
+            }
+        }
     } catch (...) {
         // Asked again, the same table fails again with its message.
         FStale = true;
+        FForming = false;
+        FFormed.reset();
+        FTable.reset();
         throw;
     }
+    const int width = grid.ColCount() - 1;
+    FCellIndex.assign(static_cast<std::size_t>(FLastRow - FFirstRow + 1) * width, -1);
     const std::vector<TFormedCell>& cells = FFormed->Cells();
     for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
         const std::size_t at = static_cast<std::size_t>(cells[i].GridRow - FFirstRow) * width +
                                (cells[i].Source->GridCol - 1);
         FCellIndex[at] = i;
     }
+    FForming = false;
+    return true;
 }
 
 std::optional<TAnnouncement> TCellAnnouncer::Announce(int gridCol, int gridRow,
@@ -252,7 +297,7 @@ std::optional<TAnnouncement> TCellAnnouncer::Announce(int gridCol, int gridRow,
         return announcement;
     }
     const auto [col, ownerRow] = CoverOwner(model, gridCol, gridRow);
-    FormTableOf(gridRow, preferences);
+    Prepare(gridRow, preferences, TClock::time_point::max());
     const int width = grid.ColCount() - 1;
     if (!FFormed || ownerRow < FFirstRow) {
         return TAnnouncement{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,13 +60,21 @@ public:
     // Throws what forming the table throws (a span too large).
     std::optional<TAnnouncement> Announce(int gridCol, int gridRow,
                                           const TOutputPreferences& preferences);
+    // Forms what Announce of a cell of grid row gridRow needs until deadline: true once it is
+    // formed, so that Announce answers at once; false when time ran out first, and a later
+    // call goes on where this one stopped. A table of millions of cells is formed so between
+    // a window's events, instead of stopping the window for it. Throws as Announce does.
+    using TClock = std::chrono::steady_clock;
+    bool Prepare(int gridRow, const TOutputPreferences& preferences, TClock::time_point deadline);
     // How often a table was formed: once per change at most.
     int FormCount() const { return FFormCount; }
 
 private:
     void TableChanged(const TTableChange& change) override;
-    // Forms the table that holds group row gridRow, unless it is formed already.
-    void FormTableOf(int gridRow, const TOutputPreferences& preferences);
+    // Starts forming the table that holds group row gridRow.
+    void StartForming(int gridRow, const TOutputPreferences& preferences);
+    // Goes on forming until deadline; true once formed.
+    bool GoOnForming(TClock::time_point deadline);
 
     TTableDocument& FDocument;
     bool FStale = true;
@@ -76,6 +85,10 @@ private:
     TOutputPreferences FPreferences;
     int FFirstRow = 0;  // the rows of the formed table
     int FLastRow = -1;
+    // While a table is being formed: its layout, until the last of its rows is in.
+    std::optional<TTableLayout> FLayout;
+    int FNextRow = 0;  // the next row to lay out
+    bool FForming = false;
     std::optional<TMarkupTable> FTable;
     std::optional<TFormedTable> FFormed;
     // Cells whose text alone changed since the table was formed: typing, the commonest change,

@@ -1,6 +1,7 @@
 #include "HeaderCells.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "Utf.h"
@@ -107,7 +108,11 @@ TScopeState ParseScope(std::string_view value) {
     return TScopeState::ssAuto;
 }
 
-TFormedTable::TFormedTable(const TMarkupTable& table) {
+TFormedTable::TFormedTable(const TMarkupTable& table) : TFormedTable(table, kInSteps) {
+    FormRows(std::numeric_limits<std::size_t>::max());
+}
+
+TFormedTable::TFormedTable(const TMarkupTable& table, TInSteps) : FTable(&table) {
     // Sized once: a table of a million cells would otherwise be copied as it grows.
     std::size_t rows = 0;
     std::size_t cells = 0;
@@ -119,50 +124,59 @@ TFormedTable::TFormedTable(const TMarkupTable& table) {
     }
     FSlots.reserve(rows);
     FCells.reserve(cells);
-    const auto processGroup = [this](const TMarkupGroup& group, bool rowGroup) {
-        const int start = Height();
-        const std::size_t firstCell = FCells.size();
-        for (const TMarkupRow& row : group.Rows) {
-            ProcessRow(row);
+    // The foot is formed after the bodies, wherever the markup puts it.
+    const auto groups = static_cast<int>(table.Groups.size());
+    for (int g = 0; g < groups; ++g) {
+        if (table.Basic || table.Groups[g].Kind != TRowKind::rkTfoot) {
+            FOrder.push_back(g);
         }
-        if (rowGroup && Height() > start) {
+    }
+    for (int g = 0; g < groups && !table.Basic; ++g) {
+        if (table.Groups[g].Kind == TRowKind::rkTfoot) {
+            FOrder.push_back(g);
+        }
+    }
+}
+
+bool TFormedTable::FormRows(std::size_t rows) {
+    for (; FGroupAt < FOrder.size(); ++FGroupAt, FRowAt = 0) {
+        const TMarkupGroup& group = FTable->Groups[FOrder[FGroupAt]];
+        if (FRowAt == 0) {
+            FGroupStart = Height();
+            FGroupFirstCell = FCells.size();
+        }
+        for (; FRowAt < group.Rows.size(); ++FRowAt) {
+            if (rows-- == 0) {
+                return false;
+            }
+            ProcessRow(group.Rows[FRowAt]);
+        }
+        if (!FTable->Basic && Height() > FGroupStart) {
             const int index = static_cast<int>(FRowGroups.size());
-            FRowGroups.push_back(
-                {start, Height() - start, static_cast<int>(group.Rows.size()), group.Kind});
+            FRowGroups.push_back({FGroupStart, Height() - FGroupStart,
+                                  static_cast<int>(group.Rows.size()), group.Kind});
             // The group's cells are the ones its rows added: cells of earlier groups all start
             // above it.
-            for (std::size_t i = firstCell; i < FCells.size(); ++i) {
+            for (std::size_t i = FGroupFirstCell; i < FCells.size(); ++i) {
                 FCells[i].RowGroup = index;
             }
         }
         EndRowGroup();
-    };
-    if (table.Basic) {
-        for (const TMarkupGroup& group : table.Groups) {
-            processGroup(group, false);
+    }
+    if (!FFormed) {
+        FFormed = true;
+        for (std::vector<int>& row : FSlots) {
+            row.resize(FWidth, kNoCell);
         }
-    } else {
-        for (const TMarkupGroup& group : table.Groups) {
-            if (group.Kind != TRowKind::rkTfoot) {
-                processGroup(group, true);
+        for (int i = 0; i < static_cast<int>(FCells.size()); ++i) {
+            if (FCells[i].Header && FCells[i].Scope == TScopeState::ssRowGroup) {
+                FRowGroupHeaders.push_back(i);
             }
         }
-        for (const TMarkupGroup& group : table.Groups) {
-            if (group.Kind == TRowKind::rkTfoot) {
-                processGroup(group, true);
-            }
-        }
+        FColumnHasData.resize(FWidth, 0);
+        IndexScans();
     }
-    for (std::vector<int>& row : FSlots) {
-        row.resize(FWidth, kNoCell);
-    }
-    for (int i = 0; i < static_cast<int>(FCells.size()); ++i) {
-        if (FCells[i].Header && FCells[i].Scope == TScopeState::ssRowGroup) {
-            FRowGroupHeaders.push_back(i);
-        }
-    }
-    FColumnHasData.resize(FWidth, 0);
-    IndexScans();
+    return true;
 }
 
 void TFormedTable::IndexScans() {

@@ -49,6 +49,14 @@ public:
     static constexpr int kSeveralCells = -2;
 
     explicit TFormedTable(const TMarkupTable& table);
+    // Formed a number of rows at a time, for a caller that must not stop for the whole of a
+    // large table: FormRows until it answers true, then the table is as the one above.
+    struct TInSteps {};
+    static constexpr TInSteps kInSteps{};
+    TFormedTable(const TMarkupTable& table, TInSteps);
+    // Forms up to rows more rows; true once the whole table is formed. Throws what forming
+    // throws (a span too large).
+    bool FormRows(std::size_t rows);
 
     int Width() const { return FWidth; }
     int Height() const { return static_cast<int>(FSlots.size()); }
@@ -82,6 +90,13 @@ private:
     void Cover(int cell, int x, int y);
     void IndexScans();
 
+    const TMarkupTable* FTable;
+    std::vector<int> FOrder;   // the groups in the order they are formed
+    std::size_t FGroupAt = 0;  // where forming in steps stands
+    std::size_t FRowAt = 0;
+    int FGroupStart = 0;
+    std::size_t FGroupFirstCell = 0;
+    bool FFormed = false;
     int FWidth = 0;
     int FCurrentY = 0;
     std::vector<std::vector<int>> FSlots;

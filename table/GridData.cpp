@@ -4,6 +4,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "RoomToGrow.h"
+
 namespace {
 const std::string kEmpty;
 }
@@ -147,10 +149,8 @@ void TGridData::InsertDataCol(int col) {
         throw std::out_of_range("grid column " + std::to_string(col) + " is outside the grid");
     }
     Reset([&] {
-        // Each row grows by the one text: doubling its room would double the grid's memory
-        // for one column.
         for (auto& texts : FRows) {
-            texts.reserve(texts.size() + 1);
+            MakeRoom(texts, 1);
             texts.emplace(texts.begin() + col);
         }
         ++FColCount;

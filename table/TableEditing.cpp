@@ -45,10 +45,15 @@ TCellCover CoverAt(TTableParts table, int gridCol, int gridRow) {
 // hand covers no cell and is left to the user.
 std::vector<TSpan> SpansIn(TTableParts table, int top, int bottom) {
     const TGridData& grid = table.Grid;
+    const auto& rows = table.Model.RowList();
     std::vector<TSpan> spans;
-    for (int r = 1; r <= std::min(bottom, grid.RowCount() - 1); ++r) {
-        for (int c = 1; c < grid.ColCount(); ++c) {
-            TTableCell* cell = FindCell(table, c, r);
+    const int last = std::min({bottom, grid.RowCount() - 1, static_cast<int>(rows.size())});
+    for (int r = 1; r <= last; ++r) {
+        // The records read in place: a long table's rows are all passed on every row command.
+        const std::vector<TTableCell*>& cells = rows[r - 1]->Cells;
+        const int columns = std::min(grid.ColCount() - 1, static_cast<int>(cells.size()));
+        for (int c = 1; c <= columns; ++c) {
+            TTableCell* cell = cells[c - 1];
             // Only an anchor carries a span entry; the scan passes plain cells at once.
             if (cell->Cover != TCellCover::ccNone || cell->Attributes().empty()) {
                 continue;

@@ -5,6 +5,7 @@
 
 #include "Errors.h"
 #include "GridData.h"
+#include "RoomToGrow.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ int TTableModel::NewCell(int rowIndex, int colIndex) {
     const int slot = FCellsUsed - 1;
     EnsureCell(rowIndex, colIndex - 1);
     auto& cells = FRowList[rowIndex]->Cells;
+    MakeRoom(cells, 1);
     if (colIndex >= 0 && colIndex < static_cast<int>(cells.size())) {
         cells.insert(cells.begin() + colIndex, &cell);
     } else {

@@ -4,7 +4,10 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
+
+#include "RoomToGrow.h"
 
 namespace {
 
@@ -85,7 +88,7 @@ std::size_t CostOf(TTableCell* /*record*/) {
 // The entries before and after that differ, between what the two have in common in front and
 // behind.
 template <typename T>
-void Splice(const std::vector<T>& before, const std::vector<T>& after, std::size_t& front,
+void Splice(std::span<const T> before, std::span<const T> after, std::size_t& front,
             std::size_t& back, std::vector<T>& middleBefore, std::vector<T>& middleAfter) {
     const std::size_t shorter = std::min(before.size(), after.size());
     front = 0;
@@ -116,10 +119,8 @@ void SpliceInPlace(std::vector<T>& current, std::size_t front, std::size_t back,
     const std::size_t common = std::min<std::size_t>(last - first, middle.size());
     std::copy_n(middle.begin(), common, first);
     if (common < middle.size()) {
-        // Grown by what comes in and no more: the rows of a long table would otherwise double
-        // their room for one column.
         const auto at = static_cast<std::ptrdiff_t>(front + common);
-        current.reserve(current.size() + (middle.size() - common));
+        MakeRoom(current, middle.size() - common);
         current.insert(current.begin() + at, middle.begin() + static_cast<std::ptrdiff_t>(common),
                        middle.end());
     } else {
@@ -350,18 +351,26 @@ void TStepRecorder::Expect(const TChangeScope& scope) {
         const std::size_t size = row->Cells.size();
         lo = std::min(lo, size);
         hi = std::min(std::max(hi, lo), size);
-        const auto [shot, fresh] = FShotOf.try_emplace(row, FRows.size());
-        if (fresh) {
+        int& shot = FShotOf[static_cast<std::size_t>(rowIndex)];
+        if (shot < 0) {
+            shot = static_cast<int>(FRows.size());
             FRows.push_back(Shoot(rowIndex, lo, hi, whole));
             return;
         }
         // Nothing has changed yet, so a wider shot is taken afresh.
-        const TRowShot& taken = FRows[shot->second];
+        const TRowShot& taken = FRows[shot];
         const bool wasWhole = taken.TextLo == 0;
-        FRows[shot->second] =
-            Shoot(rowIndex, std::min(lo, taken.CellLo),
-                  std::max(hi, taken.CellLo + taken.Cells.size()), whole || wasWhole);
+        FRows[shot] = Shoot(rowIndex, std::min(lo, taken.CellLo),
+                            std::max(hi, taken.CellLo + taken.Cells.size()), whole || wasWhole);
     };
+    // A shot by row: a column command shoots every row, and a map of them would cost a node
+    // each.
+    FShotOf.resize(FRowList.size(), -1);
+    std::size_t expected = FRows.size() + scope.LeavingRows.size();
+    if (scope.LastRow >= scope.FirstRow) {
+        expected += static_cast<std::size_t>(scope.LastRow - scope.FirstRow) + 1;
+    }
+    FRows.reserve(std::min(expected, FRowList.size()));
     for (int r = scope.FirstRow; r <= scope.LastRow; ++r) {
         widen(r, scope.Front, static_cast<std::size_t>(scope.Front) + scope.Width, false);
     }
@@ -477,6 +486,7 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
         throw std::logic_error("a command changed a row beyond what it expected to change");
     };
 
+    layout.Splices.reserve(FRows.size());
     for (const TRowShot& shot : FRows) {
         AddRoleChange(step, shot);
         const std::optional<std::size_t> after = placeAfter(shot);
@@ -486,12 +496,11 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
         if (cellsNow.size() < shot.CellLo + cellBack) {
             unexpected();
         }
-        const std::vector<TTableCell*> cellsAfter(
-            cellsNow.begin() + static_cast<std::ptrdiff_t>(shot.CellLo),
-            cellsNow.end() - static_cast<std::ptrdiff_t>(cellBack));
+        const auto cellsAfter = std::span<TTableCell* const>(cellsNow).subspan(
+            shot.CellLo, cellsNow.size() - shot.CellLo - cellBack);
         TTableStep::TRowSplice splice{shot.Row, after.value_or(0), {}, {}};
-        Splice(shot.Cells, cellsAfter, splice.Cells.Front, splice.Cells.Back, splice.Cells.Before,
-               splice.Cells.After);
+        Splice<TTableCell*>(shot.Cells, cellsAfter, splice.Cells.Front, splice.Cells.Back,
+                            splice.Cells.Before, splice.Cells.After);
         const std::size_t front = splice.Cells.Front;
         const std::size_t back = splice.Cells.Back;
         splice.Cells.Front += shot.CellLo;
@@ -509,11 +518,10 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
             if (textsNow.size() < shot.TextLo + textBack) {
                 unexpected();
             }
-            const std::vector<std::string> textsAfter(
-                textsNow.begin() + static_cast<std::ptrdiff_t>(shot.TextLo),
-                textsNow.end() - static_cast<std::ptrdiff_t>(textBack));
-            Splice(shot.Texts, textsAfter, splice.Texts.Front, splice.Texts.Back,
-                   splice.Texts.Before, splice.Texts.After);
+            const auto textsAfter = std::span<const std::string>(textsNow).subspan(
+                shot.TextLo, textsNow.size() - shot.TextLo - textBack);
+            Splice<std::string>(shot.Texts, textsAfter, splice.Texts.Front, splice.Texts.Back,
+                                splice.Texts.Before, splice.Texts.After);
             splice.Texts.Front += shot.TextLo;
             splice.Texts.Back += textBack;
         }

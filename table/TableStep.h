@@ -160,5 +160,5 @@ private:
     // Whole table: every row; scoped: the rows of the scope; declared: the rows expected to
     // change, found by FShotOf.
     std::vector<TRowShot> FRows;
-    std::unordered_map<const TTableRow*, std::size_t> FShotOf;
+    std::vector<int> FShotOf;  // by row index: the row's shot in FRows, −1 for none
 };

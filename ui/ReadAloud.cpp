@@ -1,5 +1,6 @@
 #include "ReadAloud.h"
 
+#include <chrono>
 #include <exception>
 
 #include "SelectedCellsPage.h"
@@ -38,7 +39,15 @@ void TReadAloud::RefreshNow() {
         return;
     }
     const TGridData& grid = FDocument.Grid();
+    // A large table is formed a slice at a time, the window's events handled in between: keys
+    // and commands never wait for the label. It changes once the table is formed.
+    constexpr std::chrono::milliseconds kSlice{15};
     try {
+        if (!FAnnouncer.Prepare(grid.Row(), FPreferences(),
+                                TCellAnnouncer::TClock::now() + kSlice)) {
+            FTimer.start();
+            return;
+        }
         const std::optional<TAnnouncement> announcement =
             FAnnouncer.Announce(grid.Col(), grid.Row(), FPreferences());
         const int table = announcement && announcement->InTable ? announcement->TableFirstRow : 0;

@@ -24,7 +24,7 @@ public:
     // The current cell moved, or the preferences changed: the page follows once the events
     // at hand are handled.
     void Refresh();
-    // Shows it now.
+    // Shows it now, or, while a large table is being formed, takes the next slice of it.
     void RefreshNow();
 
 private:

@@ -227,3 +227,60 @@ TEST(CellAnnouncement, EachTableOnItsOwn) {
     EXPECT_EQ(second.TableFirstRow, 4);
     EXPECT_EQ(announcer.Announce(1, 2, preferences)->TableFirstRow, 1);
 }
+
+// A long table formed a slice at a time, as the window does between its events: it takes
+// several calls and says what the table formed at once says. Texts typed while it is half laid
+// out are not lost, and forming does not start again for them; a structural change restarts.
+TEST(CellAnnouncement, FormedInSlicesAsAtOnce) {
+    std::vector<std::string> lines{"地域,上期,下期"};
+    for (int r = 1; r <= 600; ++r) {
+        lines.push_back("支店" + std::to_string(r) + "," + std::to_string(r) + ",x");
+    }
+    TTableDocument doc;
+    doc.LoadTableText(lines, TDelimiterKind::dkComma);
+    doc.ApplyTheadRule(1, 1, true);
+    doc.ApplyRowKind(1, 1, rkThead);
+    doc.SetCellsTh({1, 2, 1, 601}, true);
+    doc.MergeCells({3, 300, 3, 310});
+    const TOutputPreferences preferences;
+    const auto past = TCellAnnouncer::TClock::now();
+
+    TCellAnnouncer sliced(doc);
+    int calls = 1;
+    ASSERT_FALSE(sliced.Prepare(500, preferences, past));
+    // Half laid out, a row already laid out and a header change.
+    doc.SetCellText(1, 20, "本店");
+    doc.SetCellText(2, 1, "前期");
+    while (!sliced.Prepare(500, preferences, past)) {
+        ++calls;
+    }
+    EXPECT_GT(calls, 5);
+    EXPECT_EQ(sliced.FormCount(), 1);
+
+    TCellAnnouncer whole(doc);
+    for (const auto& [col, row] :
+         std::vector<std::pair<int, int>>{{2, 20}, {2, 500}, {3, 305}, {3, 311}, {1, 601}}) {
+        SCOPED_TRACE(std::to_string(col) + ", " + std::to_string(row));
+        EXPECT_EQ(sliced.Announce(col, row, preferences), whole.Announce(col, row, preferences));
+    }
+    EXPECT_EQ(sliced.Announce(2, 20, preferences)->Spoken(false), "前期 / 本店 — 19");
+    // Formed, a move within the table asks for nothing more.
+    EXPECT_TRUE(sliced.Prepare(3, preferences, past));
+    EXPECT_EQ(sliced.FormCount(), 1);
+
+    // The new row's data cell would leave the first column no row headers; made a header
+    // while the table forms again, it keeps them.
+    doc.InsertRow(450);
+    ASSERT_FALSE(sliced.Prepare(500, preferences, past));
+    doc.SetCellsTh({1, 450, 1, 450}, true);
+    while (!sliced.Prepare(500, preferences, past)) {
+    }
+    EXPECT_EQ(sliced.FormCount(), 3);
+    TCellAnnouncer again(doc);
+    for (const auto& [col, row] :
+         std::vector<std::pair<int, int>>{{2, 101}, {3, 500}, {2, 450}, {3, 451}}) {
+        SCOPED_TRACE(std::to_string(col) + ", " + std::to_string(row));
+        EXPECT_EQ(sliced.Announce(col, row, preferences), again.Announce(col, row, preferences));
+    }
+    EXPECT_EQ(sliced.Announce(3, 101, preferences)->Spoken(false), "下期 / 支店100 — x");
+}
