@@ -86,31 +86,42 @@ std::size_t CostOf(TTableCell* /*record*/) {
 }
 
 // The entries before and after that differ, between what the two have in common in front and
-// behind.
+// behind; the middles go to the end of pool.
 template <typename T>
-void Splice(std::span<const T> before, std::span<const T> after, std::size_t& front,
-            std::size_t& back, std::vector<T>& middleBefore, std::vector<T>& middleAfter) {
+void Splice(std::span<const T> before, std::span<const T> after, TStepSplice& splice,
+            std::vector<T>& pool) {
     const std::size_t shorter = std::min(before.size(), after.size());
-    front = 0;
+    std::size_t front = 0;
     while (front < shorter && before[front] == after[front]) {
         ++front;
     }
-    back = 0;
+    std::size_t back = 0;
     while (back < shorter - front &&
            before[before.size() - 1 - back] == after[after.size() - 1 - back]) {
         ++back;
     }
-    middleBefore.assign(before.begin() + static_cast<std::ptrdiff_t>(front),
-                        before.end() - static_cast<std::ptrdiff_t>(back));
-    middleAfter.assign(after.begin() + static_cast<std::ptrdiff_t>(front),
-                       after.end() - static_cast<std::ptrdiff_t>(back));
+    splice.Front = front;
+    splice.Back = back;
+    splice.BeforeAt = pool.size();
+    splice.BeforeCount = before.size() - front - back;
+    pool.insert(pool.end(), before.begin() + static_cast<std::ptrdiff_t>(front),
+                before.end() - static_cast<std::ptrdiff_t>(back));
+    splice.AfterAt = pool.size();
+    splice.AfterCount = after.size() - front - back;
+    pool.insert(pool.end(), after.begin() + static_cast<std::ptrdiff_t>(front),
+                after.end() - static_cast<std::ptrdiff_t>(back));
 }
 
-// One side of a row from the other, in place: what stayed in front and behind, with the middle
-// of the wanted side between.
+// The row as the splice leaves it on one side: the middle of that side, from pool, in place of
+// what lies between front and back.
 template <typename T>
-void SpliceInPlace(std::vector<T>& current, std::size_t front, std::size_t back,
-                   const std::vector<T>& middle) {
+void SpliceInPlace(std::vector<T>& current, const TStepSplice& splice,
+                   const std::vector<T>& pool, bool after) {
+    const std::size_t front = splice.Front;
+    const std::size_t back = splice.Back;
+    const auto middle = std::span<const T>(pool).subspan(after ? splice.AfterAt : splice.BeforeAt,
+                                                         after ? splice.AfterCount
+                                                               : splice.BeforeCount);
     if (front + back > current.size()) {
         throw std::logic_error("a step was applied to a table it did not come from");
     }
@@ -155,18 +166,12 @@ std::size_t TTableStep::Cost() const {
     }
     if (FLayout) {
         cost += (FLayout->RowsBefore.size() + FLayout->RowsAfter.size()) * sizeof(TTableRow*);
-        const auto splice = [](const auto& part) {
-            std::size_t sum = 0;
-            for (const auto& entry : part.Before) {
-                sum += CostOf(entry);
-            }
-            for (const auto& entry : part.After) {
-                sum += CostOf(entry);
-            }
-            return sum;
-        };
-        for (const TRowSplice& row : FLayout->Splices) {
-            cost += sizeof(TRowSplice) + splice(row.Cells) + splice(row.Texts);
+        cost += FLayout->Splices.size() * sizeof(TRowSplice);
+        for (TTableCell* const record : FLayout->CellPool) {
+            cost += CostOf(record);
+        }
+        for (const std::string& text : FLayout->TextPool) {
+            cost += CostOf(text);
         }
         for (const auto& [record, value] : FLayout->LeftRecords) {
             cost += sizeof(record) + CostOf(value);
@@ -240,10 +245,8 @@ void TTableStep::ApplyLayout(TTableParts table, bool redo) const {
     const TLayout& layout = *FLayout;
     const int colCount = redo ? layout.ColCountAfter : layout.ColCountBefore;
     const auto splice = [&](std::vector<std::string>& texts, const TRowSplice& row) {
-        const TSplice<std::string>& part = row.Texts;
-        SpliceInPlace(texts, part.Front, part.Back, redo ? part.After : part.Before);
-        const TSplice<TTableCell*>& cells = row.Cells;
-        SpliceInPlace(row.Row->Cells, cells.Front, cells.Back, redo ? cells.After : cells.Before);
+        SpliceInPlace(texts, row.Texts, layout.TextPool, redo);
+        SpliceInPlace(row.Row->Cells, row.Cells, layout.CellPool, redo);
     };
     const auto records = [&] {
         for (const auto& [record, value] : redo ? layout.CameRecords : layout.LeftRecords) {
@@ -291,8 +294,7 @@ void TTableStep::ApplyLayout(TTableParts table, bool redo) const {
     const TRowPlaces staying = TRowPlaces::Of(to);
     for (const TRowSplice& row : layout.Splices) {
         if (!staying.Contains(row.Row)) {
-            SpliceInPlace(row.Row->Cells, row.Cells.Front, row.Cells.Back,
-                          redo ? row.Cells.After : row.Cells.Before);
+            SpliceInPlace(row.Row->Cells, row.Cells, layout.CellPool, redo);
         }
     }
     records();
@@ -314,11 +316,15 @@ TStepRecorder::TStepRecorder(TTableParts table, std::optional<TGridRect> scope)
         for (int r = FScope->Top; r <= FScope->Bottom; ++r) {
             TTableRow* row = FRowList[r - 1];
             TRowShot shot{row, row->Kind, row->ElementName, row->NewGroup};
+            shot.CellsAt = FShotCells.size();
+            shot.TextsAt = FShotTexts.size();
             for (int c = FScope->Left; c <= FScope->Right; ++c) {
-                shot.Texts.push_back(table.Grid.Cells(c, r));
+                FShotTexts.push_back(table.Grid.Cells(c, r));
+                ++shot.Texts;
                 if (c >= 1) {
-                    shot.Cells.push_back(row->Cells[c - 1]);
-                    shot.Values.push_back(*row->Cells[c - 1]);
+                    FShotCells.push_back(row->Cells[c - 1]);
+                    FShotValues.push_back(*row->Cells[c - 1]);
+                    ++shot.Cells;
                 }
             }
             FRows.push_back(std::move(shot));
@@ -361,7 +367,7 @@ void TStepRecorder::Expect(const TChangeScope& scope) {
         const TRowShot& taken = FRows[shot];
         const bool wasWhole = taken.TextLo == 0;
         FRows[shot] = Shoot(rowIndex, std::min(lo, taken.CellLo),
-                            std::max(hi, taken.CellLo + taken.Cells.size()), whole || wasWhole);
+                            std::max(hi, taken.CellLo + taken.Cells), whole || wasWhole);
     };
     // A shot by row: a column command shoots every row, and a map of them would cost a node
     // each.
@@ -386,7 +392,7 @@ void TStepRecorder::Expect(const TChangeScope& scope) {
 }
 
 TStepRecorder::TRowShot TStepRecorder::Shoot(int rowIndex, std::size_t lo, std::size_t hi,
-                                             bool whole) const {
+                                             bool whole) {
     TTableRow* row = FRowList[rowIndex];
     TRowShot shot{row, row->Kind, row->ElementName, row->NewGroup,
                   static_cast<std::size_t>(rowIndex)};
@@ -394,19 +400,23 @@ TStepRecorder::TRowShot TStepRecorder::Shoot(int rowIndex, std::size_t lo, std::
     const auto last = row->Cells.begin() + static_cast<std::ptrdiff_t>(hi);
     shot.CellLo = lo;
     shot.CellCount = row->Cells.size();
-    shot.Cells.assign(first, last);
-    shot.Values.reserve(shot.Cells.size());
-    for (const TTableCell* cell : shot.Cells) {
-        shot.Values.push_back(*cell);
+    shot.CellsAt = FShotCells.size();
+    shot.Cells = hi - lo;
+    FShotCells.insert(FShotCells.end(), first, last);
+    for (auto cell = first; cell != last; ++cell) {
+        FShotValues.push_back(**cell);
     }
     // The texts run one ahead of the cells: the fixed column, which follows the row's role, is
     // taken only with the whole row.
     const std::vector<std::string>& texts = FTable.Grid.RowTexts(rowIndex + 1);
     shot.TextCount = texts.size();
     shot.TextLo = whole ? 0 : std::min(lo + 1, texts.size());
-    const std::size_t textHi = whole ? texts.size() : std::min(hi + 1, texts.size());
-    shot.Texts.assign(texts.begin() + static_cast<std::ptrdiff_t>(shot.TextLo),
-                      texts.begin() + static_cast<std::ptrdiff_t>(std::max(textHi, shot.TextLo)));
+    const std::size_t textHi = std::max(
+        whole ? texts.size() : std::min(hi + 1, texts.size()), shot.TextLo);
+    shot.TextsAt = FShotTexts.size();
+    shot.Texts = textHi - shot.TextLo;
+    FShotTexts.insert(FShotTexts.end(), texts.begin() + static_cast<std::ptrdiff_t>(shot.TextLo),
+                      texts.begin() + static_cast<std::ptrdiff_t>(textHi));
     return shot;
 }
 
@@ -448,14 +458,15 @@ void TStepRecorder::FinishScoped(TTableStep& step) const {
             if (c < 1) {
                 continue;
             }
-            const std::string& before = shot.Texts[c - scope.Left];
+            const std::string& before = TextsOf(shot)[c - scope.Left];
             const std::string& after = FTable.Grid.Cells(c, r);
             if (before != after) {
                 step.FTexts.push_back({c, r, before, after});
             }
             TTableCell* record = shot.Row->Cells[c - 1];
-            if (!SameRecord(shot.Values[value], *record)) {
-                step.FRecords.push_back({record, shot.Values[value], *record});
+            const TTableCell& was = ValuesOf(shot)[value];
+            if (!SameRecord(was, *record)) {
+                step.FRecords.push_back({record, was, *record});
             }
             ++value;
         }
@@ -464,7 +475,9 @@ void TStepRecorder::FinishScoped(TTableStep& step) const {
 
 void TStepRecorder::FinishLayout(TTableStep& step) const {
     const std::vector<TTableRow*>& rowsAfter = FTable.Model.RowList();
-    TTableStep::TLayout layout{FColCount, FTable.Grid.ColCount(), {}, {}, {}, {}, {}};
+    TTableStep::TLayout layout;
+    layout.ColCountBefore = FColCount;
+    layout.ColCountAfter = FTable.Grid.ColCount();
     // A table that kept its rows needs neither their lists nor a search for where each went.
     layout.SameRows = FRowList == rowsAfter;
     TRowPlaces afterIndex(0);
@@ -490,8 +503,10 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
     for (const TRowShot& shot : FRows) {
         AddRoleChange(step, shot);
         const std::optional<std::size_t> after = placeAfter(shot);
+        const std::span<TTableCell* const> cellsBefore = CellsOf(shot);
+        const std::span<const TTableCell> values = ValuesOf(shot);
         // What stayed behind the shot in the row is the same on both sides.
-        const std::size_t cellBack = shot.CellCount - shot.CellLo - shot.Cells.size();
+        const std::size_t cellBack = shot.CellCount - shot.CellLo - shot.Cells;
         const std::vector<TTableCell*>& cellsNow = shot.Row->Cells;
         if (cellsNow.size() < shot.CellLo + cellBack) {
             unexpected();
@@ -499,55 +514,54 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
         const auto cellsAfter = std::span<TTableCell* const>(cellsNow).subspan(
             shot.CellLo, cellsNow.size() - shot.CellLo - cellBack);
         TTableStep::TRowSplice splice{shot.Row, after.value_or(0), {}, {}};
-        Splice<TTableCell*>(shot.Cells, cellsAfter, splice.Cells.Front, splice.Cells.Back,
-                            splice.Cells.Before, splice.Cells.After);
+        Splice<TTableCell*>(cellsBefore, cellsAfter, splice.Cells, layout.CellPool);
         const std::size_t front = splice.Cells.Front;
         const std::size_t back = splice.Cells.Back;
         splice.Cells.Front += shot.CellLo;
         splice.Cells.Back += cellBack;
         // A row that left the table takes its texts along; one that stayed splices them.
+        const std::span<const std::string> textsBefore = TextsOf(shot);
         if (!after) {
-            if (shot.TextLo != 0 || shot.Texts.size() != shot.TextCount) {
+            if (shot.TextLo != 0 || shot.Texts != shot.TextCount) {
                 unexpected();
             }
-            splice.Texts.Before = shot.Texts;
+            splice.Texts.BeforeAt = layout.TextPool.size();
+            splice.Texts.BeforeCount = textsBefore.size();
+            layout.TextPool.insert(layout.TextPool.end(), textsBefore.begin(), textsBefore.end());
         } else {
             const std::vector<std::string>& textsNow =
                 FTable.Grid.RowTexts(static_cast<int>(*after) + 1);
-            const std::size_t textBack = shot.TextCount - shot.TextLo - shot.Texts.size();
+            const std::size_t textBack = shot.TextCount - shot.TextLo - shot.Texts;
             if (textsNow.size() < shot.TextLo + textBack) {
                 unexpected();
             }
             const auto textsAfter = std::span<const std::string>(textsNow).subspan(
                 shot.TextLo, textsNow.size() - shot.TextLo - textBack);
-            Splice<std::string>(shot.Texts, textsAfter, splice.Texts.Front, splice.Texts.Back,
-                                splice.Texts.Before, splice.Texts.After);
+            Splice<std::string>(textsBefore, textsAfter, splice.Texts, layout.TextPool);
             splice.Texts.Front += shot.TextLo;
             splice.Texts.Back += textBack;
         }
         // Records that stayed in place may still have changed; those that moved are kept whole.
         const auto compare = [&](std::size_t k) {
-            TTableCell* record = shot.Cells[k];
-            if (!SameRecord(shot.Values[k], *record)) {
-                step.FRecords.push_back({record, shot.Values[k], *record});
+            TTableCell* record = cellsBefore[k];
+            if (!SameRecord(values[k], *record)) {
+                step.FRecords.push_back({record, values[k], *record});
             }
         };
         for (std::size_t k = 0; k < front; ++k) {
             compare(k);
         }
         for (std::size_t k = 0; k < back; ++k) {
-            compare(shot.Cells.size() - 1 - k);
+            compare(cellsBefore.size() - 1 - k);
         }
-        for (std::size_t k = front; k < shot.Cells.size() - back; ++k) {
-            layout.LeftRecords.emplace_back(shot.Cells[k], shot.Values[k]);
+        for (std::size_t k = front; k < cellsBefore.size() - back; ++k) {
+            layout.LeftRecords.emplace_back(cellsBefore[k], values[k]);
         }
         for (std::size_t k = front; k < cellsAfter.size() - back; ++k) {
             layout.CameRecords.emplace_back(cellsAfter[k], *cellsAfter[k]);
         }
-        const bool changed = !splice.Cells.Before.empty() || !splice.Cells.After.empty() ||
-                             !splice.Texts.Before.empty() || !splice.Texts.After.empty();
-        if (changed) {
-            layout.Splices.push_back(std::move(splice));
+        if (!splice.Cells.Empty() || !splice.Texts.Empty()) {
+            layout.Splices.push_back(splice);
         }
     }
     // Rows that came into the table bring all of theirs.
@@ -557,12 +571,17 @@ void TStepRecorder::FinishLayout(TTableStep& step) const {
             continue;
         }
         TTableStep::TRowSplice splice{row, 0, {}, {}};
-        splice.Cells.After = row->Cells;
-        splice.Texts.After = FTable.Grid.RowTexts(static_cast<int>(i) + 1);
+        splice.Cells.AfterAt = layout.CellPool.size();
+        splice.Cells.AfterCount = row->Cells.size();
+        layout.CellPool.insert(layout.CellPool.end(), row->Cells.begin(), row->Cells.end());
+        const std::vector<std::string>& texts = FTable.Grid.RowTexts(static_cast<int>(i) + 1);
+        splice.Texts.AfterAt = layout.TextPool.size();
+        splice.Texts.AfterCount = texts.size();
+        layout.TextPool.insert(layout.TextPool.end(), texts.begin(), texts.end());
         for (TTableCell* cell : row->Cells) {
             layout.CameRecords.emplace_back(cell, *cell);
         }
-        layout.Splices.push_back(std::move(splice));
+        layout.Splices.push_back(splice);
     }
 
     const bool layoutChanged = layout.ColCountBefore != layout.ColCountAfter || !layout.SameRows ||

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "GridData.h"
@@ -21,6 +21,20 @@ struct TViewPoint {
         return {grid.Col(), grid.Row(), grid.Selection()};
     }
     bool operator==(const TViewPoint&) const = default;
+};
+
+// The middle of one row that a structural command replaced; Front and Back count the entries
+// that stayed in front of and behind it. The middles before and after lie in the step's pool
+// of their kind: a column command splices every row of the table, and a vector of its own for
+// each would cost an allocation a row.
+struct TStepSplice {
+    std::size_t Front = 0;
+    std::size_t Back = 0;
+    std::size_t BeforeAt = 0;
+    std::size_t BeforeCount = 0;
+    std::size_t AfterAt = 0;
+    std::size_t AfterCount = 0;
+    bool Empty() const { return BeforeCount == 0 && AfterCount == 0; }
 };
 
 // What one command changed, kept so that it can be taken back and done again exactly.
@@ -68,28 +82,21 @@ private:
         bool NewGroupBefore;
         bool NewGroupAfter;
     };
-    // The middle of one row that a structural command replaced; Front and Back count the
-    // entries that stayed in front of and behind it.
-    template <typename T>
-    struct TSplice {
-        std::size_t Front = 0;
-        std::size_t Back = 0;
-        std::vector<T> Before;
-        std::vector<T> After;
-    };
     struct TRowSplice {
         TTableRow* Row;
         std::size_t At = 0;  // the row's place while the table keeps its rows
-        TSplice<TTableCell*> Cells;
-        TSplice<std::string> Texts;  // grid texts, fixed column included
+        TStepSplice Cells;
+        TStepSplice Texts;       // grid texts, fixed column included
     };
     struct TLayout {
-        int ColCountBefore;
-        int ColCountAfter;
+        int ColCountBefore = 0;
+        int ColCountAfter = 0;
         // Empty both when the table kept its rows (SameRows): only some rows' cells changed.
         std::vector<TTableRow*> RowsBefore;
         std::vector<TTableRow*> RowsAfter;
         std::vector<TRowSplice> Splices;
+        std::vector<TTableCell*> CellPool;  // the splices' middles
+        std::vector<std::string> TextPool;
         // Records that left or came into the table, with their values on each side.
         std::vector<std::pair<TTableCell*, TTableCell>> LeftRecords;
         std::vector<std::pair<TTableCell*, TTableCell>> CameRecords;
@@ -128,7 +135,9 @@ public:
 private:
     enum class TMode : std::uint8_t { tmScoped, tmWhole, tmDeclared };
     // A row as it was, within a range of its cells (and the texts one column to the right of
-    // them, the fixed column taken only with the whole row).
+    // them, the fixed column taken only with the whole row). The cells, their values and the
+    // texts lie in the recorder's pools, so that shooting every row of a long table allocates
+    // nothing a row.
     struct TRowShot {
         TTableRow* Row;
         TRowKind Kind;
@@ -139,15 +148,25 @@ private:
         std::size_t CellCount = 0;  // the row's cells then
         std::size_t TextLo = 0;
         std::size_t TextCount = 0;  // the row's texts then
-        std::vector<TTableCell*> Cells{};
-        std::vector<std::string> Texts{};
-        std::vector<TTableCell> Values{};  // the records' values, as Cells
+        std::size_t CellsAt = 0;    // in FShotCells and FShotValues
+        std::size_t Cells = 0;
+        std::size_t TextsAt = 0;  // in FShotTexts
+        std::size_t Texts = 0;
     };
 
     // Adds the change of the shot row's role to the step, when it changed.
     static void AddRoleChange(TTableStep& step, const TRowShot& shot);
     void Expect(const TChangeScope& scope) override;
-    TRowShot Shoot(int rowIndex, std::size_t lo, std::size_t hi, bool whole) const;
+    TRowShot Shoot(int rowIndex, std::size_t lo, std::size_t hi, bool whole);
+    std::span<TTableCell* const> CellsOf(const TRowShot& shot) const {
+        return std::span<TTableCell* const>(FShotCells).subspan(shot.CellsAt, shot.Cells);
+    }
+    std::span<const TTableCell> ValuesOf(const TRowShot& shot) const {
+        return std::span<const TTableCell>(FShotValues).subspan(shot.CellsAt, shot.Cells);
+    }
+    std::span<const std::string> TextsOf(const TRowShot& shot) const {
+        return std::span<const std::string>(FShotTexts).subspan(shot.TextsAt, shot.Texts);
+    }
     void FinishScoped(TTableStep& step) const;
     void FinishLayout(TTableStep& step) const;
 
@@ -161,4 +180,7 @@ private:
     // change, found by FShotOf.
     std::vector<TRowShot> FRows;
     std::vector<int> FShotOf;  // by row index: the row's shot in FRows, −1 for none
+    std::vector<TTableCell*> FShotCells;
+    std::vector<TTableCell> FShotValues;
+    std::vector<std::string> FShotTexts;
 };
