@@ -61,6 +61,19 @@ static void BM_RecoveryMarkup(benchmark::State& state) {
 }
 BENCHMARK(BM_RecoveryMarkup)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
+// The recovery copy of a 100,000 × 20 table, which the window writes two seconds after a change.
+static void BM_RecoveryMarkupOfALongTable(benchmark::State& state) {
+    const TTableDocument& doc = GeneratedTable<100'000, 20>();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RecoveryMarkup(doc).size());
+    }
+}
+BENCHMARK(BM_RecoveryMarkupOfALongTable)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(3)
+    ->Apply(ReportMinMedianMax);
+
 // Each structural command on a 100,000 × 20 table, done, taken back and done again.
 static void BM_StructuralCommandOnALongTable(benchmark::State& state) {
     TTableDocument& doc = GeneratedTable<100'000, 20>();

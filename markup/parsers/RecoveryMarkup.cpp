@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "AttributeList.h"
 #include "MarkupOutput.h"
 #include "MarkupParser.h"
+#include "MarkupStream.h"
 #include "TableDocument.h"
+#include "Stream.h"
 #include "Utf.h"
 #include "XmlName.h"
 
@@ -31,36 +34,38 @@ bool IsName(std::string_view name) {
     return IsXmlName(Utf8ToUtf16(name));
 }
 
-// Carries every name the markup cannot hold in an attribute of its own, and each row's place:
-// the markup puts a table's foot before its body, wherever its rows stand in the grid.
-void CarryBadNames(TTableContent& content) {
-    for (std::size_t r = 0; r < content.Rows.size(); ++r) {
-        TTableRowContent& row = content.Rows[r];
-        for (TTableCell& cell : row.Cells) {
-            for (std::size_t k = 0; k < cell.Attributes().size(); ++k) {
-                std::string& line = cell.EditAttributes()[k];
-                if (!IsName(AttributeLineName(line))) {
-                    line = std::string(kAttributeCarrier) + std::to_string(k) + "=" + line;
-                }
-            }
-        }
-        if (row.Kind == TRowKind::rkBlock && !IsName(row.ElementName) && !row.Cells.empty()) {
-            auto& lines = row.Cells.front().EditAttributes();
-            lines.insert(lines.begin(), std::string(kElementCarrier) + "=" + row.ElementName);
-            row.ElementName = "div";
-        }
-        // Covered cells are not written: the place rides on the first cell that is.
-        for (TTableCell& cell : row.Cells) {
-            if (cell.Cover == TCellCover::ccNone) {
-                auto& lines = cell.EditAttributes();
-                lines.insert(lines.begin(), std::string(kRowCarrier) + "=" + std::to_string(r));
-                if (row.NewGroup) {
-                    lines.insert(lines.begin() + 1, std::string(kGroupCarrier) + "=1");
-                }
-                break;
-            }
+// The cell as the recovery file writes it: every name the markup cannot hold carried in an
+// attribute of its own; on a block row's first cell a name of the element that is no XML name;
+// on the row's first uncovered cell the row's place and its new-group mark, since the markup
+// puts a table's foot before its body, wherever its rows stand in the grid. Empty optional
+// when the cell carries nothing and is written as it is.
+std::optional<TTableCell> CarriedCell(const TTableCell& cell, bool elementHere,
+                                      std::string_view elementName, bool placeHere,
+                                      std::size_t rowIndex, bool newGroup) {
+    const auto bad = [](const std::string& line) { return !IsName(AttributeLineName(line)); };
+    if (!elementHere && !placeHere && std::none_of(cell.Attributes().begin(),
+                                                   cell.Attributes().end(), bad)) {
+        return std::nullopt;
+    }
+    TTableCell carried = cell;
+    for (std::size_t k = 0; k < cell.Attributes().size(); ++k) {
+        std::string& line = carried.EditAttributes()[k];
+        if (bad(line)) {
+            line = std::string(kAttributeCarrier) + std::to_string(k) + "=" + line;
         }
     }
+    if (elementHere) {
+        auto& lines = carried.EditAttributes();
+        lines.insert(lines.begin(), std::string(kElementCarrier) + "=" + std::string(elementName));
+    }
+    if (placeHere) {
+        auto& lines = carried.EditAttributes();
+        lines.insert(lines.begin(), std::string(kRowCarrier) + "=" + std::to_string(rowIndex));
+        if (newGroup) {
+            lines.insert(lines.begin() + 1, std::string(kGroupCarrier) + "=1");
+        }
+    }
+    return carried;
 }
 
 void PutBackNames(TTableContent& content) {
@@ -177,13 +182,55 @@ std::string OriginValue(std::string_view instruction, std::string_view name) {
 }  // namespace
 
 std::string RecoveryMarkup(const TTableDocument& document, const TRecoveryOrigin& origin) {
-    TTableContent content = document.Content();
-    CarryBadNames(content);
-    TTableDocument carrier;
-    carrier.LoadContent(content);
-    return std::string(kOriginStart) + "file=\"" + Encoded(origin.FileName) + "\" save=\"" +
-           Encoded(origin.SaveFileName) + "\" clipboard=\"" + (origin.Clipboard ? "1" : "0") +
-           "\"?>\n" + TMarkupWriter().MarkupBytes(carrier, RecoveryPreferences());
+    TMemoryStream stream;
+    stream.Write(std::string(kOriginStart) + "file=\"" + Encoded(origin.FileName) + "\" save=\"" +
+                 Encoded(origin.SaveFileName) + "\" clipboard=\"" +
+                 (origin.Clipboard ? "1" : "0") + "\"?>\n");
+    // Written straight from the document a row at a time, as the markup of the table: a copy
+    // of a table of millions of cells would hold the window up every time it is kept.
+    const TGridData& grid = document.Grid();
+    const TTableModel& model = document.Model();
+    const int rows = grid.RowCount() - 1;
+    const auto cols = static_cast<std::size_t>(grid.ColCount() - 1);
+    int lastTfoot = -1;
+    for (int r = 0; r < rows; ++r) {
+        if (model.Row(r).Kind == TRowKind::rkTfoot) {
+            lastTfoot = r;
+        }
+    }
+    const TOutputPreferences preferences = RecoveryPreferences();
+    TMarkupStreamWriter writer(preferences, stream);
+    std::vector<std::string_view> texts(cols);
+    std::vector<TTableCell*> cells(cols);
+    std::vector<TTableCell> carried;
+    carried.reserve(cols);  // the cells point into it
+    for (int r = 0; r < rows; ++r) {
+        const TTableRow& row = model.Row(r);
+        const bool badElement = row.Kind == TRowKind::rkBlock && !IsName(row.ElementName);
+        carried.clear();
+        bool placed = false;
+        for (std::size_t c = 0; c < cols; ++c) {
+            texts[c] = grid.Cells(static_cast<int>(c) + 1, r + 1);
+            TTableCell* cell = row.Cells[c];
+            const bool placeHere = !placed && cell->Cover == TCellCover::ccNone;
+            placed = placed || placeHere;
+            std::optional<TTableCell> copy =
+                CarriedCell(*cell, badElement && c == 0, row.ElementName, placeHere,
+                            static_cast<std::size_t>(r), row.NewGroup);
+            cells[c] = copy ? &carried.emplace_back(std::move(*copy)) : cell;
+        }
+        const TStreamRow streamRow{r + 1,
+                                   row.Kind,
+                                   badElement ? std::string_view("div") : row.ElementName,
+                                   row.NewGroup,
+                                   texts,
+                                   cells,
+                                   lastTfoot > r};
+        CheckMarkupRow(streamRow);
+        writer.Row(streamRow);
+    }
+    writer.Finish();
+    return stream.Data();
 }
 
 TRecoveryOrigin ReadRecoveryOrigin(std::string_view bytes) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "CellMerging.h"
 #include "MarkupOutput.h"
 #include "MarkupParser.h"
+#include "RandomTable.h"
 #include "RecoveryMarkup.h"
 #include "TableDocument.h"
 
@@ -90,4 +92,71 @@ TEST(PagesReadBack, TheRecoveryFileKeepsTheNewGroupMarks) {
     }
     EXPECT_EQ(marks, (std::vector<bool>{true, true, false, true, false, false, false}));
     EXPECT_EQ(RecoveryMarkup(back, {}), bytes);
+}
+
+// The recovery file is written from the document as it stands, whatever it holds: names no
+// markup can hold (attribute names and block elements) come back as they were.
+TEST(PagesReadBack, TheRecoveryFileCarriesWhatTheMarkupCannotHold) {
+    const auto isGroup = [](TRowKind kind) {
+        return kind == TRowKind::rkThead || kind == TRowKind::rkTfoot || kind == TRowKind::rkTbody;
+    };
+    int written = 0;
+    for (unsigned seed = 1; seed <= 1500; ++seed) {
+        TRandomTable random(seed);
+        TTableContent content = random.Content();
+        for (TTableRowContent& row : content.Rows) {
+            // Summary rows next to each other give the one summary attribute: the file holds
+            // their texts, not their rows.
+            if (row.Kind == TRowKind::rkSummary) {
+                row.Kind = TRowKind::rkTbody;
+            }
+            if (random.Chance(20)) {
+                row.ElementName = random.Pick({"1p", "a b", "", "p"});
+            }
+            for (TTableCell& cell : row.Cells) {
+                if (random.Chance(10)) {
+                    cell.EditAttributes().push_back(random.Pick({"1x=2", "a b=c", "=v", "ok=1"}));
+                }
+            }
+        }
+        TTableDocument table;
+        table.LoadContent(content);
+        random.Merge(table);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string bytes;
+        try {
+            bytes = RecoveryMarkup(table, {});
+        } catch (const EdomException&) {
+            continue;  // a span typed by hand that the markup cannot hold
+        }
+        ++written;
+        TTableDocument back;
+        back.LoadContent(ReadRecoveryMarkup(bytes));
+        const TTableContent was = table.Content();
+        const TTableContent is = back.Content();
+        ASSERT_EQ(is.Rows.size(), was.Rows.size());
+        for (std::size_t r = 0; r < was.Rows.size(); ++r) {
+            const TTableRowContent& a = was.Rows[r];
+            const TTableRowContent& b = is.Rows[r];
+            if (b.Kind != a.Kind) {
+                continue;
+            }
+            if (a.Kind == TRowKind::rkBlock) {
+                EXPECT_EQ(b.ElementName, a.ElementName) << "row " << r;
+            }
+            for (std::size_t c = 0; c < a.Cells.size() && isGroup(a.Kind); ++c) {
+                if (a.Cells[c].Cover != TCellCover::ccNone) {
+                    continue;  // not written: the merged cell stands for it
+                }
+                for (const std::string& line : a.Cells[c].Attributes()) {
+                    if (line == "1x=2" || line == "a b=c" || line == "=v") {
+                        const auto& lines = b.Cells[c].Attributes();
+                        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+                            << "row " << r << ", cell " << c << ": " << line;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(written, 1000);
 }
