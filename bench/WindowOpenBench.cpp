@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "FileDescriptor.h"
 #include "MainForm.h"
 #include "OutputPreferences.h"
+#include "RecoveryKeeper.h"
 #include "TableDocument.h"
 #include "WindowBenchMain.h"
 #include "TableGenerator.h"
@@ -140,6 +143,29 @@ void BM_MoveInTheOpenWindow(benchmark::State& state) {
     }
 }
 
+// The recovery copy of the open table, kept a slice at a time: the longest the window waited
+// in any one step (the figure) and the whole time until the file was there.
+void BM_KeepTheRecoveryCopy(benchmark::State& state) {
+    TMainForm& form = OpenWindow();
+    const QString path = form.Recovery().FilePath();
+    for (auto _ : state) {
+        QFile::remove(path);
+        form.Document().SetCellText(1, 1, "changed");
+        QElapsedTimer whole;
+        whole.start();
+        form.Recovery().WriteSoon();
+        double longest = static_cast<double>(whole.nsecsElapsed()) / 1e6;
+        while (!QFile::exists(path)) {
+            QElapsedTimer step;
+            step.start();
+            QApplication::processEvents();
+            longest = std::max(longest, static_cast<double>(step.nsecsElapsed()) / 1e6);
+        }
+        state.SetIterationTime(longest / 1e3);
+        state.counters["whole_ms"] = static_cast<double>(whole.nsecsElapsed()) / 1e6;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ConvertLargeCsv)->Apply(FiveWindowRuns);
@@ -152,6 +178,7 @@ BENCHMARK_CAPTURE(BM_CommandInTheOpenWindow, insert_cell, "セルを挿入して
     ->Apply(FiveWindowRuns);
 BENCHMARK_CAPTURE(BM_CommandInTheOpenWindow, clear_cell, "内容の削除(&D)")->Apply(FiveWindowRuns);
 BENCHMARK(BM_MoveInTheOpenWindow)->Apply(FiveWindowRuns);
+BENCHMARK(BM_KeepTheRecoveryCopy)->Apply(FiveWindowRuns);
 
 int main(int argc, char** argv) {
     return RunWindowBenchmarks(argc, argv);

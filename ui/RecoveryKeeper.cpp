@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 #include "ErrorBox.h"
@@ -48,12 +49,15 @@ TRecoveryKeeper::TRecoveryKeeper(const TTableDocument& document, std::function<b
     FSoon.setSingleShot(true);
     FSoon.setInterval(2'000);
     FPeriodic.setInterval(30'000);
-    connect(&FSoon, &QTimer::timeout, this, &TRecoveryKeeper::WriteNow);
+    connect(&FSoon, &QTimer::timeout, this, &TRecoveryKeeper::WriteSoon);
     connect(&FPeriodic, &QTimer::timeout, this, [this] {
-        if (FPending) {
-            WriteNow();
+        if (FPending && !FWriting) {
+            WriteSoon();
         }
     });
+    FSlice.setSingleShot(true);
+    FSlice.setInterval(0);
+    connect(&FSlice, &QTimer::timeout, this, &TRecoveryKeeper::GoOnWriting);
     FPeriodic.start();
 }
 
@@ -127,6 +131,9 @@ QString TRecoveryKeeper::KeepAside(const QString& path) {
 
 void TRecoveryKeeper::TableChanged() {
     FPending = true;
+    // A copy half written is of a table that is no more.
+    FWriting.reset();
+    FSlice.stop();
     if (!FSoon.isActive()) {
         FSoon.start();
     }
@@ -134,6 +141,8 @@ void TRecoveryKeeper::TableChanged() {
 
 void TRecoveryKeeper::WriteNow() {
     FSoon.stop();
+    FSlice.stop();
+    FWriting.reset();
     if (!FModified()) {
         Remove();
         return;
@@ -142,11 +151,56 @@ void TRecoveryKeeper::WriteNow() {
         return;
     }
     try {
+        Keep(RecoveryMarkup(FDocument, FOrigin));
+    } catch (const std::exception& e) {
+        FPending = true;
+        FFailed(QStringLiteral("復元用の控えを書けませんでした: %1").arg(TErrorBox::MessageOf(e)));
+    }
+}
+
+void TRecoveryKeeper::WriteSoon() {
+    FSoon.stop();
+    if (!FModified()) {
+        Remove();
+        return;
+    }
+    if (FOff) {
+        return;
+    }
+    FWriting = std::make_unique<TRecoveryMarkupWriter>(FDocument, FOrigin);
+    GoOnWriting();
+}
+
+void TRecoveryKeeper::GoOnWriting() {
+    if (!FWriting) {
+        return;
+    }
+    constexpr auto kSlice = std::chrono::milliseconds(15);
+    constexpr std::size_t kRowsBetweenClocks = 64;
+    const auto deadline = std::chrono::steady_clock::now() + kSlice;
+    try {
+        while (!FWriting->WriteRows(kRowsBetweenClocks)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                FSlice.start();
+                return;
+            }
+        }
+        const std::string bytes = FWriting->TakeBytes();
+        FWriting.reset();
+        Keep(bytes);
+    } catch (const std::exception& e) {
+        FWriting.reset();
+        FPending = true;
+        FFailed(QStringLiteral("復元用の控えを書けませんでした: %1").arg(TErrorBox::MessageOf(e)));
+    }
+}
+
+void TRecoveryKeeper::Keep(const std::string& bytes) {
+    try {
         // The folder is the user's alone and never reached through a link: the tables in it are
         // their unsaved work, and a planted link must not send it, or a mode, anywhere else.
         const TPrivateFolder folder(Folder().toStdString());
-        folder.Replace(QFileInfo(FilePath()).fileName().toStdString(),
-                       RecoveryMarkup(FDocument, FOrigin));
+        folder.Replace(QFileInfo(FilePath()).fileName().toStdString(), bytes);
         FPending = false;
     } catch (const EUnsafeFolder& e) {
         FOff = true;
@@ -162,6 +216,8 @@ void TRecoveryKeeper::WriteNow() {
 
 void TRecoveryKeeper::Remove() {
     FSoon.stop();
+    FSlice.stop();
+    FWriting.reset();
     FPending = false;
     QFile::remove(FilePath());
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "RecoveryMarkup.h"
 
@@ -43,6 +45,9 @@ public:
     void TableChanged();
     // Writes now while there are changes; removes the file when there are none.
     void WriteNow();
+    // The same a slice at a time between the window's events, so that keeping a table of
+    // millions of cells never holds the window up; a change on the way starts it again later.
+    void WriteSoon();
     // The table was saved or the window closes cleanly.
     void Remove();
     // Where the table came from, written with it from the next write on.
@@ -54,11 +59,16 @@ private:
     std::function<void(const QString&)> FFailed;
     QTimer FSoon;
     QTimer FPeriodic;
+    QTimer FSlice;  // the next slice of a copy on its way
+    std::unique_ptr<TRecoveryMarkupWriter> FWriting;
     bool FPending = false;
     // Off for the run: the folder is not one the program may use.
     bool FOff = false;
     TRecoveryOrigin FOrigin;
 
+    void GoOnWriting();
+    // Replaces the recovery file with bytes, or says why it could not.
+    void Keep(const std::string& bytes);
     static bool FolderIsSafe();
     static QStringList FilesOfDeadWindows(const QString& prefix);
 };

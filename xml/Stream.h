@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "FileErrors.h"
@@ -23,6 +24,8 @@ class TMemoryStream final : public TStream {
 public:
     bool Write(std::string_view bytes) override;
     const std::string& Data() const { return FData; }
+    // What was written, moved out; the stream is empty afterwards.
+    std::string TakeData() { return std::exchange(FData, {}); }
     std::size_t Size() const { return FData.size(); }
     void Clear() { FData.clear(); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -182,55 +183,76 @@ std::string OriginValue(std::string_view instruction, std::string_view name) {
 }  // namespace
 
 std::string RecoveryMarkup(const TTableDocument& document, const TRecoveryOrigin& origin) {
-    TMemoryStream stream;
-    stream.Write(std::string(kOriginStart) + "file=\"" + Encoded(origin.FileName) + "\" save=\"" +
-                 Encoded(origin.SaveFileName) + "\" clipboard=\"" +
-                 (origin.Clipboard ? "1" : "0") + "\"?>\n");
-    // Written straight from the document a row at a time, as the markup of the table: a copy
-    // of a table of millions of cells would hold the window up every time it is kept.
-    const TGridData& grid = document.Grid();
+    TRecoveryMarkupWriter writer(document, origin);
+    writer.WriteRows(std::numeric_limits<std::size_t>::max());
+    return writer.TakeBytes();
+}
+
+// Written straight from the document a row at a time, as the markup of the table: a copy of a
+// table of millions of cells would hold the window up every time it is kept.
+TRecoveryMarkupWriter::TRecoveryMarkupWriter(const TTableDocument& document,
+                                             const TRecoveryOrigin& origin)
+    : FDocument(document), FPreferences(RecoveryPreferences()) {
+    FStream.Write(std::string(kOriginStart) + "file=\"" + Encoded(origin.FileName) +
+                  "\" save=\"" + Encoded(origin.SaveFileName) + "\" clipboard=\"" +
+                  (origin.Clipboard ? "1" : "0") + "\"?>\n");
     const TTableModel& model = document.Model();
-    const int rows = grid.RowCount() - 1;
-    const auto cols = static_cast<std::size_t>(grid.ColCount() - 1);
-    int lastTfoot = -1;
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < document.Grid().RowCount() - 1; ++r) {
         if (model.Row(r).Kind == TRowKind::rkTfoot) {
-            lastTfoot = r;
+            FLastTfoot = r;
         }
     }
-    const TOutputPreferences preferences = RecoveryPreferences();
-    TMarkupStreamWriter writer(preferences, stream);
-    std::vector<std::string_view> texts(cols);
-    std::vector<TTableCell*> cells(cols);
-    std::vector<TTableCell> carried;
-    carried.reserve(cols);  // the cells point into it
-    for (int r = 0; r < rows; ++r) {
+    const auto cols = static_cast<std::size_t>(document.Grid().ColCount() - 1);
+    FTexts.resize(cols);
+    FCells.resize(cols);
+    FCarried.reserve(cols);
+    FWriter = std::make_unique<TMarkupStreamWriter>(FPreferences, FStream);
+}
+
+TRecoveryMarkupWriter::~TRecoveryMarkupWriter() = default;
+
+bool TRecoveryMarkupWriter::WriteRows(std::size_t rows) {
+    const TGridData& grid = FDocument.Grid();
+    const TTableModel& model = FDocument.Model();
+    const int last = grid.RowCount() - 1;
+    for (; FRow < last; ++FRow) {
+        if (rows-- == 0) {
+            return false;
+        }
+        const int r = FRow;
         const TTableRow& row = model.Row(r);
         const bool badElement = row.Kind == TRowKind::rkBlock && !IsName(row.ElementName);
-        carried.clear();
+        FCarried.clear();
         bool placed = false;
-        for (std::size_t c = 0; c < cols; ++c) {
-            texts[c] = grid.Cells(static_cast<int>(c) + 1, r + 1);
+        for (std::size_t c = 0; c < FCells.size(); ++c) {
+            FTexts[c] = grid.Cells(static_cast<int>(c) + 1, r + 1);
             TTableCell* cell = row.Cells[c];
             const bool placeHere = !placed && cell->Cover == TCellCover::ccNone;
             placed = placed || placeHere;
             std::optional<TTableCell> copy =
                 CarriedCell(*cell, badElement && c == 0, row.ElementName, placeHere,
                             static_cast<std::size_t>(r), row.NewGroup);
-            cells[c] = copy ? &carried.emplace_back(std::move(*copy)) : cell;
+            FCells[c] = copy ? &FCarried.emplace_back(std::move(*copy)) : cell;
         }
         const TStreamRow streamRow{r + 1,
                                    row.Kind,
                                    badElement ? std::string_view("div") : row.ElementName,
                                    row.NewGroup,
-                                   texts,
-                                   cells,
-                                   lastTfoot > r};
+                                   FTexts,
+                                   FCells,
+                                   FLastTfoot > r};
         CheckMarkupRow(streamRow);
-        writer.Row(streamRow);
+        FWriter->Row(streamRow);
     }
-    writer.Finish();
-    return stream.Data();
+    if (!FFinished) {
+        FFinished = true;
+        FWriter->Finish();
+    }
+    return true;
+}
+
+std::string TRecoveryMarkupWriter::TakeBytes() {
+    return FStream.TakeData();
 }
 
 TRecoveryOrigin ReadRecoveryOrigin(std::string_view bytes) {

@@ -447,6 +447,34 @@ TEST_F(THistoryFixture, RecoveryFileIsWrittenOwnerOnlyAndRemovedOnSaveAndCleanCl
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// A long table is kept a slice at a time between the window's events; a change on the way
+// drops the copy of the table that is no more, and the file then holds the changed table.
+TEST_F(THistoryFixture, AChangeWhileTheCopyIsOnItsWayIsKept) {
+    std::vector<std::string> lines(30'000, "セル,cell,1234,end");
+    Load(lines);
+    TRecoveryKeeper& keeper = form.Recovery();
+    const QString path = keeper.FilePath();
+    Doc().SetCellText(1, 1, "first");
+    keeper.WriteSoon();
+    // The copy on its way has the table's columns: it must not go on with fewer.
+    Doc().DeleteCol(3);
+    Doc().SetCellText(2, 29'999, "second");
+    const auto holds = [&](const char* text) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holds("second"); }, 10'000));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TTableDocument back;
+    back.LoadContent(ReadRecoveryMarkup(file.readAll().toStdString()));
+    EXPECT_EQ(back.Grid().RowCount() - 1, 30'000);
+    EXPECT_EQ(back.Grid().Cells(1, 1), "first");
+    EXPECT_EQ(back.Grid().Cells(2, 29'999), "second");
+    EXPECT_EQ(back.Grid().ColCount() - 1, 3);
+    EXPECT_EQ(back.Grid().Cells(3, 30'000), "end");
+}
+
 namespace {
 
 // The recovery file of a window that ended without its user, under a process number that runs

@@ -94,8 +94,9 @@ TEST(PagesReadBack, TheRecoveryFileKeepsTheNewGroupMarks) {
     EXPECT_EQ(RecoveryMarkup(back, {}), bytes);
 }
 
-// The recovery file is written from the document as it stands, whatever it holds: names no
-// markup can hold (attribute names and block elements) come back as they were.
+// The recovery file is written from the document as it stands, whatever it holds, in one go or
+// a row at a time: names no markup can hold (attribute names and block elements) come back as
+// they were.
 TEST(PagesReadBack, TheRecoveryFileCarriesWhatTheMarkupCannotHold) {
     const auto isGroup = [](TRowKind kind) {
         return kind == TRowKind::rkThead || kind == TRowKind::rkTfoot || kind == TRowKind::rkTbody;
@@ -130,6 +131,11 @@ TEST(PagesReadBack, TheRecoveryFileCarriesWhatTheMarkupCannotHold) {
             continue;  // a span typed by hand that the markup cannot hold
         }
         ++written;
+        // Written a row at a time, as the window keeps it between its events: the same bytes.
+        TRecoveryMarkupWriter stepped(table, {});
+        while (!stepped.WriteRows(1 + seed % 2)) {
+        }
+        ASSERT_EQ(stepped.TakeBytes(), bytes);
         TTableDocument back;
         back.LoadContent(ReadRecoveryMarkup(bytes));
         const TTableContent was = table.Content();
