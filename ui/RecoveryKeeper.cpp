@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <csignal>
 
 #include "ErrorBox.h"
@@ -58,10 +59,22 @@ TRecoveryKeeper::TRecoveryKeeper(const TTableDocument& document, std::function<b
     FSlice.setSingleShot(true);
     FSlice.setInterval(0);
     connect(&FSlice, &QTimer::timeout, this, &TRecoveryKeeper::GoOnWriting);
+    FKeptPoll.setInterval(10);
+    connect(&FKeptPoll, &QTimer::timeout, this, [this] {
+        if (FKeeping.valid() &&
+            FKeeping.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            FinishKeeping();
+        }
+    });
     FPeriodic.start();
 }
 
-TRecoveryKeeper::~TRecoveryKeeper() = default;
+TRecoveryKeeper::~TRecoveryKeeper() {
+    // The window is going: the copy reaches the disk, but nobody is told how it went.
+    if (FKeeping.valid()) {
+        FKeeping.wait();
+    }
+}
 
 QString TRecoveryKeeper::Folder() {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
@@ -131,6 +144,7 @@ QString TRecoveryKeeper::KeepAside(const QString& path) {
 
 void TRecoveryKeeper::TableChanged() {
     FPending = true;
+    ++FChanges;
     // A copy half written is of a table that is no more.
     FWriting.reset();
     FSlice.stop();
@@ -143,6 +157,7 @@ void TRecoveryKeeper::WriteNow() {
     FSoon.stop();
     FSlice.stop();
     FWriting.reset();
+    FinishKeeping();
     if (!FModified()) {
         Remove();
         return;
@@ -185,9 +200,16 @@ void TRecoveryKeeper::GoOnWriting() {
                 return;
             }
         }
-        const std::string bytes = FWriting->TakeBytes();
+        FinishKeeping();
+        FChangesKept = FChanges;
+        FKeeping = std::async(std::launch::async,
+                              [folder = Folder().toStdString(),
+                               name = QFileInfo(FilePath()).fileName().toStdString(),
+                               bytes = FWriting->TakeBytes()] {
+                                  return Replace(folder, name, bytes);
+                              });
         FWriting.reset();
-        Keep(bytes);
+        FKeptPoll.start();
     } catch (const std::exception& e) {
         FWriting.reset();
         FPending = true;
@@ -196,21 +218,44 @@ void TRecoveryKeeper::GoOnWriting() {
 }
 
 void TRecoveryKeeper::Keep(const std::string& bytes) {
+    Heed(Replace(Folder().toStdString(), QFileInfo(FilePath()).fileName().toStdString(), bytes),
+         true);
+}
+
+TRecoveryKeeper::TKept TRecoveryKeeper::Replace(const std::string& folder,
+                                                const std::string& name,
+                                                const std::string& bytes) {
     try {
         // The folder is the user's alone and never reached through a link: the tables in it are
         // their unsaved work, and a planted link must not send it, or a mode, anywhere else.
-        const TPrivateFolder folder(Folder().toStdString());
-        folder.Replace(QFileInfo(FilePath()).fileName().toStdString(), bytes);
-        FPending = false;
+        TPrivateFolder(folder).Replace(name, bytes);
+        return {};
     } catch (const EUnsafeFolder& e) {
+        return {TErrorBox::MessageOf(e), true};
+    } catch (const std::exception& e) {
+        return {TErrorBox::MessageOf(e), false};
+    }
+}
+
+void TRecoveryKeeper::Heed(const TKept& kept, bool current) {
+    if (kept.Failure.isEmpty()) {
+        // A change heard while the copy went to the disk is still to be kept.
+        FPending = FPending && !current;
+    } else if (kept.Unsafe) {
         FOff = true;
         FPending = false;
-        FFailed(QStringLiteral("この実行では復元用の控えを書きません: %1")
-                    .arg(TErrorBox::MessageOf(e)));
-    } catch (const std::exception& e) {
+        FFailed(QStringLiteral("この実行では復元用の控えを書きません: %1").arg(kept.Failure));
+    } else {
         // Tried again with the next change or the next half minute.
         FPending = true;
-        FFailed(QStringLiteral("復元用の控えを書けませんでした: %1").arg(TErrorBox::MessageOf(e)));
+        FFailed(QStringLiteral("復元用の控えを書けませんでした: %1").arg(kept.Failure));
+    }
+}
+
+void TRecoveryKeeper::FinishKeeping() {
+    FKeptPoll.stop();
+    if (FKeeping.valid()) {
+        Heed(FKeeping.get(), FChangesKept == FChanges);
     }
 }
 
@@ -218,6 +263,12 @@ void TRecoveryKeeper::Remove() {
     FSoon.stop();
     FSlice.stop();
     FWriting.reset();
+    // A copy on its way to the disk must not put the file back once it is gone.
+    if (FKeeping.valid()) {
+        FKeeping.wait();
+        FKeeping = {};
+    }
+    FKeptPoll.stop();
     FPending = false;
     QFile::remove(FilePath());
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,18 @@ private:
     QTimer FPeriodic;
     QTimer FSlice;  // the next slice of a copy on its way
     std::unique_ptr<TRecoveryMarkupWriter> FWriting;
+    // How a replacement of the file ended: "" when it did, else the message, and whether the
+    // folder is one the program may not use.
+    struct TKept {
+        QString Failure;
+        bool Unsafe = false;
+    };
+    // A copy written a slice at a time goes to the disk on a thread of its own: tens of
+    // megabytes written and synced would hold the window up.
+    std::future<TKept> FKeeping;
+    QTimer FKeptPoll;
+    unsigned FChanges = 0;  // changes heard so far
+    unsigned FChangesKept = 0;  // the changes the copy on its way to the disk holds
     bool FPending = false;
     // Off for the run: the folder is not one the program may use.
     bool FOff = false;
@@ -69,6 +82,12 @@ private:
     void GoOnWriting();
     // Replaces the recovery file with bytes, or says why it could not.
     void Keep(const std::string& bytes);
+    // Safe on any thread: touches nothing of the keeper.
+    static TKept Replace(const std::string& folder, const std::string& name,
+                         const std::string& bytes);
+    void Heed(const TKept& kept, bool current);
+    // Waits for a copy on its way to the disk and hears how it went.
+    void FinishKeeping();
     static bool FolderIsSafe();
     static QStringList FilesOfDeadWindows(const QString& prefix);
 };

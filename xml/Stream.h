@@ -24,6 +24,7 @@ class TMemoryStream final : public TStream {
 public:
     bool Write(std::string_view bytes) override;
     const std::string& Data() const { return FData; }
+    void Reserve(std::size_t bytes) { FData.reserve(bytes); }
     // What was written, moved out; the stream is empty afterwards.
     std::string TakeData() { return std::exchange(FData, {}); }
     std::size_t Size() const { return FData.size(); }

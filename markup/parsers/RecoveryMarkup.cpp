@@ -197,12 +197,21 @@ TRecoveryMarkupWriter::TRecoveryMarkupWriter(const TTableDocument& document,
                   "\" save=\"" + Encoded(origin.SaveFileName) + "\" clipboard=\"" +
                   (origin.Clipboard ? "1" : "0") + "\"?>\n");
     const TTableModel& model = document.Model();
-    for (int r = 0; r < document.Grid().RowCount() - 1; ++r) {
+    const TGridData& grid = document.Grid();
+    // Room for the whole copy from the start: a string of tens of megabytes doubled as it
+    // grows would be copied whole within one slice of a window's time.
+    std::size_t estimate = 4096;
+    for (int r = 0; r < grid.RowCount() - 1; ++r) {
         if (model.Row(r).Kind == TRowKind::rkTfoot) {
             FLastTfoot = r;
         }
+        estimate += 48;
+        for (const std::string& text : grid.RowTexts(r + 1)) {
+            estimate += text.size() + 10;
+        }
     }
-    const auto cols = static_cast<std::size_t>(document.Grid().ColCount() - 1);
+    FStream.Reserve(estimate + estimate / 4);
+    const auto cols = static_cast<std::size_t>(grid.ColCount() - 1);
     FTexts.resize(cols);
     FCells.resize(cols);
     FCarried.reserve(cols);
