@@ -94,7 +94,7 @@ void TTableInput::ReadFailed() const {
     throw EInputError(FName + " を読み込めません (" + ErrnoText(errno) + ")");
 }
 
-void TTableInput::ReadLines(const std::function<void(std::span<char> line)>& line) {
+void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line) {
     int fd = FFd;
     bool spool = false;
     if (FRewindable) {
@@ -127,14 +127,18 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line)>& lin
     // that lies in the text read is followed by the rest of it and the room put after it; a
     // line cut by the end of a read is copied to a buffer with that room.
     std::string joined;
+    // Whether all text before the end of the last piece cut is well-formed UTF-8: then so is
+    // every line that ended in it.
+    TUtf8Check utf8;
+    bool wellFormed = true;
     const auto handOver = [&](std::span<char> cut) {
         if (Within(cut.data(), text)) {
-            line(cut);
+            line(cut, wellFormed);
             return;
         }
         joined.assign(cut.data(), cut.size());
         joined.append(kTextReadAhead, '\0');
-        line(std::span<char>(joined.data(), cut.size()));
+        line(std::span<char>(joined.data(), cut.size()), wellFormed);
     };
     const auto pass = [&](TTextReader::TState state) {
         if (state == TTextReader::TState::tsRefused) {
@@ -145,6 +149,10 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line)>& lin
             throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) + ")");
         }
         const std::size_t size = text.size();
+        if (wellFormed) {
+            utf8.Feed(text);
+            wellFormed = utf8.Valid();
+        }
         text.append(kTextReadAhead, '\0');
         cutter.FeedInPlace(std::span<char>(text.data(), size), handOver);
         text.clear();
@@ -174,6 +182,7 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line)>& lin
     if (decode) {
         pass(reader.Finish(text));
     }
+    wellFormed = wellFormed && utf8.Complete();
     cutter.FinishInPlace(handOver);
 }
 
@@ -189,8 +198,8 @@ TInputShape TTableInput::Analyse() {
         ++shape.Rows;
         maxFields = std::max(maxFields, reader.FieldCount());
     };
-    ReadLines([&](std::span<char> line) {
-        utf8 = utf8 && IsValidUtf8(std::string_view(line.data(), line.size()));
+    ReadLines([&](std::span<char> line, bool wellFormed) {
+        utf8 = utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
         if (reader.Line(line)) {
             count();
         }
@@ -203,7 +212,7 @@ TInputShape TTableInput::Analyse() {
     if (!utf8) {
         shape.Encoding = TInputEncoding::ieShiftJis;
         std::string decoded;
-        ReadLines([&](std::span<char> line) {
+        ReadLines([&](std::span<char> line, bool) {
             decoded.assign(line.data(), line.size());
             DecodeInputLine(shape.Encoding, decoded, FName);
         });
@@ -214,13 +223,12 @@ TInputShape TTableInput::Analyse() {
 void TTableInput::VisitRows(
     const TInputShape& shape,
     const std::function<void(std::span<const std::string_view>, bool checked)>& row) {
-    std::vector<std::string_view> fields;
-    fields.reserve(static_cast<std::size_t>(shape.MaxFields));
     TRecordReader reader(FKind, FQuoteReading);
     // The first pass found every line well-formed UTF-8, and each comes with room to read past
     // it: fields that lie in their line (all but those of a record over several lines) are
     // handed on as checked texts.
     const bool utf8 = shape.Encoding == TInputEncoding::ieUtf8;
+    bool lineChecked = false;
     const auto visit = [&](std::span<const char> line) {
         const std::span<const std::string_view> read = reader.Fields();
         if (static_cast<int>(read.size()) > shape.MaxFields) {
@@ -230,19 +238,20 @@ void TTableInput::VisitRows(
         const bool inLine =
             read.empty() || (Within(read.front().data(), whole) &&
                              Within(read.back().data() + read.back().size(), whole, true));
-        fields.assign(read.begin(), read.end());
-        fields.resize(static_cast<std::size_t>(shape.MaxFields));
-        // The line is checked again: a file rewritten since the first pass must not slip bytes
-        // that are no UTF-8 into the output unreplaced.
-        row(fields, utf8 && inLine && IsValidUtf8(whole));
+        row(read, lineChecked && inLine);
     };
     std::string decoded;
-    ReadLines([&](std::span<char> line) {
+    ReadLines([&](std::span<char> line, bool wellFormed) {
         if (!utf8) {
             decoded.assign(line.data(), line.size());
             DecodeInputLine(shape.Encoding, decoded, FName);
             line = decoded;
         }
+        // The line is checked again, before the splitting moves its bytes: a file rewritten
+        // since the first pass must not slip bytes that are no UTF-8 into the output
+        // unreplaced.
+        lineChecked =
+            utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
         if (reader.Line(line)) {
             visit(line);
         }
@@ -260,23 +269,28 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
     shape.MaxFields = std::max(shape.MaxFields, 1);
     const auto columns = static_cast<std::size_t>(shape.MaxFields);
 
-    TTableCell bodyCell;
     TTableCell headCell;
     headCell.Th = true;
     headCell.EditAttributes().push_back("scope=col");
-    const std::vector<TTableCell*> bodyCells(columns, &bodyCell);
     const std::vector<TTableCell*> headCells(columns, &headCell);
 
     TMarkupStreamWriter writer(preferences, stream);
     long long rowIndex = 0;
+    std::vector<std::string_view> padded;
     const auto write = [&](std::span<const std::string_view> fields, bool checked) {
-        const bool head = rowIndex++ < theadRows;
+        ++rowIndex;
+        if (rowIndex > theadRows) {
+            writer.PlainRow(TRowKind::rkTbody, fields, columns, checked);
+            return;
+        }
+        padded.assign(fields.begin(), fields.end());
+        padded.resize(columns);
         writer.Row({static_cast<int>(std::min<long long>(rowIndex, INT_MAX)),
-                    head ? TRowKind::rkThead : TRowKind::rkTbody,
+                    TRowKind::rkThead,
                     {},
                     false,
-                    fields,
-                    head ? headCells : bodyCells,
+                    padded,
+                    headCells,
                     false,
                     checked});
     };

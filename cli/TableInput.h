@@ -53,8 +53,9 @@ public:
     // reading fails.
     TInputShape Analyse();
 
-    // The second pass: calls row with the fields of each row, decoded to UTF-8, in order;
-    // checked when they are texts as TStreamRow::CheckedTexts takes them.
+    // The second pass: calls row with the fields of each row, decoded to UTF-8, in order (a
+    // row shorter than the widest as it is); checked when they are texts as
+    // TStreamRow::CheckedTexts takes them.
     void VisitRows(
         const TInputShape& shape,
         const std::function<void(std::span<const std::string_view> fields, bool checked)>& row);
@@ -65,8 +66,9 @@ public:
 
 private:
     // Reads the text from its start and calls line with each line, which it may change in
-    // place; a zero byte ends the text.
-    void ReadLines(const std::function<void(std::span<char> line)>& line);
+    // place, and true when it is known to be well-formed UTF-8 (false: not known); a zero
+    // byte ends the text.
+    void ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line);
     [[noreturn]] void ReadFailed() const;
 
     std::string FName;

@@ -558,8 +558,7 @@ void TMarkupStreamWriter::AppendSummaryDetails(std::string& out) {
     out += "</p></details>";
 }
 
-void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& placement) {
-    const TRowKind kind = row.Kind;
+std::string& TMarkupStreamWriter::OpenRowLine(TRowKind kind, const TRowPlacement& placement) {
     const bool basic = FPreferences.BasicTable;
     if (placement.NewGroup && !basic) {
         CloseGroup();
@@ -585,6 +584,21 @@ void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& p
     }
     std::string& out = basic ? TableChildTarget() : GroupTarget();
     AppendIndent(out, basic ? 2 : 3);
+    return out;
+}
+
+void TMarkupStreamWriter::CloseRowLine(bool tfootAhead) {
+    // From here on no summary changes the start tag, and without a tfoot row to come no
+    // group is ever put before one already written. A tfoot group put before the tbody is
+    // held until it closes, since its rows go before what follows it.
+    const bool openGroupIsLast = FGroup < 0 || FGroup + 1 == static_cast<int>(FChunks.size());
+    if (FPreferences.BasicTable || FootGoesLast(FPreferences) || (!tfootAhead && openGroupIsLast)) {
+        ReleaseTable();
+    }
+}
+
+void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& placement) {
+    std::string& out = OpenRowLine(row.Kind, placement);
     if (FHeaderIds || !AppendPlainRow(out, row)) {
         out += "<tr>";
         for (std::size_t c = 0; c < row.Texts.size(); ++c) {
@@ -597,13 +611,57 @@ void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& p
         }
         out += "</tr>\n";
     }
-    // From here on no summary changes the start tag, and without a tfoot row to come no
-    // group is ever put before one already written. A tfoot group put before the tbody is
-    // held until it closes, since its rows go before what follows it.
-    const bool openGroupIsLast = FGroup < 0 || FGroup + 1 == static_cast<int>(FChunks.size());
-    if (basic || FootGoesLast(FPreferences) || (!row.TfootAhead && openGroupIsLast)) {
-        ReleaseTable();
+    CloseRowLine(row.TfootAhead);
+}
+
+void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_view> texts,
+                                   std::size_t columns, bool checked) {
+    if (FFailed) {
+        return;
     }
+    const TRowPlacement placement = PlaceRow(FPrevious, kind);
+    if (placement.NewTable) {
+        NewTable();
+    }
+    std::string& out = OpenRowLine(kind, placement);
+    constexpr std::string_view kStart = "<tr>";
+    constexpr std::string_view kEnd = "</tr>\n";
+    constexpr std::string_view kCell = "<td>";
+    constexpr std::string_view kCellEnd = "</td>";
+    const std::size_t emptyCell = kCell.size() + FEmptyCell.size() + kCellEnd.size();
+    std::size_t bound = kStart.size() + kEnd.size() + columns * emptyCell;
+    for (const std::string_view text : texts) {
+        bound += EscapedBound(text.size()) + kCell.size() + kCellEnd.size();
+    }
+    if (bound > FRowCapacity) {
+        FRowCapacity = std::max(bound, 2 * FRowCapacity);
+        FRowBuffer = std::make_unique<char[]>(FRowCapacity);
+    }
+    char* const start = FRowBuffer.get();
+    char* p = Put(start, kStart);
+    for (const std::string_view text : texts) {
+        p = Put(p, kCell);
+        if (text.empty()) {
+            p = Put(p, FEmptyCell);
+            FReplaced += FEmptyCellReplaced;
+        } else if (checked) {
+            p = EscapeCheckedCellInto(p, text, FReplaced);
+        } else {
+            p = EscapeInto(p, text, kCellTextEscapes, FReplaced);
+        }
+        p = Put(p, kCellEnd);
+    }
+    for (std::size_t c = texts.size(); c < columns; ++c) {
+        p = Put(p, kCell);
+        p = Put(p, FEmptyCell);
+        p = Put(p, kCellEnd);
+        FReplaced += FEmptyCellReplaced;
+    }
+    p = Put(p, kEnd);
+    out.append(start, static_cast<std::size_t>(p - start));
+    CloseRowLine(false);
+    FPrevious = kind;
+    FlushIfFull();
 }
 
 void TMarkupStreamWriter::AppendAttributes(std::string& out, const TAttributeSet& attributes) {

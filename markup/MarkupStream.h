@@ -59,6 +59,11 @@ public:
     // Takes the next row; it must have passed CheckMarkupRow. After the stream has refused
     // bytes nothing more is written.
     void Row(const TStreamRow& row);
+    // Row for a row of kind without a tfoot row ahead whose cells have no attributes, emphasis
+    // or link, as a converted table's body rows: the texts (checked as TStreamRow::CheckedTexts
+    // says), then empty cells up to columns. It is quicker for all it need not look at.
+    void PlainRow(TRowKind kind, std::span<const std::string_view> texts, std::size_t columns,
+                  bool checked);
     // Ends the open table, writes "</body>" LF and hands over what is left. False when the
     // stream refused bytes at any point.
     bool Finish();
@@ -75,6 +80,11 @@ private:
     void SummaryRow(const TStreamRow& row);
     void CaptionRow(const TStreamRow& row);
     void GroupRow(const TStreamRow& row, const struct TRowPlacement& placement);
+    // What a group row writes before its tr (the group's start tag when it opens one, the
+    // indent), and where its line goes; then, after the line, what it lets out of the
+    // table held back.
+    std::string& OpenRowLine(TRowKind kind, const TRowPlacement& placement);
+    void CloseRowLine(bool tfootAhead);
     void BlockRow(const TStreamRow& row);
 
     void NewTable();

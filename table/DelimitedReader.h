@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -268,7 +269,8 @@ inline std::uint64_t TwoByteMask(const char* block, std::size_t n, char a, char 
 // with each field in order. Only the first quote of a field opens a quoted part and the next
 // quote closes it; a doubled quote is no escape, an unterminated quote runs to the end of the
 // line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as
-// one. A field's text is moved to where the field starts (the quotes taken out), so it never
+// one. A field's text stays where it lies inside its quotes, or, with text after the closing
+// quote, is moved to where the field starts (the quotes taken out); either way it never
 // overlaps a later field: every view stays valid until the line itself changes.
 // Calls at(k) for each separator and quote of line[0, size), in order, a 64-byte block at a
 // time. at may move bytes before the place it is given: the places of a block are found first.
@@ -327,6 +329,11 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
         }
         const std::size_t head = closeAt - fieldStart - 1;
         const std::size_t tail = at - closeAt - 1;
+        if (tail == 0) {
+            // Nothing after the closing quote (most quoted fields): the text stays in place.
+            field(std::string_view(line + fieldStart + 1, head));
+            return;
+        }
         std::memmove(line + fieldStart, line + fieldStart + 1, head);
         std::memmove(line + fieldStart + head, line + closeAt + 1, tail);
         field(std::string_view(line + fieldStart, head + tail));
@@ -353,12 +360,51 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
     }
 }
 
+// Bit k set when block[k] is c, for the first n (at most 64) bytes of block.
+inline std::uint64_t ByteMask(const char* block, std::size_t n, char c) {
+    std::uint64_t mask = 0;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; k + 16 <= n; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+        mask |= std::uint64_t{static_cast<std::uint32_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))}
+                << k;
+    }
+#endif
+    for (; k < n; ++k) {
+        mask |= std::uint64_t{block[k] == c} << k;
+    }
+    return mask;
+}
+
+// The number of bits set, in a few steps of plain arithmetic: the baseline instruction set
+// has no instruction for it, and the library's call is slower.
+inline std::size_t BitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
+}
+
+// Bit k of the result is the parity of the bits 0 to k of bits.
+inline std::uint64_t PrefixParity(std::uint64_t bits) {
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
 // The number of fields SplitLineInPlace finds in line[0, size), and what it notes of the
 // quotes, without moving a byte: for a reading that needs only the shape of the table. Only
 // the separators and quotes are looked at, each by the same few steps whatever it is, since
 // which of them opens, closes or ends a field cannot be guessed ahead.
-inline std::size_t CountLineFields(const char* line, std::size_t size, char separator,
-                                   bool spaceRuns, TQuoteNotes* notes = nullptr) {
+inline std::size_t CountLineFieldsStepwise(const char* line, std::size_t size, char separator,
+                                           bool spaceRuns, TQuoteNotes* notes = nullptr) {
     std::size_t count = 0;
     std::size_t fieldStart = 0;
     bool quoted = false;  // inside the quoted part a field opened
@@ -374,6 +420,50 @@ inline std::size_t CountLineFields(const char* line, std::size_t size, char sepa
     if (notes) {
         notes->Doubled = notes->Doubled || doubled;
         notes->OpenAtEnd = notes->OpenAtEnd || quoted;
+    }
+    return count;
+}
+
+// CountLineFieldsStepwise, 64 bytes at a time for the lines most texts hold: where every quote
+// that is not inside a quoted part stands at the start of a field, a quote simply opens and
+// the next one closes, so the separators inside quotes are those after an odd count of quotes
+// and the count of the others is the count of fields. Any other line (a quote in the middle
+// of a field or after a closing one) takes the steps; runs of spaces always do.
+inline std::size_t CountLineFields(const char* line, std::size_t size, char separator,
+                                   bool spaceRuns, TQuoteNotes* notes = nullptr) {
+    if (spaceRuns) {
+        return CountLineFieldsStepwise(line, size, separator, spaceRuns, notes);
+    }
+    constexpr char kQuote = '"';
+    std::size_t count = 0;
+    std::uint64_t open = 0;        // all ones while a quoted part is open
+    std::uint64_t startCarry = 1;  // whether the next block begins a field
+    std::size_t fieldStart = 0;
+    for (std::size_t base = 0; base < size; base += 64) {
+        const std::size_t n = std::min<std::size_t>(64, size - base);
+        const std::uint64_t quotes = ByteMask(line + base, n, kQuote);
+        const std::uint64_t separators = ByteMask(line + base, n, separator);
+        std::uint64_t outside = separators;
+        if ((quotes | open) != 0) {
+            const std::uint64_t after = PrefixParity(quotes) ^ open;  // open after byte k
+            const std::uint64_t before = (after << 1) | (open & 1);
+            outside = separators & ~before;
+            const std::uint64_t starts = (outside << 1) | startCarry;
+            if ((quotes & ~before & ~starts) != 0) {
+                return CountLineFieldsStepwise(line, size, separator, spaceRuns, notes);
+            }
+            open = (after >> 63) != 0 ? ~std::uint64_t{0} : 0;
+        }
+        count += BitCount(outside);
+        if (outside != 0) {
+            fieldStart = base + 64 - static_cast<std::size_t>(std::countl_zero(outside));
+        }
+        startCarry = outside >> 63;
+    }
+    // The last field, unless a separator ended the line.
+    count += fieldStart < size ? 1 : 0;
+    if (notes) {
+        notes->OpenAtEnd = notes->OpenAtEnd || open != 0;
     }
     return count;
 }
