@@ -265,25 +265,40 @@ void TUtf8Check::Block(const unsigned char* at) {
 void TUtf8Check::Feed(std::string_view bytes) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t n = bytes.size();
-    if (FHeld > 0) {
+    while (n > 0 && !FBad) {
+        if (FHeld == 0 && n >= kBlock) {
+            Block(s);
+            s += kBlock;
+            n -= kBlock;
+            continue;
+        }
         const std::size_t take = std::min(n, kBlock - FHeld);
         std::memcpy(FHeldBytes + FHeld, s, take);
         FHeld += take;
         s += take;
         n -= take;
-        if (FHeld < kBlock) {
-            return;
+        if (FHeld == kBlock) {
+            Block(FHeldBytes);
+            FHeld = 0;
         }
-        Block(FHeldBytes);
-        FHeld = 0;
     }
-    for (; n >= kBlock && !FBad; s += kBlock, n -= kBlock) {
-        Block(s);
+    if (FBad || FHeld == 0) {
+        return;
     }
-    if (!FBad) {
-        std::memcpy(FHeldBytes, s, n);
-        FHeld = n;
+    // The bytes held are checked with the next ones; for Valid() to speak for every whole
+    // character fed, they are run through the machine now too, from where the blocks left off.
+    std::uint64_t state = (FNarrow & 1) != 0   ? usAfterE0
+                          : (FNarrow & 2) != 0 ? usAfterEd
+                          : (FNarrow & 4) != 0 ? usAfterF0
+                          : (FNarrow & 8) != 0 ? usAfterF4
+                          : FWanted == 0       ? usAccept
+                          : FWanted == 1       ? usNeed1
+                          : FWanted == 3       ? usNeed2
+                                               : usNeed3;
+    for (std::size_t k = 0; k < FHeld; ++k) {
+        state = (kUtf8Rows[FHeldBytes[k]] >> state) & 63;
     }
+    FBad = state == usError;
 }
 
 bool TUtf8Check::Complete() {

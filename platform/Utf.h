@@ -39,7 +39,7 @@ class TUtf8Check {
 public:
     void Feed(std::string_view bytes);
     // False once the bytes fed so far hold an ill-formed sequence (one left open at the end of
-    // the last piece is not one yet).
+    // the last piece, which the next may finish, is not one yet).
     bool Valid() const { return !FBad; }
     // Whether the whole text fed was well-formed; no more bytes may be fed after it.
     bool Complete();

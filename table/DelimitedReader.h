@@ -265,13 +265,6 @@ inline std::uint64_t TwoByteMask(const char* block, std::size_t n, char a, char 
     return mask;
 }
 
-// Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
-// with each field in order. Only the first quote of a field opens a quoted part and the next
-// quote closes it; a doubled quote is no escape, an unterminated quote runs to the end of the
-// line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as
-// one. A field's text stays where it lies inside its quotes, or, with text after the closing
-// quote, is moved to where the field starts (the quotes taken out); either way it never
-// overlaps a later field: every view stays valid until the line itself changes.
 // Calls at(k) for each separator and quote of line[0, size), in order, a 64-byte block at a
 // time. at may move bytes before the place it is given: the places of a block are found first.
 template <typename At>
@@ -310,9 +303,111 @@ inline TQuoteStep StepAtQuoteOrSeparator(const char* line, std::size_t size, std
     return {closes, separates, ends};
 }
 
+// Bit k of a set when block[k] is ca, of b when it is cb, for the first n (at most 64) bytes of
+// block.
+inline void TwoByteMasks(const char* block, std::size_t n, char ca, char cb, std::uint64_t& a,
+                         std::uint64_t& b) {
+    a = 0;
+    b = 0;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i wantedA = _mm_set1_epi8(ca);
+    const __m128i wantedB = _mm_set1_epi8(cb);
+    for (; k + 16 <= n; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+        a |= std::uint64_t{static_cast<std::uint32_t>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wantedA)))}
+             << k;
+        b |= std::uint64_t{static_cast<std::uint32_t>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wantedB)))}
+             << k;
+    }
+#endif
+    for (; k < n; ++k) {
+        a |= std::uint64_t{block[k] == ca} << k;
+        b |= std::uint64_t{block[k] == cb} << k;
+    }
+}
+
+// The number of bits set, in a few steps of plain arithmetic: the baseline instruction set
+// has no instruction for it, and the library's call is slower.
+inline std::size_t BitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
+}
+
+// Bit k of the result is the parity of the bits 0 to k of bits.
+inline std::uint64_t PrefixParity(std::uint64_t bits) {
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+// The separators and quotes of a trimmed line read the classic way, 64 bytes at a time, for the
+// lines most texts hold: where every quote that is not inside a quoted part stands at the start
+// of a field, a quote simply opens and the next one closes, so the separators inside quotes
+// are those after an odd count of quotes. Any other line (a quote in the middle of a field, or
+// right after a closing one) is left to the steps of StepAtQuoteOrSeparator.
+class TQuoteBlocks {
+public:
+    TQuoteBlocks(const char* line, std::size_t size, char separator)
+        : FLine(line), FSize(size), FSeparator(separator) {}
+
+    // Reads the block at base; false for a line this reading does not fit.
+    bool Read(std::size_t base) {
+        std::uint64_t quotes = 0;
+        std::uint64_t separators = 0;
+        TwoByteMasks(FLine + base, std::min<std::size_t>(64, FSize - base), '"', FSeparator,
+                     quotes, separators);
+        if ((quotes | FOpen) == 0) {
+            Separators = separators;
+            Closers = 0;
+        } else {
+            const std::uint64_t after = PrefixParity(quotes) ^ FOpen;  // open after byte k
+            const std::uint64_t before = (after << 1) | (FOpen & 1);
+            Separators = separators & ~before;
+            Closers = quotes & before;
+            const std::uint64_t starts = (Separators << 1) | FStartCarry;
+            if ((quotes & ~before & ~starts) != 0) {
+                return false;
+            }
+            FOpen = (after >> 63) != 0 ? ~std::uint64_t{0} : 0;
+        }
+        FStartCarry = Separators >> 63;
+        return true;
+    }
+    // Whether a quoted part is open after the last block read.
+    bool Open() const { return FOpen != 0; }
+
+    // Of the block read: the separators outside quotes, which end fields, and the quotes that
+    // close a quoted part.
+    std::uint64_t Separators = 0;
+    std::uint64_t Closers = 0;
+
+private:
+    const char* FLine;
+    std::size_t FSize;
+    char FSeparator;
+    std::uint64_t FOpen = 0;        // all ones while a quoted part is open
+    std::uint64_t FStartCarry = 1;  // whether the next block begins a field
+};
+
+// Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
+// with each field in order. Only the first quote of a field opens a quoted part and the next
+// quote closes it; a doubled quote is no escape, an unterminated quote runs to the end of the
+// line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as
+// one. A field's text stays where it lies inside its quotes, or, with text after the closing
+// quote, is moved to where the field starts (the quotes taken out); either way it never
+// overlaps a later field: every view stays valid until the line itself changes.
 template <typename Field>
-void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field,
-                      TQuoteNotes* notes = nullptr) {
+void SplitLineInPlaceStepwise(char* line, std::size_t size, char separator, bool spaceRuns,
+                              Field&& field, TQuoteNotes* notes = nullptr) {
     // The steps of CountLineFields over the separators and quotes, and at each field's end
     // its text: for a field whose quoted part closed, the quoted text and what follows the
     // closing quote, moved together to where the field starts. A move writes only before the
@@ -360,43 +455,71 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
     }
 }
 
-// Bit k set when block[k] is c, for the first n (at most 64) bytes of block.
-inline std::uint64_t ByteMask(const char* block, std::size_t n, char c) {
-    std::uint64_t mask = 0;
-    std::size_t k = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (; k + 16 <= n; k += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
-        mask |= std::uint64_t{static_cast<std::uint32_t>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))}
-                << k;
+// SplitLineInPlaceStepwise through TQuoteBlocks where the line fits it (and is not too long
+// to keep its blocks' places in hand): the blocks are all read first, so that a line that does
+// not fit has not been changed yet when it goes to the steps.
+template <typename Field>
+void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field,
+                      TQuoteNotes* notes = nullptr) {
+    constexpr std::size_t kMostBlocks = 16;
+    if (spaceRuns || size > kMostBlocks * 64) {
+        SplitLineInPlaceStepwise(line, size, separator, spaceRuns, field, notes);
+        return;
     }
-#endif
-    for (; k < n; ++k) {
-        mask |= std::uint64_t{block[k] == c} << k;
+    std::uint64_t separators[kMostBlocks];
+    std::uint64_t closers[kMostBlocks];
+    TQuoteBlocks blocks(line, size, separator);
+    const std::size_t count = (size + 63) / 64;
+    for (std::size_t b = 0; b < count; ++b) {
+        if (!blocks.Read(b * 64)) {
+            SplitLineInPlaceStepwise(line, size, separator, spaceRuns, field, notes);
+            return;
+        }
+        separators[b] = blocks.Separators;
+        closers[b] = blocks.Closers;
     }
-    return mask;
-}
-
-// The number of bits set, in a few steps of plain arithmetic: the baseline instruction set
-// has no instruction for it, and the library's call is slower.
-inline std::size_t BitCount(std::uint64_t bits) {
-    bits -= (bits >> 1) & 0x5555555555555555ULL;
-    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
-}
-
-// Bit k of the result is the parity of the bits 0 to k of bits.
-inline std::uint64_t PrefixParity(std::uint64_t bits) {
-    bits ^= bits << 1;
-    bits ^= bits << 2;
-    bits ^= bits << 4;
-    bits ^= bits << 8;
-    bits ^= bits << 16;
-    bits ^= bits << 32;
-    return bits;
+    // A field that starts with a quote has its closing quote (if any) before its end.
+    constexpr std::size_t kNoClose = std::size_t(-1);
+    std::size_t fieldStart = 0;
+    std::size_t closeAt = kNoClose;
+    const auto end = [&](std::size_t at) {
+        if (closeAt == kNoClose) {
+            field(std::string_view(line + fieldStart, at - fieldStart));
+            return;
+        }
+        const std::size_t head = closeAt - fieldStart - 1;
+        const std::size_t tail = at - closeAt - 1;
+        if (tail == 0) {
+            field(std::string_view(line + fieldStart + 1, head));
+            return;
+        }
+        std::memmove(line + fieldStart, line + fieldStart + 1, head);
+        std::memmove(line + fieldStart + head, line + closeAt + 1, tail);
+        field(std::string_view(line + fieldStart, head + tail));
+    };
+    for (std::size_t b = 0; b < count; ++b) {
+        for (std::uint64_t events = separators[b] | closers[b]; events != 0;
+             events &= events - 1) {
+            const std::uint64_t bit = events & (~events + 1);
+            const std::size_t k = b * 64 + static_cast<std::size_t>(std::countr_zero(events));
+            if ((closers[b] & bit) != 0) {
+                closeAt = k;
+                continue;
+            }
+            end(k);
+            fieldStart = k + 1;
+            closeAt = kNoClose;
+        }
+    }
+    if (blocks.Open()) {
+        // An unterminated quote runs to the end of the line.
+        field(std::string_view(line + fieldStart + 1, size - fieldStart - 1));
+    } else if (fieldStart < size) {
+        end(size);
+    }
+    if (notes) {
+        notes->OpenAtEnd = notes->OpenAtEnd || blocks.Open();
+    }
 }
 
 // The number of fields SplitLineInPlace finds in line[0, size), and what it notes of the
@@ -424,46 +547,28 @@ inline std::size_t CountLineFieldsStepwise(const char* line, std::size_t size, c
     return count;
 }
 
-// CountLineFieldsStepwise, 64 bytes at a time for the lines most texts hold: where every quote
-// that is not inside a quoted part stands at the start of a field, a quote simply opens and
-// the next one closes, so the separators inside quotes are those after an odd count of quotes
-// and the count of the others is the count of fields. Any other line (a quote in the middle
-// of a field or after a closing one) takes the steps; runs of spaces always do.
+// CountLineFieldsStepwise through TQuoteBlocks where the line fits it: the count of fields is
+// the count of separators outside quotes, and one more unless a separator ends the line.
 inline std::size_t CountLineFields(const char* line, std::size_t size, char separator,
                                    bool spaceRuns, TQuoteNotes* notes = nullptr) {
     if (spaceRuns) {
         return CountLineFieldsStepwise(line, size, separator, spaceRuns, notes);
     }
-    constexpr char kQuote = '"';
+    TQuoteBlocks blocks(line, size, separator);
     std::size_t count = 0;
-    std::uint64_t open = 0;        // all ones while a quoted part is open
-    std::uint64_t startCarry = 1;  // whether the next block begins a field
     std::size_t fieldStart = 0;
     for (std::size_t base = 0; base < size; base += 64) {
-        const std::size_t n = std::min<std::size_t>(64, size - base);
-        const std::uint64_t quotes = ByteMask(line + base, n, kQuote);
-        const std::uint64_t separators = ByteMask(line + base, n, separator);
-        std::uint64_t outside = separators;
-        if ((quotes | open) != 0) {
-            const std::uint64_t after = PrefixParity(quotes) ^ open;  // open after byte k
-            const std::uint64_t before = (after << 1) | (open & 1);
-            outside = separators & ~before;
-            const std::uint64_t starts = (outside << 1) | startCarry;
-            if ((quotes & ~before & ~starts) != 0) {
-                return CountLineFieldsStepwise(line, size, separator, spaceRuns, notes);
-            }
-            open = (after >> 63) != 0 ? ~std::uint64_t{0} : 0;
+        if (!blocks.Read(base)) {
+            return CountLineFieldsStepwise(line, size, separator, spaceRuns, notes);
         }
-        count += BitCount(outside);
-        if (outside != 0) {
-            fieldStart = base + 64 - static_cast<std::size_t>(std::countl_zero(outside));
+        count += BitCount(blocks.Separators);
+        if (blocks.Separators != 0) {
+            fieldStart = base + 64 - static_cast<std::size_t>(std::countl_zero(blocks.Separators));
         }
-        startCarry = outside >> 63;
     }
-    // The last field, unless a separator ended the line.
     count += fieldStart < size ? 1 : 0;
     if (notes) {
-        notes->OpenAtEnd = notes->OpenAtEnd || open != 0;
+        notes->OpenAtEnd = notes->OpenAtEnd || blocks.Open();
     }
     return count;
 }

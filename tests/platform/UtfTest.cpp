@@ -147,9 +147,25 @@ TEST(Utf, ValidationAgreesWithReadingSequenceBySequence) {
         ASSERT_EQ(IsValidUtf8(bytes), valid) << ::testing::PrintToString(bytes);
         std::size_t cuts[2] = {random() % (bytes.size() + 1), random() % (bytes.size() + 1)};
         std::sort(std::begin(cuts), std::end(cuts));
+        // Valid() after a piece: whether some bytes to come could still make the text so far
+        // well-formed (the last character may be cut).
+        const auto couldFinish = [](const std::string& head) {
+            for (const char* first : {"", "\x80", "\x90", "\xA0"}) {
+                for (std::string rest : {"", "\x80", "\x80\x80"}) {
+                    if (IsValidUtf8(head + first + (*first ? rest : ""))) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
         TUtf8Check pieces;
         pieces.Feed(std::string_view(bytes).substr(0, cuts[0]));
+        ASSERT_EQ(pieces.Valid(), couldFinish(bytes.substr(0, cuts[0])))
+            << ::testing::PrintToString(bytes) << cuts[0];
         pieces.Feed(std::string_view(bytes).substr(cuts[0], cuts[1] - cuts[0]));
+        ASSERT_EQ(pieces.Valid(), couldFinish(bytes.substr(0, cuts[1])))
+            << ::testing::PrintToString(bytes) << cuts[1];
         pieces.Feed(std::string_view(bytes).substr(cuts[1]));
         ASSERT_EQ(pieces.Complete(), valid) << ::testing::PrintToString(bytes) << cuts[0] << ' '
                                             << cuts[1];
