@@ -222,7 +222,10 @@ TInputShape TTableInput::Analyse() {
 
 void TTableInput::VisitRows(
     const TInputShape& shape,
-    const std::function<void(std::span<const std::string_view>, bool checked)>& row) {
+    const std::function<void(std::span<const std::string_view>, bool checked)>& row,
+    const std::function<bool(std::span<char> line)>& classicLine) {
+    const bool classic = classicLine && FKind != TDelimiterKind::dkSpace &&
+                         FQuoteReading == TCsvQuotes::cqClassic;
     TRecordReader reader(FKind, FQuoteReading);
     // The first pass found every line well-formed UTF-8, and each comes with room to read past
     // it: fields that lie in their line (all but those of a record over several lines) are
@@ -252,6 +255,16 @@ void TTableInput::VisitRows(
         // unreplaced.
         lineChecked =
             utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
+        if (classic && lineChecked) {
+            // Read the classic way a line is a row of its own, whatever came before it.
+            const std::string_view whole(line.data(), line.size());
+            const std::string_view trimmed = TrimLine(whole, FKind);
+            if (trimmed.empty() ||
+                classicLine(line.subspan(static_cast<std::size_t>(trimmed.data() - whole.data()),
+                                         trimmed.size()))) {
+                return;
+            }
+        }
         if (reader.Line(line)) {
             visit(line);
         }
@@ -298,7 +311,15 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
         const std::string_view none[1] = {};
         write(none, false);
     } else {
-        input.VisitRows(shape, write);
+        const char separator = SeparatorOf(input.Kind());
+        input.VisitRows(shape, write, [&](std::span<char> line) {
+            if (rowIndex < theadRows ||
+                !writer.DelimitedRow(TRowKind::rkTbody, line, separator, columns)) {
+                return false;
+            }
+            ++rowIndex;
+            return true;
+        });
     }
     const bool written = writer.Finish();
     replaced = writer.Replaced();

@@ -11,6 +11,7 @@
 #endif
 
 #include "AttributeList.h"
+#include "DelimitedReader.h"
 #include "DomException.h"
 #include "GridData.h"
 #include "HeaderIds.h"
@@ -614,54 +615,105 @@ void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& p
     CloseRowLine(row.TfootAhead);
 }
 
+char* TMarkupStreamWriter::BeginPlainRow(TRowKind kind, std::size_t textBytes,
+                                         std::size_t cells) {
+    const TRowPlacement placement = PlaceRow(FPrevious, kind);
+    if (placement.NewTable) {
+        NewTable();
+    }
+    FPlainTarget = &OpenRowLine(kind, placement);
+    constexpr std::size_t kRowTags = 4 + 6;   // <tr></tr> LF
+    constexpr std::size_t kCellTags = 4 + 5;  // <td></td>
+    const std::size_t bound =
+        kRowTags + EscapedBound(textBytes) + cells * (kCellTags + FEmptyCell.size());
+    if (bound > FRowCapacity) {
+        FRowCapacity = std::max(bound, 2 * FRowCapacity);
+        FRowBuffer = std::make_unique<char[]>(FRowCapacity);
+    }
+    return Put(FRowBuffer.get(), "<tr>");
+}
+
+char* TMarkupStreamWriter::PutEmptyCells(char* p, std::size_t count) {
+    for (std::size_t c = 0; c < count; ++c) {
+        p = Put(p, "<td>");
+        p = Put(p, FEmptyCell);
+        p = Put(p, "</td>");
+    }
+    FReplaced += FEmptyCellReplaced * count;
+    return p;
+}
+
+void TMarkupStreamWriter::EndPlainRow(TRowKind kind, char* end) {
+    end = Put(end, "</tr>\n");
+    char* const start = FRowBuffer.get();
+    FPlainTarget->append(start, static_cast<std::size_t>(end - start));
+    CloseRowLine(false);
+    FPrevious = kind;
+    FlushIfFull();
+}
+
 void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_view> texts,
                                    std::size_t columns, bool checked) {
     if (FFailed) {
         return;
     }
-    const TRowPlacement placement = PlaceRow(FPrevious, kind);
-    if (placement.NewTable) {
-        NewTable();
-    }
-    std::string& out = OpenRowLine(kind, placement);
-    constexpr std::string_view kStart = "<tr>";
-    constexpr std::string_view kEnd = "</tr>\n";
-    constexpr std::string_view kCell = "<td>";
-    constexpr std::string_view kCellEnd = "</td>";
-    const std::size_t emptyCell = kCell.size() + FEmptyCell.size() + kCellEnd.size();
-    std::size_t bound = kStart.size() + kEnd.size() + columns * emptyCell;
+    std::size_t textBytes = 0;
     for (const std::string_view text : texts) {
-        bound += EscapedBound(text.size()) + kCell.size() + kCellEnd.size();
+        textBytes += text.size() + kEscapeSlack;
     }
-    if (bound > FRowCapacity) {
-        FRowCapacity = std::max(bound, 2 * FRowCapacity);
-        FRowBuffer = std::make_unique<char[]>(FRowCapacity);
-    }
-    char* const start = FRowBuffer.get();
-    char* p = Put(start, kStart);
+    char* p = BeginPlainRow(kind, textBytes, std::max(columns, texts.size()));
     for (const std::string_view text : texts) {
-        p = Put(p, kCell);
         if (text.empty()) {
-            p = Put(p, FEmptyCell);
-            FReplaced += FEmptyCellReplaced;
-        } else if (checked) {
-            p = EscapeCheckedCellInto(p, text, FReplaced);
-        } else {
-            p = EscapeInto(p, text, kCellTextEscapes, FReplaced);
+            p = PutEmptyCells(p, 1);
+            continue;
         }
-        p = Put(p, kCellEnd);
+        p = Put(p, "<td>");
+        p = checked ? EscapeCheckedCellInto(p, text, FReplaced)
+                    : EscapeInto(p, text, kCellTextEscapes, FReplaced);
+        p = Put(p, "</td>");
     }
-    for (std::size_t c = texts.size(); c < columns; ++c) {
-        p = Put(p, kCell);
-        p = Put(p, FEmptyCell);
-        p = Put(p, kCellEnd);
-        FReplaced += FEmptyCellReplaced;
+    p = PutEmptyCells(p, columns - std::min(columns, texts.size()));
+    EndPlainRow(kind, p);
+}
+
+bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char separator,
+                                       std::size_t columns) {
+    TClassicLine fields;
+    if (!fields.Read(line.data(), line.size(), separator)) {
+        if (CountLineFields(line.data(), line.size(), separator, false) > columns) {
+            return false;
+        }
+        FLineFields.clear();
+        SplitLineInPlace(line.data(), line.size(), separator, false,
+                         [&](std::string_view field) { FLineFields.push_back(field); });
+        PlainRow(kind, FLineFields, columns, true);
+        return true;
     }
-    p = Put(p, kEnd);
-    out.append(start, static_cast<std::size_t>(p - start));
-    CloseRowLine(false);
-    FPrevious = kind;
-    FlushIfFull();
+    if (fields.FieldCount() > columns) {
+        return false;
+    }
+    if (FFailed) {
+        return true;
+    }
+    // Each field's text is escaped where it lies in the line, in one or two pieces.
+    char* p = BeginPlainRow(kind, line.size(), columns);
+    fields.Fields([&](std::string_view head, std::string_view tail) {
+        if (head.empty() && tail.empty()) {
+            p = PutEmptyCells(p, 1);
+            return;
+        }
+        p = Put(p, "<td>");
+        if (!head.empty()) {
+            p = EscapeCheckedCellInto(p, head, FReplaced);
+        }
+        if (!tail.empty()) {
+            p = EscapeCheckedCellInto(p, tail, FReplaced);
+        }
+        p = Put(p, "</td>");
+    });
+    p = PutEmptyCells(p, columns - fields.FieldCount());
+    EndPlainRow(kind, p);
+    return true;
 }
 
 void TMarkupStreamWriter::AppendAttributes(std::string& out, const TAttributeSet& attributes) {

@@ -195,6 +195,7 @@ namespace {
 inline std::uint64_t Above(const __m128i (&v)[4], char limit) {
     const __m128i l = _mm_set1_epi8(limit);
     std::uint64_t mask = 0;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         mask |= std::uint64_t{static_cast<std::uint32_t>(
                     _mm_movemask_epi8(_mm_cmpgt_epi8(v[k], l)))}
@@ -206,6 +207,7 @@ inline std::uint64_t Above(const __m128i (&v)[4], char limit) {
 inline std::uint64_t Equal(const __m128i (&v)[4], char byte) {
     const __m128i b = _mm_set1_epi8(byte);
     std::uint64_t mask = 0;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         mask |= std::uint64_t{static_cast<std::uint32_t>(
                     _mm_movemask_epi8(_mm_cmpeq_epi8(v[k], b)))}
@@ -218,6 +220,7 @@ inline std::uint64_t Equal(const __m128i (&v)[4], char byte) {
 
 void TUtf8Check::Block(const unsigned char* at) {
     __m128i v[4];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
     }

@@ -304,23 +304,34 @@ inline TQuoteStep StepAtQuoteOrSeparator(const char* line, std::size_t size, std
 }
 
 // Bit k of a set when block[k] is ca, of b when it is cb, for the first n (at most 64) bytes of
-// block.
-inline void TwoByteMasks(const char* block, std::size_t n, char ca, char cb, std::uint64_t& a,
-                         std::uint64_t& b) {
+// block, which has at least lead readable bytes before it. The last bytes short of 16 are
+// looked at in the 16 bytes that end with them, where those lie in what may be read.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void TwoByteMasks(const char* block, std::size_t n, std::size_t lead, char ca, char cb,
+                         std::uint64_t& a, std::uint64_t& b) {
     a = 0;
     b = 0;
     std::size_t k = 0;
 #if defined(__SSE2__)
     const __m128i wantedA = _mm_set1_epi8(ca);
     const __m128i wantedB = _mm_set1_epi8(cb);
-    for (; k + 16 <= n; k += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+    const auto masks = [&](const char* at, unsigned shift, std::size_t to) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         a |= std::uint64_t{static_cast<std::uint32_t>(
-                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wantedA)))}
-             << k;
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wantedA))) >> shift}
+             << to;
         b |= std::uint64_t{static_cast<std::uint32_t>(
-                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wantedB)))}
-             << k;
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wantedB))) >> shift}
+             << to;
+    };
+    for (; k + 16 <= n; k += 16) {
+        masks(block + k, 0, k);
+    }
+    if (k < n && lead + n >= 16) {
+        masks(block + n - 16, static_cast<unsigned>(16 - (n - k)), k);
+        return;
     }
 #endif
     for (; k < n; ++k) {
@@ -360,11 +371,14 @@ public:
         : FLine(line), FSize(size), FSeparator(separator) {}
 
     // Reads the block at base; false for a line this reading does not fit.
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
     bool Read(std::size_t base) {
         std::uint64_t quotes = 0;
         std::uint64_t separators = 0;
-        TwoByteMasks(FLine + base, std::min<std::size_t>(64, FSize - base), '"', FSeparator,
-                     quotes, separators);
+        TwoByteMasks(FLine + base, std::min<std::size_t>(64, FSize - base), base, '"',
+                     FSeparator, quotes, separators);
         if ((quotes | FOpen) == 0) {
             Separators = separators;
             Closers = 0;
@@ -455,70 +469,114 @@ void SplitLineInPlaceStepwise(char* line, std::size_t size, char separator, bool
     }
 }
 
-// SplitLineInPlaceStepwise through TQuoteBlocks where the line fits it (and is not too long
-// to keep its blocks' places in hand): the blocks are all read first, so that a line that does
-// not fit has not been changed yet when it goes to the steps.
+// The fields of a trimmed line read the classic way, found through TQuoteBlocks for a line that
+// fits it and is not too long to keep its blocks' places in hand. All blocks are read first,
+// so a line that does not fit is known before any field is handed out.
+class TClassicLine {
+public:
+    // Reads line[0, size); false for a line this reading does not fit.
+    bool Read(const char* line, std::size_t size, char separator) {
+        if (size > kMostBlocks * 64) {
+            return false;
+        }
+        FLine = line;
+        FSize = size;
+        FBlocks = (size + 63) / 64;
+        TQuoteBlocks blocks(line, size, separator);
+        std::size_t separators = 0;
+        std::size_t fieldStart = 0;
+        for (std::size_t b = 0; b < FBlocks; ++b) {
+            if (!blocks.Read(b * 64)) {
+                return false;
+            }
+            FSeparators[b] = blocks.Separators;
+            FClosers[b] = blocks.Closers;
+            separators += BitCount(blocks.Separators);
+            if (blocks.Separators != 0) {
+                fieldStart =
+                    b * 64 + 64 - static_cast<std::size_t>(std::countl_zero(blocks.Separators));
+            }
+        }
+        FOpen = blocks.Open();
+        FCount = separators + (fieldStart < size ? 1 : 0);
+        return true;
+    }
+    std::size_t FieldCount() const { return FCount; }
+    // Whether the last field's quote was never closed.
+    bool OpenAtEnd() const { return FOpen; }
+
+    // Calls field(head, tail) with each field in order: its text is head and tail joined, tail
+    // being what follows a closing quote (mostly nothing).
+    template <typename Field>
+    void Fields(Field&& field) const {
+        constexpr std::size_t kNoClose = std::size_t(-1);
+        std::size_t fieldStart = 0;
+        std::size_t closeAt = kNoClose;
+        const auto end = [&](std::size_t at) {
+            if (closeAt == kNoClose) {
+                field(std::string_view(FLine + fieldStart, at - fieldStart), std::string_view());
+            } else {
+                field(std::string_view(FLine + fieldStart + 1, closeAt - fieldStart - 1),
+                      std::string_view(FLine + closeAt + 1, at - closeAt - 1));
+            }
+        };
+        for (std::size_t b = 0; b < FBlocks; ++b) {
+            for (std::uint64_t events = FSeparators[b] | FClosers[b]; events != 0;
+                 events &= events - 1) {
+                const std::size_t k =
+                    b * 64 + static_cast<std::size_t>(std::countr_zero(events));
+                if (((FClosers[b] >> (k % 64)) & 1) != 0) {
+                    closeAt = k;
+                    continue;
+                }
+                end(k);
+                fieldStart = k + 1;
+                closeAt = kNoClose;
+            }
+        }
+        if (FOpen) {
+            // An unterminated quote runs to the end of the line.
+            field(std::string_view(FLine + fieldStart + 1, FSize - fieldStart - 1),
+                  std::string_view());
+        } else if (fieldStart < FSize) {
+            end(FSize);
+        }
+    }
+
+private:
+    static constexpr std::size_t kMostBlocks = 16;
+    const char* FLine = nullptr;
+    std::size_t FSize = 0;
+    std::size_t FBlocks = 0;
+    std::uint64_t FSeparators[kMostBlocks];
+    std::uint64_t FClosers[kMostBlocks];
+    bool FOpen = false;
+    std::size_t FCount = 0;
+};
+
+// SplitLineInPlaceStepwise through TClassicLine where the line fits it.
 template <typename Field>
 void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field,
                       TQuoteNotes* notes = nullptr) {
-    constexpr std::size_t kMostBlocks = 16;
-    if (spaceRuns || size > kMostBlocks * 64) {
+    TClassicLine fields;
+    if (spaceRuns || !fields.Read(line, size, separator)) {
         SplitLineInPlaceStepwise(line, size, separator, spaceRuns, field, notes);
         return;
     }
-    std::uint64_t separators[kMostBlocks];
-    std::uint64_t closers[kMostBlocks];
-    TQuoteBlocks blocks(line, size, separator);
-    const std::size_t count = (size + 63) / 64;
-    for (std::size_t b = 0; b < count; ++b) {
-        if (!blocks.Read(b * 64)) {
-            SplitLineInPlaceStepwise(line, size, separator, spaceRuns, field, notes);
+    fields.Fields([&](std::string_view head, std::string_view tail) {
+        if (tail.empty()) {
+            field(head);
             return;
         }
-        separators[b] = blocks.Separators;
-        closers[b] = blocks.Closers;
-    }
-    // A field that starts with a quote has its closing quote (if any) before its end.
-    constexpr std::size_t kNoClose = std::size_t(-1);
-    std::size_t fieldStart = 0;
-    std::size_t closeAt = kNoClose;
-    const auto end = [&](std::size_t at) {
-        if (closeAt == kNoClose) {
-            field(std::string_view(line + fieldStart, at - fieldStart));
-            return;
-        }
-        const std::size_t head = closeAt - fieldStart - 1;
-        const std::size_t tail = at - closeAt - 1;
-        if (tail == 0) {
-            field(std::string_view(line + fieldStart + 1, head));
-            return;
-        }
-        std::memmove(line + fieldStart, line + fieldStart + 1, head);
-        std::memmove(line + fieldStart + head, line + closeAt + 1, tail);
-        field(std::string_view(line + fieldStart, head + tail));
-    };
-    for (std::size_t b = 0; b < count; ++b) {
-        for (std::uint64_t events = separators[b] | closers[b]; events != 0;
-             events &= events - 1) {
-            const std::uint64_t bit = events & (~events + 1);
-            const std::size_t k = b * 64 + static_cast<std::size_t>(std::countr_zero(events));
-            if ((closers[b] & bit) != 0) {
-                closeAt = k;
-                continue;
-            }
-            end(k);
-            fieldStart = k + 1;
-            closeAt = kNoClose;
-        }
-    }
-    if (blocks.Open()) {
-        // An unterminated quote runs to the end of the line.
-        field(std::string_view(line + fieldStart + 1, size - fieldStart - 1));
-    } else if (fieldStart < size) {
-        end(size);
-    }
+        // Text after the closing quote: the two moved together to where the field starts,
+        // which lies before both.
+        char* const start = line + (head.data() - 1 - line);
+        std::memmove(start, head.data(), head.size());
+        std::memmove(start + head.size(), tail.data(), tail.size());
+        field(std::string_view(start, head.size() + tail.size()));
+    });
     if (notes) {
-        notes->OpenAtEnd = notes->OpenAtEnd || blocks.Open();
+        notes->OpenAtEnd = notes->OpenAtEnd || fields.OpenAtEnd();
     }
 }
 
