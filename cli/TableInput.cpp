@@ -124,15 +124,16 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
     TLineCutter cutter;
     std::string text;
     // Every line is handed over with kTextReadAhead bytes after it that may be read: a line
-    // that lies in the text read is followed by the rest of it and the room put after it; a
-    // line cut by the end of a read is copied to a buffer with that room.
+    // that lies in the piece of text being cut is followed by the rest of it and the room put
+    // after it; a line cut by the end of a read is copied to a buffer with that room.
+    std::string_view piece;
     std::string joined;
     // Whether all text before the end of the last piece cut is well-formed UTF-8: then so is
     // every line that ended in it.
     TUtf8Check utf8;
     bool wellFormed = true;
     const auto handOver = [&](std::span<char> cut) {
-        if (Within(cut.data(), text)) {
+        if (Within(cut.data(), piece)) {
             line(cut, wellFormed);
             return;
         }
@@ -140,27 +141,33 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
         joined.append(kTextReadAhead, '\0');
         line(std::span<char>(joined.data(), cut.size()), wellFormed);
     };
+    // Cuts a piece of the text that has room for kTextReadAhead bytes after it.
+    const auto cut = [&](std::span<char> text) {
+        piece = std::string_view(text.data(), text.size());
+        // Kept before the lines are cut: a reader of the lines may change them in place.
+        if (spool && !WriteAllBytes(FSpool.Get(), piece)) {
+            throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) + ")");
+        }
+        if (wellFormed) {
+            utf8.Feed(piece);
+            wellFormed = utf8.Valid();
+        }
+        std::memset(text.data() + text.size(), 0, kTextReadAhead);
+        cutter.FeedInPlace(text, handOver);
+    };
     const auto pass = [&](TTextReader::TState state) {
         if (state == TTextReader::TState::tsRefused) {
             throw EUnknownEncoding(FName);
         }
-        // Kept before the lines are cut: a reader of the lines may change them in place.
-        if (spool && !WriteAllBytes(FSpool.Get(), text)) {
-            throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) + ")");
-        }
         const std::size_t size = text.size();
-        if (wellFormed) {
-            utf8.Feed(text);
-            wellFormed = utf8.Valid();
-        }
         text.append(kTextReadAhead, '\0');
-        cutter.FeedInPlace(std::span<char>(text.data(), size), handOver);
+        cut(std::span<char>(text.data(), size));
         text.clear();
         return state;
     };
-    std::vector<char> buffer(kReadSize);
+    std::vector<char> buffer(kReadSize + kTextReadAhead);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd, buffer.data(), kReadSize);
         if (n == 0) {
             break;
         }
@@ -170,11 +177,23 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
             }
             ReadFailed();
         }
-        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-        if (!decode) {
-            text.assign(bytes);
+        std::span<char> bytes(buffer.data(), static_cast<std::size_t>(n));
+        if (!decode || reader.PassesBytes()) {
+            // Bytes that are text as they are (the spool's, or past the start of a text that is
+            // not UTF-16) are cut where they were read; a zero byte ends the text, and nothing
+            // after it is read.
+            const void* zero = decode ? std::memchr(bytes.data(), 0, bytes.size()) : nullptr;
+            if (zero) {
+                bytes = bytes.first(static_cast<std::size_t>(static_cast<const char*>(zero) -
+                                                             bytes.data()));
+            }
+            cut(bytes);
+            if (zero) {
+                break;
+            }
+            continue;
         }
-        if (pass(decode ? reader.Feed(bytes, text) : TTextReader::TState::tsMore) ==
+        if (pass(reader.Feed(std::string_view(bytes.data(), bytes.size()), text)) ==
             TTextReader::TState::tsEnded) {
             break;  // a zero byte ends the text: nothing after it is read
         }

@@ -218,7 +218,10 @@ char* EscapeInto(char* out, std::string_view text, const TEscapeTable& table,
 // bytes past its end: every block of 16 bytes is looked at at once, the last one too, and only
 // the bytes that need a change stop the copy. Valid text leaves only U+FFFE and U+FFFF
 // (EF BF BE, EF BF BF) among the characters from 0x80 on that XML does not allow.
-char* EscapeCheckedCellInto(char* out, std::string_view text, std::size_t& replaced) {
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline char* EscapeCheckedCellInto(char* out, std::string_view text, std::size_t& replaced) {
     const TEscapeTable& table = kCellTextEscapes;
     const char* const s = text.data();
     const std::size_t n = text.size();

@@ -475,6 +475,9 @@ void SplitLineInPlaceStepwise(char* line, std::size_t size, char separator, bool
 class TClassicLine {
 public:
     // Reads line[0, size); false for a line this reading does not fit.
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
     bool Read(const char* line, std::size_t size, char separator) {
         if (size > kMostBlocks * 64) {
             return false;
