@@ -232,35 +232,53 @@ void TUtf8Check::Block(const unsigned char* at) {
     // Every mask but high has its ASCII bits cleared by it.
     const std::uint64_t high = ~Above(v, as(0xFF));
     const std::uint64_t fromC0 = high & Above(v, as(0xBF));
-    const std::uint64_t fromC2 = high & Above(v, as(0xC1));
     const std::uint64_t fromE0 = high & Above(v, as(0xDF));
-    const std::uint64_t fromF0 = high & Above(v, as(0xEF));
-    const std::uint64_t fromF5 = high & Above(v, as(0xF4));
     const std::uint64_t continuation = high & ~fromC0;
+    // The lead bytes that are never well-formed (C0, C1, F5 on) or narrow the range of their
+    // second byte (E0, ED, F0, F4: no overlong forms, surrogates or values past U+10FFFF), and
+    // the four-byte ones, are rare: looked for at once, and apart only when one is there.
+    __m128i rare = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        rare = _mm_or_si128(
+            rare,
+            _mm_or_si128(
+                // F0 on: above EF as signed bytes and negative (only the top bits count).
+                _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v[k], _mm_set1_epi8(as(0xEF))), v[k]),
+                             _mm_cmpeq_epi8(_mm_and_si128(v[k], _mm_set1_epi8(as(0xFE))),
+                                            _mm_set1_epi8(as(0xC0)))),
+                _mm_or_si128(_mm_cmpeq_epi8(v[k], _mm_set1_epi8(as(0xE0))),
+                             _mm_cmpeq_epi8(v[k], _mm_set1_epi8(as(0xED))))));
+    }
     // Each lead byte wants the next one, two or three bytes to be continuation bytes, and only
     // the bytes some lead wants may be ones.
+    if ((_mm_movemask_epi8(rare) | FNarrow) == 0) {
+        const std::uint64_t wanted = FWanted | (fromC0 << 1) | (fromE0 << 2);
+        FBad = FBad || wanted != continuation;
+        FWanted = (fromC0 >> 63) | (fromE0 >> 62);
+        return;
+    }
+    const std::uint64_t fromC2 = high & Above(v, as(0xC1));
+    const std::uint64_t fromF0 = high & Above(v, as(0xEF));
+    const std::uint64_t fromF5 = high & Above(v, as(0xF4));
     const std::uint64_t lead = fromC2 & ~fromF5;
     const std::uint64_t longer = fromE0 & ~fromF5;
     const std::uint64_t longest = fromF0 & ~fromF5;
     const std::uint64_t wanted = FWanted | (lead << 1) | (longer << 2) | (longest << 3);
     std::uint64_t bad = (wanted ^ continuation) | (fromC0 & ~fromC2) | fromF5;
-    // E0, ED, F0 and F4 narrow the range of their second byte (no overlong forms, surrogates
-    // or values past U+10FFFF); rare enough to be looked at only when one is there.
     const std::uint64_t e0 = fromE0 & ~Above(v, as(0xE0));
     const std::uint64_t ed = Equal(v, as(0xED));
     const std::uint64_t f0 = fromF0 & ~Above(v, as(0xF0));
     const std::uint64_t f4 = Equal(v, as(0xF4));
-    if ((e0 | ed | f0 | f4 | FNarrow) != 0) {
-        const std::uint64_t below90 = continuation & ~Above(v, as(0x8F));
-        const std::uint64_t belowA0 = continuation & ~Above(v, as(0x9F));
-        const std::uint64_t afterE0 = (FNarrow & 1) | (e0 << 1);
-        const std::uint64_t afterEd = ((FNarrow >> 1) & 1) | (ed << 1);
-        const std::uint64_t afterF0 = ((FNarrow >> 2) & 1) | (f0 << 1);
-        const std::uint64_t afterF4 = ((FNarrow >> 3) & 1) | (f4 << 1);
-        bad |= (afterE0 & belowA0) | (afterEd & continuation & ~belowA0) |
-               (afterF0 & below90) | (afterF4 & continuation & ~below90);
-        FNarrow = (e0 >> 63) | ((ed >> 63) << 1) | ((f0 >> 63) << 2) | ((f4 >> 63) << 3);
-    }
+    const std::uint64_t below90 = continuation & ~Above(v, as(0x8F));
+    const std::uint64_t belowA0 = continuation & ~Above(v, as(0x9F));
+    const std::uint64_t afterE0 = (FNarrow & 1) | (e0 << 1);
+    const std::uint64_t afterEd = ((FNarrow >> 1) & 1) | (ed << 1);
+    const std::uint64_t afterF0 = ((FNarrow >> 2) & 1) | (f0 << 1);
+    const std::uint64_t afterF4 = ((FNarrow >> 3) & 1) | (f4 << 1);
+    bad |= (afterE0 & belowA0) | (afterEd & continuation & ~belowA0) | (afterF0 & below90) |
+           (afterF4 & continuation & ~below90);
+    FNarrow = (e0 >> 63) | ((ed >> 63) << 1) | ((f0 >> 63) << 2) | ((f4 >> 63) << 3);
     FBad = FBad || bad != 0;
     FWanted = (lead >> 63) | (longer >> 62) | (longest >> 61);
 }
