@@ -121,7 +121,8 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
     // end of the text), and is read again as it is.
     const bool decode = fd != FSpool.Get();
     TTextReader reader;
-    TLineCutter cutter;
+    // The text reaches the cutter cut at its zero byte, by the reader or below.
+    TLineCutter cutter(true);
     std::string text;
     // Every line is handed over with kTextReadAhead bytes after it that may be read: a line
     // that lies in the piece of text being cut is followed by the rest of it and the room put

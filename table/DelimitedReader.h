@@ -48,6 +48,9 @@ struct TQuoteNotes {
 // line being cut is held, so memory stays bounded by the longest line.
 class TLineCutter {
 public:
+    // zeroFree: the text has been cut at its zero byte already, so none is looked for.
+    explicit TLineCutter(bool zeroFree = false) : FZeroFree(zeroFree) {}
+
     // Calls line(std::string&) with each line completed by bytes (the callee may change it).
     // Returns false once a zero byte has ended the text.
     template <typename Line>
@@ -101,7 +104,8 @@ private:
         if (FEnded) {
             return false;
         }
-        if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
+        if (const std::size_t zero = FZeroFree ? std::string_view::npos : bytes.find('\0');
+            zero != std::string_view::npos) {
             bytes = bytes.substr(0, zero);
             FEnded = true;
         }
@@ -147,6 +151,7 @@ private:
     std::string FLine;
     bool FPendingCr = false;
     bool FEnded = false;
+    bool FZeroFree;
 };
 
 // Removes the bytes 0x00–0x20 from both ends of a line of the kind, except that tab text
