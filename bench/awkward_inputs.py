@@ -3,7 +3,8 @@
 build: quotes open, doubled and closed at line ends, line breaks inside quotes, CR LF and lone
 CR, empty and blank lines, ragged rows, cells longer than one read of the input, ill-formed
 UTF-8, Shift_JIS, UTF-16, a byte-order mark, a zero byte, control characters, the characters
-XML does not allow, and a few MB of random pieces of all of them."""
+XML does not allow, what straddles the end of a read of the input or of a block of a line, and
+a few MB of random pieces of all of them."""
 import random
 import sys
 from pathlib import Path
@@ -44,6 +45,33 @@ def main() -> None:
     write(directory, "spaces.txt", "a  b   c\n  d e \n\"f g\" h\n\"open i\n")
     write(directory, "empty.csv", "")
     write(directory, "blank.csv", "  \n\n\t\n")
+    # What straddles the end of a read of the input (256 KiB): a character, CR LF, a quoted
+    # field, a line left open, an ill-formed sequence; and a zero byte on either side of it.
+    read = 256 * 1024
+    for name, piece, cut in [("boundary_char.csv", "東京,大阪\n".encode(), 1),
+                             ("boundary_crlf.csv", b"a,b\r\n", 4),
+                             ("boundary_quote.csv", '"x,東",y\n'.encode(), 3),
+                             ("boundary_invalid.csv", b"a,\xe3\x81,b\n", 3),
+                             ("boundary_zero.csv", b"a,\x00b\n", 2),
+                             ("boundary_zero_after.csv", b"a,\x00b\n", 3)]:
+        data = bytearray()
+        for k in range(1, 4):
+            line = ("名前," * 7 + "x\n").encode()
+            while len(data) + len(line) < k * read - cut:
+                data += line
+            data += b"z" * (k * read - cut - len(data)) + piece
+        write(directory, name, bytes(data) + b"tail,row")
+    # Quoted fields and separators on every side of the ends of the 64-byte blocks a line is
+    # looked at in, lines past the sixteen blocks kept in hand, and a quote in the middle of a
+    # field in a long line.
+    lines = []
+    for offset in range(56, 140):
+        lines.append("y" * offset + ',"q,r",s,"",t')
+        lines.append('"' + "東" * (offset // 3) + '",' + "u" * offset + '"')
+    lines.append(",".join(['"a,b"'] * 300))
+    lines.append(",".join(['"a,b"'] * 300) + 'x"y,z')
+    write(directory, "blocks.csv", "\n".join(lines) + "\n")
+    write(directory, "open_at_end.csv", 'a,b\nc,"d,e')
     rng = random.Random(7)
     lines = []
     size = 0

@@ -94,7 +94,7 @@ void TTableInput::ReadFailed() const {
     throw EInputError(FName + " を読み込めません (" + ErrnoText(errno) + ")");
 }
 
-void TTableInput::ReadLines(const std::function<void(std::span<char> line)>& line) {
+void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line) {
     int fd = FFd;
     bool spool = false;
     if (FRewindable) {
@@ -121,38 +121,54 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line)>& lin
     // end of the text), and is read again as it is.
     const bool decode = fd != FSpool.Get();
     TTextReader reader;
-    TLineCutter cutter;
+    // The text reaches the cutter cut at its zero byte, by the reader or below.
+    TLineCutter cutter(true);
     std::string text;
     // Every line is handed over with kTextReadAhead bytes after it that may be read: a line
-    // that lies in the text read is followed by the rest of it and the room put after it; a
-    // line cut by the end of a read is copied to a buffer with that room.
+    // that lies in the piece of text being cut is followed by the rest of it and the room put
+    // after it; a line cut by the end of a read is copied to a buffer with that room.
+    std::string_view piece;
     std::string joined;
+    // Whether all text before the end of the last piece cut is well-formed UTF-8: then so is
+    // every line that ended in it.
+    TUtf8Check utf8;
+    bool wellFormed = true;
     const auto handOver = [&](std::span<char> cut) {
-        if (Within(cut.data(), text)) {
-            line(cut);
+        if (Within(cut.data(), piece)) {
+            line(cut, wellFormed);
             return;
         }
         joined.assign(cut.data(), cut.size());
         joined.append(kTextReadAhead, '\0');
-        line(std::span<char>(joined.data(), cut.size()));
+        line(std::span<char>(joined.data(), cut.size()), wellFormed);
+    };
+    // Cuts a piece of the text that has room for kTextReadAhead bytes after it.
+    const auto cut = [&](std::span<char> text) {
+        piece = std::string_view(text.data(), text.size());
+        // Kept before the lines are cut: a reader of the lines may change them in place.
+        if (spool && !WriteAllBytes(FSpool.Get(), piece)) {
+            throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) + ")");
+        }
+        if (wellFormed) {
+            utf8.Feed(piece);
+            wellFormed = utf8.Valid();
+        }
+        std::memset(text.data() + text.size(), 0, kTextReadAhead);
+        cutter.FeedInPlace(text, handOver);
     };
     const auto pass = [&](TTextReader::TState state) {
         if (state == TTextReader::TState::tsRefused) {
             throw EUnknownEncoding(FName);
         }
-        // Kept before the lines are cut: a reader of the lines may change them in place.
-        if (spool && !WriteAllBytes(FSpool.Get(), text)) {
-            throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) + ")");
-        }
         const std::size_t size = text.size();
         text.append(kTextReadAhead, '\0');
-        cutter.FeedInPlace(std::span<char>(text.data(), size), handOver);
+        cut(std::span<char>(text.data(), size));
         text.clear();
         return state;
     };
-    std::vector<char> buffer(kReadSize);
+    std::vector<char> buffer(kReadSize + kTextReadAhead);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd, buffer.data(), kReadSize);
         if (n == 0) {
             break;
         }
@@ -162,11 +178,23 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line)>& lin
             }
             ReadFailed();
         }
-        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-        if (!decode) {
-            text.assign(bytes);
+        std::span<char> bytes(buffer.data(), static_cast<std::size_t>(n));
+        if (!decode || reader.PassesBytes()) {
+            // Bytes that are text as they are (the spool's, or past the start of a text that is
+            // not UTF-16) are cut where they were read; a zero byte ends the text, and nothing
+            // after it is read.
+            const void* zero = decode ? std::memchr(bytes.data(), 0, bytes.size()) : nullptr;
+            if (zero) {
+                bytes = bytes.first(static_cast<std::size_t>(static_cast<const char*>(zero) -
+                                                             bytes.data()));
+            }
+            cut(bytes);
+            if (zero) {
+                break;
+            }
+            continue;
         }
-        if (pass(decode ? reader.Feed(bytes, text) : TTextReader::TState::tsMore) ==
+        if (pass(reader.Feed(std::string_view(bytes.data(), bytes.size()), text)) ==
             TTextReader::TState::tsEnded) {
             break;  // a zero byte ends the text: nothing after it is read
         }
@@ -174,6 +202,7 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line)>& lin
     if (decode) {
         pass(reader.Finish(text));
     }
+    wellFormed = wellFormed && utf8.Complete();
     cutter.FinishInPlace(handOver);
 }
 
@@ -189,8 +218,8 @@ TInputShape TTableInput::Analyse() {
         ++shape.Rows;
         maxFields = std::max(maxFields, reader.FieldCount());
     };
-    ReadLines([&](std::span<char> line) {
-        utf8 = utf8 && IsValidUtf8(std::string_view(line.data(), line.size()));
+    ReadLines([&](std::span<char> line, bool wellFormed) {
+        utf8 = utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
         if (reader.Line(line)) {
             count();
         }
@@ -203,7 +232,7 @@ TInputShape TTableInput::Analyse() {
     if (!utf8) {
         shape.Encoding = TInputEncoding::ieShiftJis;
         std::string decoded;
-        ReadLines([&](std::span<char> line) {
+        ReadLines([&](std::span<char> line, bool) {
             decoded.assign(line.data(), line.size());
             DecodeInputLine(shape.Encoding, decoded, FName);
         });
@@ -213,14 +242,16 @@ TInputShape TTableInput::Analyse() {
 
 void TTableInput::VisitRows(
     const TInputShape& shape,
-    const std::function<void(std::span<const std::string_view>, bool checked)>& row) {
-    std::vector<std::string_view> fields;
-    fields.reserve(static_cast<std::size_t>(shape.MaxFields));
+    const std::function<void(std::span<const std::string_view>, bool checked)>& row,
+    const std::function<bool(std::span<char> line)>& classicLine) {
+    const bool classic = classicLine && FKind != TDelimiterKind::dkSpace &&
+                         FQuoteReading == TCsvQuotes::cqClassic;
     TRecordReader reader(FKind, FQuoteReading);
     // The first pass found every line well-formed UTF-8, and each comes with room to read past
     // it: fields that lie in their line (all but those of a record over several lines) are
     // handed on as checked texts.
     const bool utf8 = shape.Encoding == TInputEncoding::ieUtf8;
+    bool lineChecked = false;
     const auto visit = [&](std::span<const char> line) {
         const std::span<const std::string_view> read = reader.Fields();
         if (static_cast<int>(read.size()) > shape.MaxFields) {
@@ -230,18 +261,29 @@ void TTableInput::VisitRows(
         const bool inLine =
             read.empty() || (Within(read.front().data(), whole) &&
                              Within(read.back().data() + read.back().size(), whole, true));
-        fields.assign(read.begin(), read.end());
-        fields.resize(static_cast<std::size_t>(shape.MaxFields));
-        // The line is checked again: a file rewritten since the first pass must not slip bytes
-        // that are no UTF-8 into the output unreplaced.
-        row(fields, utf8 && inLine && IsValidUtf8(whole));
+        row(read, lineChecked && inLine);
     };
     std::string decoded;
-    ReadLines([&](std::span<char> line) {
+    ReadLines([&](std::span<char> line, bool wellFormed) {
         if (!utf8) {
             decoded.assign(line.data(), line.size());
             DecodeInputLine(shape.Encoding, decoded, FName);
             line = decoded;
+        }
+        // The line is checked again, before the splitting moves its bytes: a file rewritten
+        // since the first pass must not slip bytes that are no UTF-8 into the output
+        // unreplaced.
+        lineChecked =
+            utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
+        if (classic && lineChecked) {
+            // Read the classic way a line is a row of its own, whatever came before it.
+            const std::string_view whole(line.data(), line.size());
+            const std::string_view trimmed = TrimLine(whole, FKind);
+            if (trimmed.empty() ||
+                classicLine(line.subspan(static_cast<std::size_t>(trimmed.data() - whole.data()),
+                                         trimmed.size()))) {
+                return;
+            }
         }
         if (reader.Line(line)) {
             visit(line);
@@ -260,23 +302,28 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
     shape.MaxFields = std::max(shape.MaxFields, 1);
     const auto columns = static_cast<std::size_t>(shape.MaxFields);
 
-    TTableCell bodyCell;
     TTableCell headCell;
     headCell.Th = true;
     headCell.EditAttributes().push_back("scope=col");
-    const std::vector<TTableCell*> bodyCells(columns, &bodyCell);
     const std::vector<TTableCell*> headCells(columns, &headCell);
 
     TMarkupStreamWriter writer(preferences, stream);
     long long rowIndex = 0;
+    std::vector<std::string_view> padded;
     const auto write = [&](std::span<const std::string_view> fields, bool checked) {
-        const bool head = rowIndex++ < theadRows;
+        ++rowIndex;
+        if (rowIndex > theadRows) {
+            writer.PlainRow(TRowKind::rkTbody, fields, columns, checked);
+            return;
+        }
+        padded.assign(fields.begin(), fields.end());
+        padded.resize(columns);
         writer.Row({static_cast<int>(std::min<long long>(rowIndex, INT_MAX)),
-                    head ? TRowKind::rkThead : TRowKind::rkTbody,
+                    TRowKind::rkThead,
                     {},
                     false,
-                    fields,
-                    head ? headCells : bodyCells,
+                    padded,
+                    headCells,
                     false,
                     checked});
     };
@@ -284,7 +331,15 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
         const std::string_view none[1] = {};
         write(none, false);
     } else {
-        input.VisitRows(shape, write);
+        const char separator = SeparatorOf(input.Kind());
+        input.VisitRows(shape, write, [&](std::span<char> line) {
+            if (rowIndex < theadRows ||
+                !writer.DelimitedRow(TRowKind::rkTbody, line, separator, columns)) {
+                return false;
+            }
+            ++rowIndex;
+            return true;
+        });
     }
     const bool written = writer.Finish();
     replaced = writer.Replaced();

@@ -53,11 +53,18 @@ public:
     // reading fails.
     TInputShape Analyse();
 
-    // The second pass: calls row with the fields of each row, decoded to UTF-8, in order;
-    // checked when they are texts as TStreamRow::CheckedTexts takes them.
+    // The second pass: calls row with the fields of each row, decoded to UTF-8, in order (a
+    // row shorter than the widest as it is); checked when they are texts as
+    // TStreamRow::CheckedTexts takes them.
+    // When classicLine is given, each line of comma or tab text read the classic way that is
+    // well-formed UTF-8 and not blank is offered to it first, trimmed, with kTextReadAhead
+    // readable bytes after it; the lines it takes (returning true) are rows it has dealt
+    // with, the others are split and handed to row.
     void VisitRows(
         const TInputShape& shape,
-        const std::function<void(std::span<const std::string_view> fields, bool checked)>& row);
+        const std::function<void(std::span<const std::string_view> fields, bool checked)>& row,
+        const std::function<bool(std::span<char> line)>& classicLine = {});
+    TDelimiterKind Kind() const { return FKind; }
 
     const std::string& Name() const { return FName; }
     // What the first pass saw of the quotes (see TSplitTable).
@@ -65,8 +72,9 @@ public:
 
 private:
     // Reads the text from its start and calls line with each line, which it may change in
-    // place; a zero byte ends the text.
-    void ReadLines(const std::function<void(std::span<char> line)>& line);
+    // place, and true when it is known to be well-formed UTF-8 (false: not known); a zero
+    // byte ends the text.
+    void ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line);
     [[noreturn]] void ReadFailed() const;
 
     std::string FName;

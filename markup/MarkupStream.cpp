@@ -11,6 +11,7 @@
 #endif
 
 #include "AttributeList.h"
+#include "DelimitedReader.h"
 #include "DomException.h"
 #include "GridData.h"
 #include "HeaderIds.h"
@@ -217,7 +218,10 @@ char* EscapeInto(char* out, std::string_view text, const TEscapeTable& table,
 // bytes past its end: every block of 16 bytes is looked at at once, the last one too, and only
 // the bytes that need a change stop the copy. Valid text leaves only U+FFFE and U+FFFF
 // (EF BF BE, EF BF BF) among the characters from 0x80 on that XML does not allow.
-char* EscapeCheckedCellInto(char* out, std::string_view text, std::size_t& replaced) {
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline char* EscapeCheckedCellInto(char* out, std::string_view text, std::size_t& replaced) {
     const TEscapeTable& table = kCellTextEscapes;
     const char* const s = text.data();
     const std::size_t n = text.size();
@@ -558,8 +562,7 @@ void TMarkupStreamWriter::AppendSummaryDetails(std::string& out) {
     out += "</p></details>";
 }
 
-void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& placement) {
-    const TRowKind kind = row.Kind;
+std::string& TMarkupStreamWriter::OpenRowLine(TRowKind kind, const TRowPlacement& placement) {
     const bool basic = FPreferences.BasicTable;
     if (placement.NewGroup && !basic) {
         CloseGroup();
@@ -585,6 +588,21 @@ void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& p
     }
     std::string& out = basic ? TableChildTarget() : GroupTarget();
     AppendIndent(out, basic ? 2 : 3);
+    return out;
+}
+
+void TMarkupStreamWriter::CloseRowLine(bool tfootAhead) {
+    // From here on no summary changes the start tag, and without a tfoot row to come no
+    // group is ever put before one already written. A tfoot group put before the tbody is
+    // held until it closes, since its rows go before what follows it.
+    const bool openGroupIsLast = FGroup < 0 || FGroup + 1 == static_cast<int>(FChunks.size());
+    if (FPreferences.BasicTable || FootGoesLast(FPreferences) || (!tfootAhead && openGroupIsLast)) {
+        ReleaseTable();
+    }
+}
+
+void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& placement) {
+    std::string& out = OpenRowLine(row.Kind, placement);
     if (FHeaderIds || !AppendPlainRow(out, row)) {
         out += "<tr>";
         for (std::size_t c = 0; c < row.Texts.size(); ++c) {
@@ -597,13 +615,108 @@ void TMarkupStreamWriter::GroupRow(const TStreamRow& row, const TRowPlacement& p
         }
         out += "</tr>\n";
     }
-    // From here on no summary changes the start tag, and without a tfoot row to come no
-    // group is ever put before one already written. A tfoot group put before the tbody is
-    // held until it closes, since its rows go before what follows it.
-    const bool openGroupIsLast = FGroup < 0 || FGroup + 1 == static_cast<int>(FChunks.size());
-    if (basic || FootGoesLast(FPreferences) || (!row.TfootAhead && openGroupIsLast)) {
-        ReleaseTable();
+    CloseRowLine(row.TfootAhead);
+}
+
+char* TMarkupStreamWriter::BeginPlainRow(TRowKind kind, std::size_t textBytes,
+                                         std::size_t cells) {
+    const TRowPlacement placement = PlaceRow(FPrevious, kind);
+    if (placement.NewTable) {
+        NewTable();
     }
+    FPlainTarget = &OpenRowLine(kind, placement);
+    constexpr std::size_t kRowTags = 4 + 6;   // <tr></tr> LF
+    constexpr std::size_t kCellTags = 4 + 5;  // <td></td>
+    const std::size_t bound =
+        kRowTags + EscapedBound(textBytes) + cells * (kCellTags + FEmptyCell.size());
+    if (bound > FRowCapacity) {
+        FRowCapacity = std::max(bound, 2 * FRowCapacity);
+        FRowBuffer = std::make_unique<char[]>(FRowCapacity);
+    }
+    return Put(FRowBuffer.get(), "<tr>");
+}
+
+char* TMarkupStreamWriter::PutEmptyCells(char* p, std::size_t count) {
+    for (std::size_t c = 0; c < count; ++c) {
+        p = Put(p, "<td>");
+        p = Put(p, FEmptyCell);
+        p = Put(p, "</td>");
+    }
+    FReplaced += FEmptyCellReplaced * count;
+    return p;
+}
+
+void TMarkupStreamWriter::EndPlainRow(TRowKind kind, char* end) {
+    end = Put(end, "</tr>\n");
+    char* const start = FRowBuffer.get();
+    FPlainTarget->append(start, static_cast<std::size_t>(end - start));
+    CloseRowLine(false);
+    FPrevious = kind;
+    FlushIfFull();
+}
+
+void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_view> texts,
+                                   std::size_t columns, bool checked) {
+    if (FFailed) {
+        return;
+    }
+    std::size_t textBytes = 0;
+    for (const std::string_view text : texts) {
+        textBytes += text.size() + kEscapeSlack;
+    }
+    char* p = BeginPlainRow(kind, textBytes, std::max(columns, texts.size()));
+    for (const std::string_view text : texts) {
+        if (text.empty()) {
+            p = PutEmptyCells(p, 1);
+            continue;
+        }
+        p = Put(p, "<td>");
+        p = checked ? EscapeCheckedCellInto(p, text, FReplaced)
+                    : EscapeInto(p, text, kCellTextEscapes, FReplaced);
+        p = Put(p, "</td>");
+    }
+    p = PutEmptyCells(p, columns - std::min(columns, texts.size()));
+    EndPlainRow(kind, p);
+}
+
+bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char separator,
+                                       std::size_t columns) {
+    TClassicLine fields;
+    if (!fields.Read(line.data(), line.size(), separator)) {
+        if (CountLineFields(line.data(), line.size(), separator, false) > columns) {
+            return false;
+        }
+        FLineFields.clear();
+        SplitLineInPlace(line.data(), line.size(), separator, false,
+                         [&](std::string_view field) { FLineFields.push_back(field); });
+        PlainRow(kind, FLineFields, columns, true);
+        return true;
+    }
+    if (fields.FieldCount() > columns) {
+        return false;
+    }
+    if (FFailed) {
+        return true;
+    }
+    // Each field's text is escaped where it lies in the line, in one or two pieces.
+    char* p = BeginPlainRow(kind, line.size(), columns);
+    fields.Fields([&](std::string_view head, std::string_view tail) {
+        if (head.empty() && tail.empty()) {
+            p = PutEmptyCells(p, 1);
+            return;
+        }
+        p = Put(p, "<td>");
+        if (!head.empty()) {
+            p = EscapeCheckedCellInto(p, head, FReplaced);
+        }
+        if (!tail.empty()) {
+            p = EscapeCheckedCellInto(p, tail, FReplaced);
+        }
+        p = Put(p, "</td>");
+    });
+    p = PutEmptyCells(p, columns - fields.FieldCount());
+    EndPlainRow(kind, p);
+    return true;
 }
 
 void TMarkupStreamWriter::AppendAttributes(std::string& out, const TAttributeSet& attributes) {

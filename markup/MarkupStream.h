@@ -59,6 +59,16 @@ public:
     // Takes the next row; it must have passed CheckMarkupRow. After the stream has refused
     // bytes nothing more is written.
     void Row(const TStreamRow& row);
+    // Row for a row of kind without a tfoot row ahead whose cells have no attributes, emphasis
+    // or link, as a converted table's body rows: the texts (checked as TStreamRow::CheckedTexts
+    // says), then empty cells up to columns. It is quicker for all it need not look at.
+    void PlainRow(TRowKind kind, std::span<const std::string_view> texts, std::size_t columns,
+                  bool checked);
+    // PlainRow for the fields of a trimmed line of comma or tab text read the classic way (as
+    // SplitLineInPlace reads it, which may change the line) with separator; the line is
+    // well-formed UTF-8 and may be read kTextReadAhead bytes past its end. False, with nothing
+    // written and the line as it was, when the line holds more than columns fields.
+    bool DelimitedRow(TRowKind kind, std::span<char> line, char separator, std::size_t columns);
     // Ends the open table, writes "</body>" LF and hands over what is left. False when the
     // stream refused bytes at any point.
     bool Finish();
@@ -75,6 +85,17 @@ private:
     void SummaryRow(const TStreamRow& row);
     void CaptionRow(const TStreamRow& row);
     void GroupRow(const TStreamRow& row, const struct TRowPlacement& placement);
+    // What a group row writes before its tr (the group's start tag when it opens one, the
+    // indent), and where its line goes; then, after the line, what it lets out of the
+    // table held back.
+    std::string& OpenRowLine(TRowKind kind, const TRowPlacement& placement);
+    void CloseRowLine(bool tfootAhead);
+    // A plain row laid out in the row buffer: the place after its "<tr>", with room for cells
+    // cells and textBytes of their texts escaped; empty cells; and the row's end, moved to
+    // where its line goes.
+    char* BeginPlainRow(TRowKind kind, std::size_t textBytes, std::size_t cells);
+    char* PutEmptyCells(char* p, std::size_t count);
+    void EndPlainRow(TRowKind kind, char* end);
     void BlockRow(const TStreamRow& row);
 
     void NewTable();
@@ -110,6 +131,8 @@ private:
     std::string FOut;
     std::unique_ptr<char[]> FRowBuffer;  // reused for every plain row
     std::size_t FRowCapacity = 0;
+    std::string* FPlainTarget = nullptr;  // where the plain row being laid out goes
+    std::vector<std::string_view> FLineFields;  // of a delimited line split apart
     std::string FEmptyCell;  // the filler of empty cells, escaped
     std::size_t FEmptyCellReplaced = 0;
     bool FFailed = false;

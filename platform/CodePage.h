@@ -72,6 +72,9 @@ public:
     TState Feed(std::string_view bytes, std::string& out);
     // After the last bytes: appends the rest of the text.
     TState Finish(std::string& out);
+    // Whether Feed would now append the bytes as they are, up to a zero byte that ends the text
+    // (text of bytes, its start decided): a caller may then take them itself.
+    bool PassesBytes() const { return FStart == TTextStart::tsBytes && !FEnded; }
 
 private:
     TState Begin(std::string_view head, std::string& out);

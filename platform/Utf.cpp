@@ -92,7 +92,7 @@ namespace {
 
 // Where the run of ASCII bytes from i on ends: such runs are most of a table's text and are
 // passed 16 (or 8) bytes at a time.
-std::size_t AsciiEnd(const unsigned char* bytes, std::size_t i, std::size_t n) {
+[[maybe_unused]] std::size_t AsciiEnd(const unsigned char* bytes, std::size_t i, std::size_t n) {
 #if defined(__SSE2__)
     while (i + 16 <= n) {
         const int mask =
@@ -186,6 +186,172 @@ constexpr std::array<std::uint64_t, 256> kUtf8Rows = MakeUtf8Rows();
 
 }  // namespace
 
+#if defined(__SSE2__)
+
+namespace {
+
+// Bit k set where the byte k of the 64 bytes in v (four blocks) is above limit, compared as
+// signed bytes: bytes from 0x80 on are negative, in their order, and ASCII is above them all.
+inline std::uint64_t Above(const __m128i (&v)[4], char limit) {
+    const __m128i l = _mm_set1_epi8(limit);
+    std::uint64_t mask = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        mask |= std::uint64_t{static_cast<std::uint32_t>(
+                    _mm_movemask_epi8(_mm_cmpgt_epi8(v[k], l)))}
+                << (16 * k);
+    }
+    return mask;
+}
+
+inline std::uint64_t Equal(const __m128i (&v)[4], char byte) {
+    const __m128i b = _mm_set1_epi8(byte);
+    std::uint64_t mask = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        mask |= std::uint64_t{static_cast<std::uint32_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(v[k], b)))}
+                << (16 * k);
+    }
+    return mask;
+}
+
+}  // namespace
+
+void TUtf8Check::Block(const unsigned char* at) {
+    __m128i v[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    }
+    const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
+    if ((_mm_movemask_epi8(any) | FWanted | FNarrow) == 0) {
+        return;  // ASCII, with no sequence open
+    }
+    const auto as = [](int byte) { return static_cast<char>(byte); };
+    // Every mask but high has its ASCII bits cleared by it.
+    const std::uint64_t high = ~Above(v, as(0xFF));
+    const std::uint64_t fromC0 = high & Above(v, as(0xBF));
+    const std::uint64_t fromE0 = high & Above(v, as(0xDF));
+    const std::uint64_t continuation = high & ~fromC0;
+    // The lead bytes that are never well-formed (C0, C1, F5 on) or narrow the range of their
+    // second byte (E0, ED, F0, F4: no overlong forms, surrogates or values past U+10FFFF), and
+    // the four-byte ones, are rare: looked for at once, and apart only when one is there.
+    __m128i rare = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        rare = _mm_or_si128(
+            rare,
+            _mm_or_si128(
+                // F0 on: above EF as signed bytes and negative (only the top bits count).
+                _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v[k], _mm_set1_epi8(as(0xEF))), v[k]),
+                             _mm_cmpeq_epi8(_mm_and_si128(v[k], _mm_set1_epi8(as(0xFE))),
+                                            _mm_set1_epi8(as(0xC0)))),
+                _mm_or_si128(_mm_cmpeq_epi8(v[k], _mm_set1_epi8(as(0xE0))),
+                             _mm_cmpeq_epi8(v[k], _mm_set1_epi8(as(0xED))))));
+    }
+    // Each lead byte wants the next one, two or three bytes to be continuation bytes, and only
+    // the bytes some lead wants may be ones.
+    if ((_mm_movemask_epi8(rare) | FNarrow) == 0) {
+        const std::uint64_t wanted = FWanted | (fromC0 << 1) | (fromE0 << 2);
+        FBad = FBad || wanted != continuation;
+        FWanted = (fromC0 >> 63) | (fromE0 >> 62);
+        return;
+    }
+    const std::uint64_t fromC2 = high & Above(v, as(0xC1));
+    const std::uint64_t fromF0 = high & Above(v, as(0xEF));
+    const std::uint64_t fromF5 = high & Above(v, as(0xF4));
+    const std::uint64_t lead = fromC2 & ~fromF5;
+    const std::uint64_t longer = fromE0 & ~fromF5;
+    const std::uint64_t longest = fromF0 & ~fromF5;
+    const std::uint64_t wanted = FWanted | (lead << 1) | (longer << 2) | (longest << 3);
+    std::uint64_t bad = (wanted ^ continuation) | (fromC0 & ~fromC2) | fromF5;
+    const std::uint64_t e0 = fromE0 & ~Above(v, as(0xE0));
+    const std::uint64_t ed = Equal(v, as(0xED));
+    const std::uint64_t f0 = fromF0 & ~Above(v, as(0xF0));
+    const std::uint64_t f4 = Equal(v, as(0xF4));
+    const std::uint64_t below90 = continuation & ~Above(v, as(0x8F));
+    const std::uint64_t belowA0 = continuation & ~Above(v, as(0x9F));
+    const std::uint64_t afterE0 = (FNarrow & 1) | (e0 << 1);
+    const std::uint64_t afterEd = ((FNarrow >> 1) & 1) | (ed << 1);
+    const std::uint64_t afterF0 = ((FNarrow >> 2) & 1) | (f0 << 1);
+    const std::uint64_t afterF4 = ((FNarrow >> 3) & 1) | (f4 << 1);
+    bad |= (afterE0 & belowA0) | (afterEd & continuation & ~belowA0) | (afterF0 & below90) |
+           (afterF4 & continuation & ~below90);
+    FNarrow = (e0 >> 63) | ((ed >> 63) << 1) | ((f0 >> 63) << 2) | ((f4 >> 63) << 3);
+    FBad = FBad || bad != 0;
+    FWanted = (lead >> 63) | (longer >> 62) | (longest >> 61);
+}
+
+void TUtf8Check::Feed(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    while (n > 0 && !FBad) {
+        if (FHeld == 0 && n >= kBlock) {
+            Block(s);
+            s += kBlock;
+            n -= kBlock;
+            continue;
+        }
+        const std::size_t take = std::min(n, kBlock - FHeld);
+        std::memcpy(FHeldBytes + FHeld, s, take);
+        FHeld += take;
+        s += take;
+        n -= take;
+        if (FHeld == kBlock) {
+            Block(FHeldBytes);
+            FHeld = 0;
+        }
+    }
+    if (FBad || FHeld == 0) {
+        return;
+    }
+    // The bytes held are checked with the next ones; for Valid() to speak for every whole
+    // character fed, they are run through the machine now too, from where the blocks left off.
+    std::uint64_t state = (FNarrow & 1) != 0   ? usAfterE0
+                          : (FNarrow & 2) != 0 ? usAfterEd
+                          : (FNarrow & 4) != 0 ? usAfterF0
+                          : (FNarrow & 8) != 0 ? usAfterF4
+                          : FWanted == 0       ? usAccept
+                          : FWanted == 1       ? usNeed1
+                          : FWanted == 3       ? usNeed2
+                                               : usNeed3;
+    for (std::size_t k = 0; k < FHeld; ++k) {
+        state = (kUtf8Rows[FHeldBytes[k]] >> state) & 63;
+    }
+    FBad = state == usError;
+}
+
+bool TUtf8Check::Complete() {
+    if (FHeld > 0) {
+        // Filled up with ASCII: a sequence left unfinished meets a byte that is no
+        // continuation byte.
+        std::memset(FHeldBytes + FHeld, 0, kBlock - FHeld);
+        FHeld = 0;
+        Block(FHeldBytes);
+    }
+    return !FBad && FWanted == 0;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    TUtf8Check check;
+    check.Feed(text);
+    return check.Complete();
+}
+
+#else
+
+void TUtf8Check::Feed(std::string_view bytes) {
+    for (const char c : bytes) {
+        FState = (kUtf8Rows[static_cast<unsigned char>(c)] >> FState) & 63;
+    }
+    FBad = FBad || FState == usError;
+}
+
+bool TUtf8Check::Complete() {
+    return !FBad && FState == usAccept;
+}
+
 bool IsValidUtf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -207,3 +373,5 @@ bool IsValidUtf8(std::string_view text) {
     }
     return state == usAccept;
 }
+
+#endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,30 @@ void AppendUtf8(std::u16string_view utf16, std::string& out);
 // True when bytes are well-formed UTF-8 by RFC 3629 (no overlongs, surrogates or values above
 // U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
+
+// IsValidUtf8 of a text handed over in pieces cut anywhere, even inside a character.
+class TUtf8Check {
+public:
+    void Feed(std::string_view bytes);
+    // False once the bytes fed so far hold an ill-formed sequence (one left open at the end of
+    // the last piece, which the next may finish, is not one yet).
+    bool Valid() const { return !FBad; }
+    // Whether the whole text fed was well-formed; no more bytes may be fed after it.
+    bool Complete();
+
+private:
+#if defined(__SSE2__)
+    static constexpr std::size_t kBlock = 64;
+    void Block(const unsigned char* at);
+    std::uint64_t FWanted = 0;  // continuation bytes wanted at the start of the next block
+    std::uint64_t FNarrow = 0;  // the last byte was E0 (bit 0), ED, F0 or F4 (bit 3)
+    unsigned char FHeldBytes[kBlock] = {};
+    std::size_t FHeld = 0;  // bytes of a block not yet whole
+#else
+    std::uint64_t FState = 0;
+#endif
+    bool FBad = false;
+};
 
 // Reads the code point starting at s[i] and moves i past it; an unpaired surrogate gives
 // U+FFFD. i must be less than s.size().

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -47,6 +48,9 @@ struct TQuoteNotes {
 // line being cut is held, so memory stays bounded by the longest line.
 class TLineCutter {
 public:
+    // zeroFree: the text has been cut at its zero byte already, so none is looked for.
+    explicit TLineCutter(bool zeroFree = false) : FZeroFree(zeroFree) {}
+
     // Calls line(std::string&) with each line completed by bytes (the callee may change it).
     // Returns false once a zero byte has ended the text.
     template <typename Line>
@@ -100,7 +104,8 @@ private:
         if (FEnded) {
             return false;
         }
-        if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
+        if (const std::size_t zero = FZeroFree ? std::string_view::npos : bytes.find('\0');
+            zero != std::string_view::npos) {
             bytes = bytes.substr(0, zero);
             FEnded = true;
         }
@@ -146,6 +151,7 @@ private:
     std::string FLine;
     bool FPendingCr = false;
     bool FEnded = false;
+    bool FZeroFree;
 };
 
 // Removes the bytes 0x00–0x20 from both ends of a line of the kind, except that tab text
@@ -264,12 +270,6 @@ inline std::uint64_t TwoByteMask(const char* block, std::size_t n, char a, char 
     return mask;
 }
 
-// Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
-// with each field in order. Only the first quote of a field opens a quoted part and the next
-// quote closes it; a doubled quote is no escape, an unterminated quote runs to the end of the
-// line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as
-// one. A field's text is moved to where the field starts (the quotes taken out), so it never
-// overlaps a later field: every view stays valid until the line itself changes.
 // Calls at(k) for each separator and quote of line[0, size), in order, a 64-byte block at a
 // time. at may move bytes before the place it is given: the places of a block are found first.
 template <typename At>
@@ -308,9 +308,125 @@ inline TQuoteStep StepAtQuoteOrSeparator(const char* line, std::size_t size, std
     return {closes, separates, ends};
 }
 
+// Bit k of a set when block[k] is ca, of b when it is cb, for the first n (at most 64) bytes of
+// block, which has at least lead readable bytes before it. The last bytes short of 16 are
+// looked at in the 16 bytes that end with them, where those lie in what may be read.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void TwoByteMasks(const char* block, std::size_t n, std::size_t lead, char ca, char cb,
+                         std::uint64_t& a, std::uint64_t& b) {
+    a = 0;
+    b = 0;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i wantedA = _mm_set1_epi8(ca);
+    const __m128i wantedB = _mm_set1_epi8(cb);
+    const auto masks = [&](const char* at, unsigned shift, std::size_t to) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        a |= std::uint64_t{static_cast<std::uint32_t>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wantedA))) >> shift}
+             << to;
+        b |= std::uint64_t{static_cast<std::uint32_t>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wantedB))) >> shift}
+             << to;
+    };
+    for (; k + 16 <= n; k += 16) {
+        masks(block + k, 0, k);
+    }
+    if (k < n && lead + n >= 16) {
+        masks(block + n - 16, static_cast<unsigned>(16 - (n - k)), k);
+        return;
+    }
+#endif
+    for (; k < n; ++k) {
+        a |= std::uint64_t{block[k] == ca} << k;
+        b |= std::uint64_t{block[k] == cb} << k;
+    }
+}
+
+// The number of bits set, in a few steps of plain arithmetic: the baseline instruction set
+// has no instruction for it, and the library's call is slower.
+inline std::size_t BitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
+}
+
+// Bit k of the result is the parity of the bits 0 to k of bits.
+inline std::uint64_t PrefixParity(std::uint64_t bits) {
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+// The separators and quotes of a trimmed line read the classic way, 64 bytes at a time, for the
+// lines most texts hold: where every quote that is not inside a quoted part stands at the start
+// of a field, a quote simply opens and the next one closes, so the separators inside quotes
+// are those after an odd count of quotes. Any other line (a quote in the middle of a field, or
+// right after a closing one) is left to the steps of StepAtQuoteOrSeparator.
+class TQuoteBlocks {
+public:
+    TQuoteBlocks(const char* line, std::size_t size, char separator)
+        : FLine(line), FSize(size), FSeparator(separator) {}
+
+    // Reads the block at base; false for a line this reading does not fit.
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    bool Read(std::size_t base) {
+        std::uint64_t quotes = 0;
+        std::uint64_t separators = 0;
+        TwoByteMasks(FLine + base, std::min<std::size_t>(64, FSize - base), base, '"',
+                     FSeparator, quotes, separators);
+        if ((quotes | FOpen) == 0) {
+            Separators = separators;
+            Closers = 0;
+        } else {
+            const std::uint64_t after = PrefixParity(quotes) ^ FOpen;  // open after byte k
+            const std::uint64_t before = (after << 1) | (FOpen & 1);
+            Separators = separators & ~before;
+            Closers = quotes & before;
+            const std::uint64_t starts = (Separators << 1) | FStartCarry;
+            if ((quotes & ~before & ~starts) != 0) {
+                return false;
+            }
+            FOpen = (after >> 63) != 0 ? ~std::uint64_t{0} : 0;
+        }
+        FStartCarry = Separators >> 63;
+        return true;
+    }
+    // Whether a quoted part is open after the last block read.
+    bool Open() const { return FOpen != 0; }
+
+    // Of the block read: the separators outside quotes, which end fields, and the quotes that
+    // close a quoted part.
+    std::uint64_t Separators = 0;
+    std::uint64_t Closers = 0;
+
+private:
+    const char* FLine;
+    std::size_t FSize;
+    char FSeparator;
+    std::uint64_t FOpen = 0;        // all ones while a quoted part is open
+    std::uint64_t FStartCarry = 1;  // whether the next block begins a field
+};
+
+// Splits one trimmed line held in line[0, size), in place, and calls field(std::string_view)
+// with each field in order. Only the first quote of a field opens a quoted part and the next
+// quote closes it; a doubled quote is no escape, an unterminated quote runs to the end of the
+// line, and a trailing separator adds no field. With spaceRuns, a run of separators counts as
+// one. A field's text stays where it lies inside its quotes, or, with text after the closing
+// quote, is moved to where the field starts (the quotes taken out); either way it never
+// overlaps a later field: every view stays valid until the line itself changes.
 template <typename Field>
-void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field,
-                      TQuoteNotes* notes = nullptr) {
+void SplitLineInPlaceStepwise(char* line, std::size_t size, char separator, bool spaceRuns,
+                              Field&& field, TQuoteNotes* notes = nullptr) {
     // The steps of CountLineFields over the separators and quotes, and at each field's end
     // its text: for a field whose quoted part closed, the quoted text and what follows the
     // closing quote, moved together to where the field starts. A move writes only before the
@@ -327,6 +443,11 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
         }
         const std::size_t head = closeAt - fieldStart - 1;
         const std::size_t tail = at - closeAt - 1;
+        if (tail == 0) {
+            // Nothing after the closing quote (most quoted fields): the text stays in place.
+            field(std::string_view(line + fieldStart + 1, head));
+            return;
+        }
         std::memmove(line + fieldStart, line + fieldStart + 1, head);
         std::memmove(line + fieldStart + head, line + closeAt + 1, tail);
         field(std::string_view(line + fieldStart, head + tail));
@@ -353,12 +474,126 @@ void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRu
     }
 }
 
+// The fields of a trimmed line read the classic way, found through TQuoteBlocks for a line that
+// fits it and is not too long to keep its blocks' places in hand. All blocks are read first,
+// so a line that does not fit is known before any field is handed out.
+class TClassicLine {
+public:
+    // Reads line[0, size); false for a line this reading does not fit.
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    bool Read(const char* line, std::size_t size, char separator) {
+        if (size > kMostBlocks * 64) {
+            return false;
+        }
+        FLine = line;
+        FSize = size;
+        FBlocks = (size + 63) / 64;
+        TQuoteBlocks blocks(line, size, separator);
+        std::size_t separators = 0;
+        std::size_t fieldStart = 0;
+        for (std::size_t b = 0; b < FBlocks; ++b) {
+            if (!blocks.Read(b * 64)) {
+                return false;
+            }
+            FSeparators[b] = blocks.Separators;
+            FClosers[b] = blocks.Closers;
+            separators += BitCount(blocks.Separators);
+            if (blocks.Separators != 0) {
+                fieldStart =
+                    b * 64 + 64 - static_cast<std::size_t>(std::countl_zero(blocks.Separators));
+            }
+        }
+        FOpen = blocks.Open();
+        FCount = separators + (fieldStart < size ? 1 : 0);
+        return true;
+    }
+    std::size_t FieldCount() const { return FCount; }
+    // Whether the last field's quote was never closed.
+    bool OpenAtEnd() const { return FOpen; }
+
+    // Calls field(head, tail) with each field in order: its text is head and tail joined, tail
+    // being what follows a closing quote (mostly nothing).
+    template <typename Field>
+    void Fields(Field&& field) const {
+        constexpr std::size_t kNoClose = std::size_t(-1);
+        std::size_t fieldStart = 0;
+        std::size_t closeAt = kNoClose;
+        const auto end = [&](std::size_t at) {
+            if (closeAt == kNoClose) {
+                field(std::string_view(FLine + fieldStart, at - fieldStart), std::string_view());
+            } else {
+                field(std::string_view(FLine + fieldStart + 1, closeAt - fieldStart - 1),
+                      std::string_view(FLine + closeAt + 1, at - closeAt - 1));
+            }
+        };
+        for (std::size_t b = 0; b < FBlocks; ++b) {
+            for (std::uint64_t events = FSeparators[b] | FClosers[b]; events != 0;
+                 events &= events - 1) {
+                const std::size_t k =
+                    b * 64 + static_cast<std::size_t>(std::countr_zero(events));
+                if (((FClosers[b] >> (k % 64)) & 1) != 0) {
+                    closeAt = k;
+                    continue;
+                }
+                end(k);
+                fieldStart = k + 1;
+                closeAt = kNoClose;
+            }
+        }
+        if (FOpen) {
+            // An unterminated quote runs to the end of the line.
+            field(std::string_view(FLine + fieldStart + 1, FSize - fieldStart - 1),
+                  std::string_view());
+        } else if (fieldStart < FSize) {
+            end(FSize);
+        }
+    }
+
+private:
+    static constexpr std::size_t kMostBlocks = 16;
+    const char* FLine = nullptr;
+    std::size_t FSize = 0;
+    std::size_t FBlocks = 0;
+    std::uint64_t FSeparators[kMostBlocks];
+    std::uint64_t FClosers[kMostBlocks];
+    bool FOpen = false;
+    std::size_t FCount = 0;
+};
+
+// SplitLineInPlaceStepwise through TClassicLine where the line fits it.
+template <typename Field>
+void SplitLineInPlace(char* line, std::size_t size, char separator, bool spaceRuns, Field&& field,
+                      TQuoteNotes* notes = nullptr) {
+    TClassicLine fields;
+    if (spaceRuns || !fields.Read(line, size, separator)) {
+        SplitLineInPlaceStepwise(line, size, separator, spaceRuns, field, notes);
+        return;
+    }
+    fields.Fields([&](std::string_view head, std::string_view tail) {
+        if (tail.empty()) {
+            field(head);
+            return;
+        }
+        // Text after the closing quote: the two moved together to where the field starts,
+        // which lies before both.
+        char* const start = line + (head.data() - 1 - line);
+        std::memmove(start, head.data(), head.size());
+        std::memmove(start + head.size(), tail.data(), tail.size());
+        field(std::string_view(start, head.size() + tail.size()));
+    });
+    if (notes) {
+        notes->OpenAtEnd = notes->OpenAtEnd || fields.OpenAtEnd();
+    }
+}
+
 // The number of fields SplitLineInPlace finds in line[0, size), and what it notes of the
 // quotes, without moving a byte: for a reading that needs only the shape of the table. Only
 // the separators and quotes are looked at, each by the same few steps whatever it is, since
 // which of them opens, closes or ends a field cannot be guessed ahead.
-inline std::size_t CountLineFields(const char* line, std::size_t size, char separator,
-                                   bool spaceRuns, TQuoteNotes* notes = nullptr) {
+inline std::size_t CountLineFieldsStepwise(const char* line, std::size_t size, char separator,
+                                           bool spaceRuns, TQuoteNotes* notes = nullptr) {
     std::size_t count = 0;
     std::size_t fieldStart = 0;
     bool quoted = false;  // inside the quoted part a field opened
@@ -374,6 +609,32 @@ inline std::size_t CountLineFields(const char* line, std::size_t size, char sepa
     if (notes) {
         notes->Doubled = notes->Doubled || doubled;
         notes->OpenAtEnd = notes->OpenAtEnd || quoted;
+    }
+    return count;
+}
+
+// CountLineFieldsStepwise through TQuoteBlocks where the line fits it: the count of fields is
+// the count of separators outside quotes, and one more unless a separator ends the line.
+inline std::size_t CountLineFields(const char* line, std::size_t size, char separator,
+                                   bool spaceRuns, TQuoteNotes* notes = nullptr) {
+    if (spaceRuns) {
+        return CountLineFieldsStepwise(line, size, separator, spaceRuns, notes);
+    }
+    TQuoteBlocks blocks(line, size, separator);
+    std::size_t count = 0;
+    std::size_t fieldStart = 0;
+    for (std::size_t base = 0; base < size; base += 64) {
+        if (!blocks.Read(base)) {
+            return CountLineFieldsStepwise(line, size, separator, spaceRuns, notes);
+        }
+        count += BitCount(blocks.Separators);
+        if (blocks.Separators != 0) {
+            fieldStart = base + 64 - static_cast<std::size_t>(std::countl_zero(blocks.Separators));
+        }
+    }
+    count += fieldStart < size ? 1 : 0;
+    if (notes) {
+        notes->OpenAtEnd = notes->OpenAtEnd || blocks.Open();
     }
     return count;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -119,15 +120,19 @@ TEST(Utf, ArbitraryBytesDecodeToTextThatEncodesValidly) {
 }
 
 // The check of a whole text says what reading it sequence by sequence says, on texts long
-// enough for the blocks it passes at once: ASCII runs, Japanese, and bytes of every kind.
+// enough for the blocks it passes at once: ASCII runs, Japanese, and bytes of every kind, the
+// lead bytes that narrow their second byte at either end of their range; and so does the
+// check of the text handed over in three pieces cut anywhere.
 TEST(Utf, ValidationAgreesWithReadingSequenceBySequence) {
-    static const char* const kPieces[] = {"a", "0123456789abcdef", "表", "東京都", "é", "𝄞",
-                                          "\xEF\xBF\xBE", "\xE3\x81", "\x80", "\xED\xA0\x80",
-                                          "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF", "\n"};
+    static const char* const kPieces[] = {
+        "a", "0123456789abcdef", "表", "東京都", "é", "𝄞", "\xEF\xBF\xBE", "\xE3\x81", "\x80",
+        "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF", "\n", "\xE0\xA0\x80",
+        "\xE0\x9F\xBF", "\xED\x9F\xBF", "\xF0\x90\x80\x80", "\xF0\x8F\xBF\xBF",
+        "\xF4\x8F\xBF\xBF", "\xF3\xBF\xBF\xBF", "\xC2\x80", "\xC1\xBF", "\xDF\xBF", "\xF5\x80"};
     std::mt19937 random(5);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
         std::string bytes;
-        for (int n = static_cast<int>(random() % 12); n > 0; --n) {
+        for (int n = static_cast<int>(random() % (round % 2 == 0 ? 12 : 60)); n > 0; --n) {
             // Mostly well-formed pieces, so that valid texts are met as often as invalid ones.
             const std::size_t piece = random() % 3 == 0 ? random() % std::size(kPieces)
                                                         : random() % 6;
@@ -140,5 +145,29 @@ TEST(Utf, ValidationAgreesWithReadingSequenceBySequence) {
             i += step.Length;
         }
         ASSERT_EQ(IsValidUtf8(bytes), valid) << ::testing::PrintToString(bytes);
+        std::size_t cuts[2] = {random() % (bytes.size() + 1), random() % (bytes.size() + 1)};
+        std::sort(std::begin(cuts), std::end(cuts));
+        // Valid() after a piece: whether some bytes to come could still make the text so far
+        // well-formed (the last character may be cut).
+        const auto couldFinish = [](const std::string& head) {
+            for (const char* first : {"", "\x80", "\x90", "\xA0"}) {
+                for (std::string rest : {"", "\x80", "\x80\x80"}) {
+                    if (IsValidUtf8(head + first + (*first ? rest : ""))) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        TUtf8Check pieces;
+        pieces.Feed(std::string_view(bytes).substr(0, cuts[0]));
+        ASSERT_EQ(pieces.Valid(), couldFinish(bytes.substr(0, cuts[0])))
+            << ::testing::PrintToString(bytes) << cuts[0];
+        pieces.Feed(std::string_view(bytes).substr(cuts[0], cuts[1] - cuts[0]));
+        ASSERT_EQ(pieces.Valid(), couldFinish(bytes.substr(0, cuts[1])))
+            << ::testing::PrintToString(bytes) << cuts[1];
+        pieces.Feed(std::string_view(bytes).substr(cuts[1]));
+        ASSERT_EQ(pieces.Complete(), valid) << ::testing::PrintToString(bytes) << cuts[0] << ' '
+                                            << cuts[1];
     }
 }

@@ -236,6 +236,48 @@ TEST(DelimitedReader, CountingAndReadingInPlaceAgreeWithSplitting) {
     }
 }
 
+// Lines whose quotes only open and close fields are counted and split 64 bytes at a time, all
+// others step by step: on random lines of separators, quotes and text, longer than a few
+// blocks and with quoted parts across the ends of blocks, both ways give the same fields,
+// counts and notes.
+TEST(DelimitedReader, BlockwiseReadingAgreesWithSteppingThroughTheLine) {
+    static const char* const kPieces[] = {"a", "東京", "0123456789abcdefghij", ",", "\t", "\"",
+                                          "\"x,y\"", "\"\"", "\"q\tr\"s", "\",\"", "\"\t\""};
+    std::mt19937 random(13);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int round = 0; round < 4000; ++round) {
+        std::string line;
+        for (int n = pick(round % 2 == 0 ? 20 : 120); n > 0; --n) {
+            // Mostly pieces that keep the quotes at the starts of fields.
+            const int piece = pick(4) == 0 ? pick(static_cast<int>(std::size(kPieces))) : pick(7);
+            line += kPieces[piece];
+        }
+        const char separator = pick(2) ? ',' : '\t';
+        SCOPED_TRACE(::testing::PrintToString(line) + " separator " + separator);
+        TQuoteNotes stepped;
+        TQuoteNotes blockwise;
+        EXPECT_EQ(CountLineFields(line.data(), line.size(), separator, false, &blockwise),
+                  CountLineFieldsStepwise(line.data(), line.size(), separator, false, &stepped));
+        EXPECT_EQ(blockwise.Doubled, stepped.Doubled);
+        EXPECT_EQ(blockwise.OpenAtEnd, stepped.OpenAtEnd);
+        Fields byBlocks;
+        Fields bySteps;
+        std::string a = line;
+        std::string b = line;
+        TQuoteNotes splitBlockwise;
+        TQuoteNotes splitStepped;
+        SplitLineInPlace(
+            a.data(), a.size(), separator, false,
+            [&](std::string_view field) { byBlocks.emplace_back(field); }, &splitBlockwise);
+        SplitLineInPlaceStepwise(
+            b.data(), b.size(), separator, false,
+            [&](std::string_view field) { bySteps.emplace_back(field); }, &splitStepped);
+        EXPECT_EQ(byBlocks, bySteps);
+        EXPECT_EQ(splitBlockwise.Doubled, splitStepped.Doubled);
+        EXPECT_EQ(splitBlockwise.OpenAtEnd, splitStepped.OpenAtEnd);
+    }
+}
+
 TEST(DelimitedReader, TheCheckStopsTheSplittingAtTheFirstRowTooMany) {
     // A million lines are never split whole when the check refuses the 301st row.
     const std::vector<std::string> lines(1'000'000, "a,b");
