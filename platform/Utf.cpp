@@ -190,30 +190,27 @@ constexpr std::array<std::uint64_t, 256> kUtf8Rows = MakeUtf8Rows();
 
 namespace {
 
-// Bit k set where the byte k of the 64 bytes in v (four blocks) is above limit, compared as
-// signed bytes: bytes from 0x80 on are negative, in their order, and ASCII is above them all.
-inline std::uint64_t Above(const __m128i (&v)[4], char limit) {
-    const __m128i l = _mm_set1_epi8(limit);
+// Bit k set where byte k of the 64 bytes in v (four blocks) meets compare against byte.
+template <typename Compare>
+inline std::uint64_t Mask(const __m128i (&v)[4], char byte, Compare compare) {
+    const __m128i b = _mm_set1_epi8(byte);
     std::uint64_t mask = 0;
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
-        mask |= std::uint64_t{static_cast<std::uint32_t>(
-                    _mm_movemask_epi8(_mm_cmpgt_epi8(v[k], l)))}
+        mask |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(compare(v[k], b)))}
                 << (16 * k);
     }
     return mask;
 }
 
+// Above limit, compared as signed bytes: bytes from 0x80 on are negative, in their order, and
+// ASCII is above them all.
+inline std::uint64_t Above(const __m128i (&v)[4], char limit) {
+    return Mask(v, limit, [](__m128i x, __m128i l) { return _mm_cmpgt_epi8(x, l); });
+}
+
 inline std::uint64_t Equal(const __m128i (&v)[4], char byte) {
-    const __m128i b = _mm_set1_epi8(byte);
-    std::uint64_t mask = 0;
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-        mask |= std::uint64_t{static_cast<std::uint32_t>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(v[k], b)))}
-                << (16 * k);
-    }
-    return mask;
+    return Mask(v, byte, [](__m128i x, __m128i b) { return _mm_cmpeq_epi8(x, b); });
 }
 
 }  // namespace

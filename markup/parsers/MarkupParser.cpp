@@ -927,27 +927,24 @@ private:
         TMarkupNode& unit = FUnit;
         FStandIns.Restore(unit);
         const TUnitCleared cleared(unit, FSpare);
+        // A unit of another shape than the writers give leaves the stream to the tree.
+        const auto take = [&](bool own, void (TMarkupUnitReader::*child)(const TMarkupNode&)) {
+            if (own) {
+                (FReader.*child)(unit);
+            } else {
+                Fail();
+            }
+        };
         switch (FLevels.back()) {
             case TLevel::lvBody:
-                if (!HoldsOnlyText(unit)) {
-                    Fail();
-                    return;
-                }
-                FReader.BodyChild(unit);
+                take(HoldsOnlyText(unit), &TMarkupUnitReader::BodyChild);
                 break;
             case TLevel::lvTable:
-                if (Is(unit, "tr") ? !LooksLikeOwnRow(unit) : !HoldsOnlyText(unit)) {
-                    Fail();
-                    return;
-                }
-                FReader.TableChild(unit);
+                take(Is(unit, "tr") ? LooksLikeOwnRow(unit) : HoldsOnlyText(unit),
+                     &TMarkupUnitReader::TableChild);
                 break;
             case TLevel::lvGroup:
-                if (!LooksLikeOwnRow(unit)) {
-                    Fail();
-                    return;
-                }
-                FReader.GroupChild(unit);
+                take(LooksLikeOwnRow(unit), &TMarkupUnitReader::GroupChild);
                 break;
             case TLevel::lvHtml:
                 Fail();

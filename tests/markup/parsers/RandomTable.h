@@ -8,6 +8,7 @@
 
 #include "AttributeList.h"
 #include "CellMerging.h"
+#include "DomException.h"
 #include "MarkupOutput.h"
 #include "TableDocument.h"
 
@@ -100,6 +101,21 @@ public:
                 doc.MergeCells({left, top, right, bottom});
             }
         }
+    }
+
+    // A random table of its own and its output into document: preferences and the markup
+    // written; false for one the writer refuses (a name no markup can hold).
+    bool Write(TMarkupWriter& writer, TTableDocument& document, TOutputPreferences& preferences,
+               std::string& markup) {
+        preferences = Preferences();
+        document.LoadContent(Content());
+        Merge(document);
+        try {
+            markup = writer.MarkupBytes(document, preferences);
+        } catch (const EdomException&) {
+            return false;
+        }
+        return true;
     }
 
 private:

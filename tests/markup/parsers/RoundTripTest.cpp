@@ -21,14 +21,10 @@ TEST(MarkupRoundTripTest, OutputOfOpenedOutputIsTheSameBytes) {
     int built = 0;
     for (unsigned seed = 1; seed <= 5000; ++seed) {
         TRandomTable random(seed);
-        const TOutputPreferences preferences = random.Preferences();
+        TOutputPreferences preferences;
         TTableDocument original;
-        original.LoadContent(random.Content());
-        random.Merge(original);
         std::string first;
-        try {
-            first = writer.MarkupBytes(original, preferences);
-        } catch (const EdomException&) {
+        if (!random.Write(writer, original, preferences, first)) {
             continue;
         }
         ++built;

@@ -85,14 +85,10 @@ TEST(StreamedReadTest, RandomTablesReadAsFromTheTreeInAnyChunks) {
     int streamed = 0;
     for (unsigned seed = 1; seed <= 600; ++seed) {
         TRandomTable random(seed);
-        const TOutputPreferences preferences = random.Preferences();
+        TOutputPreferences preferences;
         TTableDocument original;
-        original.LoadContent(random.Content());
-        random.Merge(original);
         std::string bytes;
-        try {
-            bytes = writer.MarkupBytes(original, preferences);
-        } catch (const EdomException&) {
+        if (!random.Write(writer, original, preferences, bytes)) {
             continue;
         }
         SCOPED_TRACE("seed " + std::to_string(seed));
