@@ -104,11 +104,15 @@ void Trigger(TMainForm& form, const QString& text) {
     qFatal("no action %s", qPrintable(text));
 }
 
-// Milliseconds from the command until the window waits for the user again, painted.
-double Settled(TMainForm& form, const QString& text) {
+// Milliseconds from the command until the window waits for the user again, painted; command
+// gets the milliseconds of the command's own action, before any event it left is handled.
+double Settled(TMainForm& form, const QString& text, double* command = nullptr) {
     QElapsedTimer timer;
     timer.start();
     Trigger(form, text);
+    if (command) {
+        *command = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
     QApplication::processEvents();
     form.grab();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -122,9 +126,11 @@ void BM_CommandInTheOpenWindow(benchmark::State& state, const char* command) {
     for (auto _ : state) {
         form.Document().ViewState().SetCurrent(kCols / 2, kRows / 2);
         QApplication::processEvents();
-        const double done = Settled(form, QString::fromUtf8(command));
+        double action = 0;
+        const double done = Settled(form, QString::fromUtf8(command), &action);
         const double undone = Settled(form, undo);
         state.SetIterationTime(done / 1e3);
+        state.counters["action_ms"] = action;
         state.counters["undo_ms"] = undone;
     }
 }

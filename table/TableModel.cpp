@@ -1,6 +1,11 @@
 #include "TableModel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <new>
 #include <utility>
 
 #include "Errors.h"
@@ -29,15 +34,82 @@ namespace {
 const std::string kNoHref;
 const std::vector<std::string> kNoAttributes;
 
+struct TLinkAndAttributes {
+    std::vector<std::string> Attributes;
+    std::string Href;
+};
+
+// The links and attributes of every cell record, each under a 32-bit number, so that a record
+// holds 4 bytes for them where a pointer would take 8. Slots are kept where they are as the
+// store grows, so a reference to one stays good while its cell holds it; freed slots are used
+// again. The lock keeps the store whole should records ever be made on another thread.
+class TCellExtras {
+public:
+    static TCellExtras& Instance() {
+        static TCellExtras store;
+        return store;
+    }
+    TCellExtras() = default;
+    TCellExtras(const TCellExtras&) = delete;
+    TCellExtras& operator=(const TCellExtras&) = delete;
+    ~TCellExtras() { FGone = true; }
+
+    std::uint32_t Take(const TLinkAndAttributes& value) {
+        const std::lock_guard lock(FLock);
+        if (!FFree.empty()) {
+            const std::uint32_t handle = FFree.back();
+            FFree.pop_back();
+            FSlots[handle - 1] = value;
+            return handle;
+        }
+        if (FSlots.size() >= std::numeric_limits<std::uint32_t>::max()) {
+            throw std::bad_alloc();
+        }
+        FSlots.push_back(value);
+        return static_cast<std::uint32_t>(FSlots.size());
+    }
+    // A record that outlives the store (one in a static made before it) gives nothing back.
+    static void Give(std::uint32_t handle) noexcept {
+        if (FGone) {
+            return;
+        }
+        TCellExtras& store = Instance();
+        const std::lock_guard lock(store.FLock);
+        TLinkAndAttributes& slot = store.FSlots[handle - 1];
+        slot.Attributes = {};
+        slot.Href = {};
+        try {
+            store.FFree.push_back(handle);
+        } catch (...) {
+            // Without room to note it, the slot stays unused: a little memory, nothing wrong.
+        }
+    }
+    TLinkAndAttributes& At(std::uint32_t handle) {
+        const std::lock_guard lock(FLock);
+        return FSlots[handle - 1];
+    }
+
+private:
+    static inline std::atomic<bool> FGone = false;
+    std::mutex FLock;
+    std::deque<TLinkAndAttributes> FSlots;
+    std::vector<std::uint32_t> FFree;
+};
+
+TLinkAndAttributes& Extras(std::uint32_t handle) {
+    return TCellExtras::Instance().At(handle);
+}
+
 }  // namespace
 
-TTableCell::TTableCell(const TTableCell& other)
-    : Th(other.Th),
-      Em(other.Em),
-      Cover(other.Cover),
-      FMore(other.FMore && (!other.FMore->Href.empty() || !other.FMore->Attributes.empty())
-                ? std::make_unique<TLinkAndAttributes>(*other.FMore)
-                : nullptr) {}
+TTableCell::TTableCell(const TTableCell& other) : Th(other.Th), Em(other.Em), Cover(other.Cover) {
+    if (other.FMore) {
+        const TLinkAndAttributes& more = Extras(other.FMore);
+        if (!more.Href.empty() || !more.Attributes.empty()) {
+            FMore = TCellExtras::Instance().Take(more);
+        }
+    }
+}
 
 TTableCell& TTableCell::operator=(const TTableCell& other) {
     if (this != &other) {
@@ -47,28 +119,51 @@ TTableCell& TTableCell::operator=(const TTableCell& other) {
     return *this;
 }
 
-const std::string& TTableCell::Href() const { return FMore ? FMore->Href : kNoHref; }
+TTableCell& TTableCell::operator=(TTableCell&& other) noexcept {
+    if (this != &other) {
+        Release();
+        Th = other.Th;
+        Em = other.Em;
+        Cover = other.Cover;
+        FMore = std::exchange(other.FMore, 0);
+    }
+    return *this;
+}
+
+TTableCell::~TTableCell() {
+    Release();
+}
+
+void TTableCell::Release() noexcept {
+    if (FMore) {
+        TCellExtras::Give(std::exchange(FMore, 0));
+    }
+}
+
+const std::string& TTableCell::Href() const {
+    return FMore ? Extras(FMore).Href : kNoHref;
+}
 
 void TTableCell::SetHref(std::string href) {
     if (!FMore && href.empty()) {
         return;
     }
     if (!FMore) {
-        FMore = std::make_unique<TLinkAndAttributes>();
+        FMore = TCellExtras::Instance().Take({});
     }
-    FMore->Href = std::move(href);
+    Extras(FMore).Href = std::move(href);
     DropEmpty();
 }
 
 const std::vector<std::string>& TTableCell::Attributes() const {
-    return FMore ? FMore->Attributes : kNoAttributes;
+    return FMore ? Extras(FMore).Attributes : kNoAttributes;
 }
 
 std::vector<std::string>& TTableCell::EditAttributes() {
     if (!FMore) {
-        FMore = std::make_unique<TLinkAndAttributes>();
+        FMore = TCellExtras::Instance().Take({});
     }
-    return FMore->Attributes;
+    return Extras(FMore).Attributes;
 }
 
 void TTableCell::SetAttributes(std::vector<std::string> lines) {
@@ -80,8 +175,11 @@ void TTableCell::SetAttributes(std::vector<std::string> lines) {
 }
 
 void TTableCell::DropEmpty() {
-    if (FMore && FMore->Href.empty() && FMore->Attributes.empty()) {
-        FMore.reset();
+    if (FMore) {
+        const TLinkAndAttributes& more = Extras(FMore);
+        if (more.Href.empty() && more.Attributes.empty()) {
+            Release();
+        }
     }
 }
 

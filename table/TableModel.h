@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TGridData;
@@ -21,8 +22,8 @@ constexpr bool IsGroupKind(TRowKind kind) {
 }
 
 // Everything about a cell except its text, which lives in the grid. Most cells of a large
-// table have neither a link nor attributes, so those two are kept apart and only where given:
-// a record is 16 bytes, however the table is marked up.
+// table have neither a link nor attributes, so those two are kept apart, in a store all records
+// share, and only where given: a record is 8 bytes, however the table is marked up.
 class TTableCell {
 public:
     bool Th = false;
@@ -32,9 +33,10 @@ public:
     TTableCell() = default;
     TTableCell(const TTableCell& other);
     TTableCell& operator=(const TTableCell& other);
-    TTableCell(TTableCell&&) noexcept = default;
-    TTableCell& operator=(TTableCell&&) noexcept = default;
-    ~TTableCell() = default;
+    TTableCell(TTableCell&& other) noexcept
+        : Th(other.Th), Em(other.Em), Cover(other.Cover), FMore(std::exchange(other.FMore, 0)) {}
+    TTableCell& operator=(TTableCell&& other) noexcept;
+    ~TTableCell();
 
     const std::string& Href() const;
     void SetHref(std::string href);
@@ -44,15 +46,15 @@ public:
     void SetAttributes(std::vector<std::string> lines);
 
 private:
-    struct TLinkAndAttributes {
-        std::vector<std::string> Attributes;
-        std::string Href;
-    };
     // Let go of once both are empty, so that a cleared cell costs no more than a fresh one.
     void DropEmpty();
+    void Release() noexcept;
 
-    std::unique_ptr<TLinkAndAttributes> FMore;
+    // The cell's link and attributes in the shared store; 0 while it has neither.
+    std::uint32_t FMore = 0;
 };
+
+static_assert(sizeof(TTableCell) == 8);
 
 // The small members come last, so that a row record takes 64 bytes.
 struct TTableRow {

@@ -193,37 +193,86 @@ TEST_F(ModelFixture, RestartEmptiesListAndPools) {
 }
 
 // A loaded table costs at most 64 bytes a cell on the heap beyond its texts, grid and model
-// together: a table of a million cells is then some 64 MB, not the 150 MB it once was. The
-// heap is read from the allocator; a sanitizer's allocator does not tell it.
+// together: a table of a million cells is then some 64 MB, not the 150 MB it once was. Narrow
+// tables weigh the cost of each row most. The heap is read from the allocator; a sanitizer's
+// allocator does not tell it.
 TEST(TableMemory, ALoadedTableCostsAtMost64BytesACellBeyondItsTexts) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator keeps its own books";
 #else
-    constexpr int kRows = 20'000;
-    constexpr int kCols = 20;
-    std::vector<std::string> lines;
-    lines.reserve(kRows);
-    for (int r = 0; r < kRows; ++r) {
-        std::string line;
-        for (int c = 0; c < kCols; ++c) {
-            line += c > 0 ? "," : "";
-            // Short texts as most tables hold, and now and then one past the string's own room.
-            line += (r + c) % 7 == 0 ? "東京都千代田区丸の内一丁目" : std::to_string(r * c);
+    const struct {
+        int rows;
+        int cols;
+    } shapes[] = {{20'000, 20}, {40'000, 10}};
+    for (const auto& shape : shapes) {
+        std::vector<std::string> lines;
+        lines.reserve(shape.rows);
+        for (int r = 0; r < shape.rows; ++r) {
+            std::string line;
+            for (int c = 0; c < shape.cols; ++c) {
+                line += c > 0 ? "," : "";
+                // Short texts as most tables hold, and now and then one past the string's room.
+                line += (r + c) % 7 == 0 ? "東京都千代田区丸の内一丁目" : std::to_string(r * c);
+            }
+            lines.push_back(std::move(line));
         }
-        lines.push_back(std::move(line));
-    }
-    const auto heapInUse = [] { return static_cast<long long>(mallinfo2().uordblks); };
-    const long long before = heapInUse();
-    TTableDocument table;
-    table.LoadTableText(lines, TDelimiterKind::dkComma);
-    const long long held = heapInUse() - before;
-    long long texts = 0;
-    for (int r = 1; r < table.Grid().RowCount(); ++r) {
-        for (const std::string& text : table.Grid().RowTexts(r)) {
-            texts += static_cast<long long>(text.size());
+        const auto heapInUse = [] { return static_cast<long long>(mallinfo2().uordblks); };
+        const long long before = heapInUse();
+        TTableDocument table;
+        table.LoadTableText(lines, TDelimiterKind::dkComma);
+        const long long held = heapInUse() - before;
+        long long texts = 0;
+        for (int r = 1; r < table.Grid().RowCount(); ++r) {
+            for (const std::string& text : table.Grid().RowTexts(r)) {
+                texts += static_cast<long long>(text.size());
+            }
         }
+        ASSERT_EQ(table.Grid().RowCount() - 1, shape.rows);
+        EXPECT_LE(static_cast<double>(held - texts) / (shape.rows * shape.cols), 64.0)
+            << shape.rows << " x " << shape.cols;
     }
-    ASSERT_EQ(table.Grid().RowCount() - 1, kRows);
-    EXPECT_LE(static_cast<double>(held - texts) / (kRows * kCols), 64.0);
 #endif
+}
+
+// A record keeps its link and attributes apart from itself; copies must still be copies, a move
+// must leave nothing shared behind, and a slot given back must come to the next record empty.
+TEST(TableCellRecord, LinksAndAttributesBelongToOneRecordEach) {
+    std::vector<TTableCell> cells(3);
+    cells[0].SetHref("a.html");
+    cells[0].EditAttributes() = {"class=x"};
+    cells[1] = cells[0];
+    cells[1].SetHref("b.html");
+    EXPECT_EQ(cells[0].Href(), "a.html");
+    EXPECT_EQ(cells[1].Attributes(), std::vector<std::string>{"class=x"});
+
+    TTableCell moved(std::move(cells[1]));
+    EXPECT_EQ(moved.Href(), "b.html");
+    EXPECT_TRUE(cells[1].Href().empty());  // NOLINT(bugprone-use-after-move): moved-from is fresh
+    cells[1].SetHref("c.html");
+    EXPECT_EQ(moved.Href(), "b.html");
+
+    moved = cells[0];
+    moved.SetAttributes({});
+    moved.SetHref("");
+    EXPECT_EQ(cells[0].Attributes(), std::vector<std::string>{"class=x"});
+    // Cleared and dropped, the record's slot goes to the next record that takes one, empty.
+    cells.emplace_back().SetHref("d.html");
+    EXPECT_TRUE(cells.back().Attributes().empty());
+    EXPECT_TRUE(moved.Href().empty() && moved.Attributes().empty());
+
+    // Many records, each given and taken back in turn, keep their own values.
+    std::vector<TTableCell> many(5'000);
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        many[i].SetHref(std::to_string(i));
+    }
+    for (std::size_t i = 0; i < many.size(); i += 2) {
+        many[i] = TTableCell();
+    }
+    for (std::size_t i = 0; i < many.size(); i += 2) {
+        many[i].EditAttributes().push_back("id=n" + std::to_string(i));
+    }
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        EXPECT_EQ(many[i].Href(), i % 2 ? std::to_string(i) : "") << i;
+        EXPECT_EQ(many[i].Attributes().size(), i % 2 ? 0U : 1U) << i;
+    }
 }
