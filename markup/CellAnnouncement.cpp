@@ -204,8 +204,7 @@ void TCellAnnouncer::StartForming(int gridRow, const TOutputPreferences& prefere
     FStale = false;
     FTexts.clear();
     FPreferences = preferences;
-    FFormed.reset();
-    FTable.reset();
+    DropFormed();
     // A table is a run of summary, caption and group rows, each joining the one before it;
     // only the roles are read to find it, and only its rows are laid out.
     const auto& rows = FDocument.Model().RowList();
@@ -227,6 +226,26 @@ void TCellAnnouncer::StartForming(int gridRow, const TOutputPreferences& prefere
     FNextRow = FFirstRow;
     FForming = true;
     ++FFormCount;
+}
+
+void TCellAnnouncer::DropFormed() {
+    struct TFormedWhole {
+        std::optional<TMarkupTable> Table;
+        std::optional<TFormedTable> Formed;
+    };
+    constexpr std::size_t kCellsWorthAThread = 20'000;
+    auto old = std::make_unique<TFormedWhole>();
+    if (FFormed && FFormed->Cells().size() >= kCellsWorthAThread) {
+        old->Formed.emplace(std::move(*FFormed));
+        old->Table.emplace(std::move(*FTable));
+    }
+    FFormed.reset();
+    FTable.reset();
+    if (old->Formed) {
+        // Waits for the one let go of before, if it is still going.
+        FDropping =
+            std::async(std::launch::async, [old = std::move(old)]() mutable { old.reset(); });
+    }
 }
 
 bool TCellAnnouncer::GoOnForming(TClock::time_point deadline) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ private:
     void StartForming(int gridRow, const TOutputPreferences& preferences);
     // Goes on forming until deadline; true once formed.
     bool GoOnForming(TClock::time_point deadline);
+    // Lets go of the formed table, a large one on a thread of its own.
+    void DropFormed();
 
     TTableDocument& FDocument;
     bool FStale = true;
@@ -97,4 +100,7 @@ private:
     // Formed cell index by grid cell of the table's rows, row by row; −1 for none.
     std::vector<int> FCellIndex;
     int FFormCount = 0;
+    // The formed table of a large table being let go of: millions of small blocks, which the
+    // window need not wait for.
+    std::future<void> FDropping;
 };

@@ -47,6 +47,9 @@ std::vector<TSpan> SpansIn(TTableParts table, int top, int bottom) {
     const TGridData& grid = table.Grid;
     const auto& rows = table.Model.RowList();
     std::vector<TSpan> spans;
+    if (!TTableCell::AnyHasLinkOrAttributes()) {
+        return spans;
+    }
     const int last = std::min({bottom, grid.RowCount() - 1, static_cast<int>(rows.size())});
     for (int r = 1; r <= last; ++r) {
         // The records read in place: a long table's rows are all passed on every row command.

@@ -84,6 +84,10 @@ public:
             // Without room to note it, the slot stays unused: a little memory, nothing wrong.
         }
     }
+    bool Empty() {
+        const std::lock_guard lock(FLock);
+        return FSlots.size() == FFree.size();
+    }
     TLinkAndAttributes& At(std::uint32_t handle) {
         const std::lock_guard lock(FLock);
         return FSlots[handle - 1];
@@ -138,6 +142,10 @@ void TTableCell::Release() noexcept {
     if (FMore) {
         TCellExtras::Give(std::exchange(FMore, 0));
     }
+}
+
+bool TTableCell::AnyHasLinkOrAttributes() {
+    return !TCellExtras::Instance().Empty();
 }
 
 const std::string& TTableCell::Href() const {

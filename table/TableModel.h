@@ -44,6 +44,9 @@ public:
     const std::vector<std::string>& Attributes() const;
     std::vector<std::string>& EditAttributes();
     void SetAttributes(std::vector<std::string> lines);
+    // Whether any record anywhere holds a link or attributes: while none does, a scan for
+    // merged areas (attributes) of a large table has nothing to find.
+    static bool AnyHasLinkOrAttributes();
 
 private:
     // Let go of once both are empty, so that a cleared cell costs no more than a fresh one.

@@ -40,8 +40,9 @@ void TReadAloud::RefreshNow() {
     }
     const TGridData& grid = FDocument.Grid();
     // A large table is formed a slice at a time, the window's events handled in between: keys
-    // and commands never wait for the label. It changes once the table is formed.
-    constexpr std::chrono::milliseconds kSlice{15};
+    // and commands never wait for the label. It changes once the table is formed. The slice is
+    // short, since the first one follows every command at once.
+    constexpr std::chrono::milliseconds kSlice{5};
     try {
         if (!FAnnouncer.Prepare(grid.Row(), FPreferences(),
                                 TCellAnnouncer::TClock::now() + kSlice)) {

@@ -231,16 +231,17 @@ TEST(CellAnnouncement, EachTableOnItsOwn) {
 // A long table formed a slice at a time, as the window does between its events: it takes
 // several calls and says what the table formed at once says. Texts typed while it is half laid
 // out are not lost, and forming does not start again for them; a structural change restarts.
+// Large enough that a table formed again lets go of the one before on a thread of its own.
 TEST(CellAnnouncement, FormedInSlicesAsAtOnce) {
     std::vector<std::string> lines{"地域,上期,下期"};
-    for (int r = 1; r <= 600; ++r) {
+    for (int r = 1; r <= 7000; ++r) {
         lines.push_back("支店" + std::to_string(r) + "," + std::to_string(r) + ",x");
     }
     TTableDocument doc;
     doc.LoadTableText(lines, TDelimiterKind::dkComma);
     doc.ApplyTheadRule(1, 1, true);
     doc.ApplyRowKind(1, 1, rkThead);
-    doc.SetCellsTh({1, 2, 1, 601}, true);
+    doc.SetCellsTh({1, 2, 1, 7001}, true);
     doc.MergeCells({3, 300, 3, 310});
     const TOutputPreferences preferences;
     const auto past = TCellAnnouncer::TClock::now();
@@ -259,7 +260,7 @@ TEST(CellAnnouncement, FormedInSlicesAsAtOnce) {
 
     TCellAnnouncer whole(doc);
     for (const auto& [col, row] :
-         std::vector<std::pair<int, int>>{{2, 20}, {2, 500}, {3, 305}, {3, 311}, {1, 601}}) {
+         std::vector<std::pair<int, int>>{{2, 20}, {2, 500}, {3, 305}, {3, 311}, {1, 7001}}) {
         SCOPED_TRACE(std::to_string(col) + ", " + std::to_string(row));
         EXPECT_EQ(sliced.Announce(col, row, preferences), whole.Announce(col, row, preferences));
     }
