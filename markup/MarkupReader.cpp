@@ -1148,7 +1148,11 @@ private:
                 }
             }
         }
-        const int width = TakeSpan(cell.EditAttributes(), "colspan", kMaxColSpan, r, c);
+        // Most cells have no attributes: asking for them to be edited would give each cell a
+        // block of its own that stays empty. Without spans a cell takes its one free slot, and
+        // nothing is cut short.
+        const bool spans = !cell.Attributes().empty();
+        const int width = spans ? TakeSpan(cell.EditAttributes(), "colspan", kMaxColSpan, r, c) : 1;
         TSlotRow& row = group.Rows[i];
         const auto taken = [&](std::size_t ci) { return ci < row.size() && row.Taken[ci]; };
         int freeWidth = 0;
@@ -1174,7 +1178,7 @@ private:
             FLeftOut.push_back({FTable, r, c, {}});
             FLeftOut.push_back({FTable, r, c, {}});
             group.Pending.emplace(i + asked, std::move(pending));
-        } else {
+        } else if (spans) {
             const int depth = TakeSpan(cell.EditAttributes(), "rowspan", kMaxColSpan, r, c);
             if (std::string note = FitSpans(cell.EditAttributes(), width, freeWidth, depth, freeDepth);
                 !note.empty()) {

@@ -70,49 +70,59 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// Reads the attributes of a tag from at (just after its name) to its ">", as the HTML standard's
-// prescan does: names lower-cased, values with or without quotes. Returns where the tag ends.
-std::size_t ReadTagAttributes(std::string_view lower, std::size_t at,
-                              std::vector<std::pair<std::string, std::string>>& attributes) {
-    while (at < lower.size()) {
-        while (at < lower.size() && (IsSpace(lower[at]) || lower[at] == '/')) {
+// Walks the attributes of a tag from at (just after its name) to its ">", as the HTML
+// standard's prescan does: values with or without quotes. Gives each name and value as they
+// stand to take(name, value) and returns where the tag ends. The ends of names, values and the
+// tag are the same in the text and in its lower case.
+template <typename TTake>
+std::size_t ScanTagAttributes(std::string_view text, std::size_t at, TTake take) {
+    while (at < text.size()) {
+        while (at < text.size() && (IsSpace(text[at]) || text[at] == '/')) {
             ++at;
         }
-        if (at >= lower.size() || lower[at] == '>') {
+        if (at >= text.size() || text[at] == '>') {
             return at;
         }
         const std::size_t nameStart = at;
-        while (at < lower.size() && !IsSpace(lower[at]) && lower[at] != '=' && lower[at] != '>' &&
-               lower[at] != '/') {
+        while (at < text.size() && !IsSpace(text[at]) && text[at] != '=' && text[at] != '>' &&
+               text[at] != '/') {
             ++at;
         }
-        std::string name(lower.substr(nameStart, at - nameStart));
-        while (at < lower.size() && IsSpace(lower[at])) {
+        const std::string_view name = text.substr(nameStart, at - nameStart);
+        while (at < text.size() && IsSpace(text[at])) {
             ++at;
         }
-        std::string value;
-        if (at < lower.size() && lower[at] == '=') {
+        std::string_view value;
+        if (at < text.size() && text[at] == '=') {
             ++at;
-            while (at < lower.size() && IsSpace(lower[at])) {
+            while (at < text.size() && IsSpace(text[at])) {
                 ++at;
             }
-            if (at < lower.size() && (lower[at] == '"' || lower[at] == '\'')) {
-                const char quote = lower[at++];
-                const std::size_t end = lower.find(quote, at);
-                const std::size_t stop = end == std::string_view::npos ? lower.size() : end;
-                value = lower.substr(at, stop - at);
+            if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+                const char quote = text[at++];
+                const std::size_t end = text.find(quote, at);
+                const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+                value = text.substr(at, stop - at);
                 at = stop + 1;
             } else {
                 const std::size_t valueStart = at;
-                while (at < lower.size() && !IsSpace(lower[at]) && lower[at] != '>') {
+                while (at < text.size() && !IsSpace(text[at]) && text[at] != '>') {
                     ++at;
                 }
-                value = lower.substr(valueStart, at - valueStart);
+                value = text.substr(valueStart, at - valueStart);
             }
         }
-        attributes.emplace_back(std::move(name), std::move(value));
+        take(name, value);
     }
     return at;
+}
+
+// The attributes of a tag in lower-case text, names and values copied.
+std::size_t ReadTagAttributes(std::string_view lower, std::size_t at,
+                              std::vector<std::pair<std::string, std::string>>& attributes) {
+    return ScanTagAttributes(lower, at, [&](std::string_view name, std::string_view value) {
+        attributes.emplace_back(std::string(name), std::string(value));
+    });
 }
 
 // The character encoding a meta element declares, found by the HTML standard's prescan: only
@@ -412,42 +422,105 @@ void CloseImplied(std::vector<std::string>& open, std::string_view name) {
     }
 }
 
+enum class TTagSort : std::uint8_t {
+    tsVoid,       // has no end tag
+    tsRawText,    // holds text in which no tag counts
+    tsPlainText,  // holds the rest of the document as text
+    tsOther,
+};
+
+// What the tag of a lower-case name is, looked up among the names of its length: every tag of
+// a page is sorted, and most are td.
+TTagSort SortOfTag(std::string_view name) {
+    const auto among = [&](std::initializer_list<std::string_view> names) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    switch (name.size()) {
+        case 2:
+            return among({"br", "hr"}) ? TTagSort::tsVoid : TTagSort::tsOther;
+        case 3:
+            return among({"col", "img", "wbr"}) ? TTagSort::tsVoid
+                   : name == "xmp"              ? TTagSort::tsRawText
+                                                : TTagSort::tsOther;
+        case 4:
+            return among({"area", "base", "link", "meta"}) ? TTagSort::tsVoid : TTagSort::tsOther;
+        case 5:
+            return among({"embed", "input", "param", "track", "frame"}) ? TTagSort::tsVoid
+                   : among({"style", "title"})                           ? TTagSort::tsRawText
+                                                                        : TTagSort::tsOther;
+        case 6:
+            return among({"source", "keygen"})   ? TTagSort::tsVoid
+                   : among({"script", "iframe"}) ? TTagSort::tsRawText
+                                                 : TTagSort::tsOther;
+        case 7:
+            return name == "bgsound"   ? TTagSort::tsVoid
+                   : name == "noembed" ? TTagSort::tsRawText
+                                       : TTagSort::tsOther;
+        case 8:
+            return name == "basefont" ? TTagSort::tsVoid
+                   : among({"textarea", "noframes", "noscript"}) ? TTagSort::tsRawText
+                                                                  : TTagSort::tsOther;
+        case 9:
+            return name == "plaintext" ? TTagSort::tsPlainText : TTagSort::tsOther;
+        default:
+            return TTagSort::tsOther;
+    }
+}
+
+// Where "</" followed by lowerName, in any case, first stands from at; the end of the text
+// when it does not.
+std::size_t FindEndTag(std::string_view text, std::string_view lowerName, std::size_t at) {
+    for (std::size_t open = text.find("</", at); open != std::string_view::npos;
+         open = text.find("</", open + 1)) {
+        const std::string_view name = text.substr(open + 2, lowerName.size());
+        if (name.size() == lowerName.size() &&
+            std::equal(name.begin(), name.end(), lowerName.begin(),
+                       [](char a, char b) { return LowerAscii(a) == b; })) {
+            return open;
+        }
+    }
+    return text.size();
+}
+
 }  // namespace
 
 void CheckMarkupLimits(std::string_view text) {
-    const std::string lower = LowerAscii(text);
+    // Read in place: only the names of tags are taken in lower case, never a copy of the text.
     std::vector<std::string> open;
-    std::vector<std::pair<std::string, std::string>> attributes;
-    for (std::size_t at = 0; at < lower.size();) {
-        const std::size_t tag = lower.find('<', at);
-        if (tag == std::string::npos) {
+    std::string name;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t tag = text.find('<', at);
+        if (tag == std::string_view::npos) {
             return;
         }
-        if (lower.compare(tag, 4, "<!--") == 0) {
-            const std::size_t close = lower.find("-->", tag + 4);
-            at = close == std::string::npos ? lower.size() : close + 3;
+        if (text.compare(tag, 4, "<!--") == 0) {
+            const std::size_t close = text.find("-->", tag + 4);
+            at = close == std::string_view::npos ? text.size() : close + 3;
             continue;
         }
-        const bool end = tag + 1 < lower.size() && lower[tag + 1] == '/';
+        const bool end = tag + 1 < text.size() && text[tag + 1] == '/';
         const std::size_t nameStart = tag + (end ? 2 : 1);
-        if (nameStart >= lower.size() ||
-            !std::isalpha(static_cast<unsigned char>(lower[nameStart]))) {
-            const std::size_t close = lower.find('>', tag + 1);
-            at = close == std::string::npos ? lower.size() : close + 1;
+        if (nameStart >= text.size() ||
+            !std::isalpha(static_cast<unsigned char>(text[nameStart]))) {
+            const std::size_t close = text.find('>', tag + 1);
+            at = close == std::string_view::npos ? text.size() : close + 1;
             continue;
         }
         std::size_t nameEnd = nameStart;
-        while (nameEnd < lower.size() && !IsSpace(lower[nameEnd]) && lower[nameEnd] != '>' &&
-               lower[nameEnd] != '/') {
+        while (nameEnd < text.size() && !IsSpace(text[nameEnd]) && text[nameEnd] != '>' &&
+               text[nameEnd] != '/') {
             ++nameEnd;
         }
-        std::string name = lower.substr(nameStart, nameEnd - nameStart);
         // A prefix (xhtml:td) names the same element.
-        if (const std::size_t colon = name.rfind(':'); colon != std::string::npos) {
-            name.erase(0, colon + 1);
+        std::string_view qualified = text.substr(nameStart, nameEnd - nameStart);
+        if (const std::size_t colon = qualified.rfind(':'); colon != std::string_view::npos) {
+            qualified.remove_prefix(colon + 1);
         }
-        attributes.clear();
-        const std::size_t close = ReadTagAttributes(lower, nameEnd, attributes);
+        name.assign(qualified);
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) { return LowerAscii(c); });
+        std::size_t attributes = 0;
+        const std::size_t close =
+            ScanTagAttributes(text, nameEnd, [&](std::string_view, std::string_view) { ++attributes; });
         at = close + 1;
         if (end) {
             for (std::size_t k = open.size(); k-- > 0;) {
@@ -458,29 +531,26 @@ void CheckMarkupLimits(std::string_view text) {
             }
             continue;
         }
-        if (attributes.size() > kMaxMarkupAttributes) {
+        if (attributes > kMaxMarkupAttributes) {
             throw EMarkupLimit("要素 <" + name + "> の属性が " +
                                std::to_string(kMaxMarkupAttributes) +
                                " 個を超えるため、マークアップを読み込みません");
         }
-        const bool selfClosing = close > 0 && close < lower.size() && lower[close - 1] == '/';
-        if (selfClosing || IsOneOf(name, {"area", "base", "br", "col", "embed", "hr", "img",
-                                          "input", "link", "meta", "param", "source", "track",
-                                          "wbr", "keygen", "basefont", "bgsound", "frame"})) {
+        const bool selfClosing = close > 0 && close < text.size() && text[close - 1] == '/';
+        const TTagSort sort = SortOfTag(name);
+        if (selfClosing || sort == TTagSort::tsVoid) {
             continue;
         }
-        if (IsOneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed",
-                           "noframes", "noscript"})) {
-            // Raw text: no tag inside counts until the element's own end tag.
-            const std::size_t endTag = lower.find("</" + name, at);
-            at = endTag == std::string::npos ? lower.size() : endTag;
+        if (sort == TTagSort::tsRawText) {
+            // Raw text: no tag inside counts until the element's own end tag, in any case.
+            at = FindEndTag(text, name, at);
             continue;
         }
-        if (name == "plaintext") {
+        if (sort == TTagSort::tsPlainText) {
             return;
         }
         CloseImplied(open, name);
-        open.push_back(std::move(name));
+        open.push_back(name);
         if (open.size() > kMaxMarkupNesting) {
             throw EMarkupLimit("マークアップの入れ子が " + std::to_string(kMaxMarkupNesting) +
                                " 段を超えるため読み込みません");
@@ -602,6 +672,10 @@ std::optional<TMarkupNode> ParseXml(const std::string& text) {
 constexpr std::size_t kStreamChunk = 64 * 1024;
 // Deeper units than the program writes are left to the tree.
 constexpr std::size_t kOwnUnitDepth = 32;
+// Texts kept aside for their room, at most, and the most room one keeps: a row of very many
+// cells or a very long text is not held on to.
+constexpr std::size_t kSpareTexts = 4096;
+constexpr std::size_t kSpareTextRoom = 1024;
 // libxml2's tree cuts a longer text node short (without XML_PARSE_HUGE); such a document is
 // left to the tree, to be read as it always was.
 constexpr std::size_t kMaxStreamedText = 8'000'000;
@@ -862,17 +936,25 @@ private:
     }
 
     // Empties the unit once it is read. Its children (a row's cells) are kept aside with the
-    // room of their own children, to be the next row's cells: a row allocates next to nothing.
+    // room of their own children, to be the next row's cells, and so are the texts of those
+    // with their room: a row allocates next to nothing.
     class TUnitCleared {
     public:
-        TUnitCleared(TMarkupNode& unit, std::vector<TMarkupNode>& spare)
-            : FUnit(unit), FSpare(spare) {}
+        TUnitCleared(TMarkupNode& unit, std::vector<TMarkupNode>& spare,
+                     std::vector<std::string>& spareTexts)
+            : FUnit(unit), FSpare(spare), FSpareTexts(spareTexts) {}
         TUnitCleared(const TUnitCleared&) = delete;
         TUnitCleared& operator=(const TUnitCleared&) = delete;
         ~TUnitCleared() {
             FUnit.Name.clear();
             FUnit.Attributes.clear();
             for (TMarkupNode& child : FUnit.Children) {
+                for (TMarkupNode& grandchild : child.Children) {
+                    if (grandchild.IsText && FSpareTexts.size() < kSpareTexts &&
+                        grandchild.Text.capacity() <= kSpareTextRoom) {
+                        FSpareTexts.push_back(std::move(grandchild.Text));
+                    }
+                }
                 child.Children.clear();
                 FSpare.push_back(std::move(child));
             }
@@ -882,7 +964,21 @@ private:
     private:
         TMarkupNode& FUnit;
         std::vector<TMarkupNode>& FSpare;
+        std::vector<std::string>& FSpareTexts;
     };
+
+    // A text node of a unit's element, its room taken from a text read before where there is
+    // one.
+    TMarkupNode& NewUnitText(std::vector<TMarkupNode>& children) {
+        TMarkupNode& node = children.emplace_back();
+        node.IsText = true;
+        if (!FSpareTexts.empty()) {
+            node.Text = std::move(FSpareTexts.back());
+            node.Text.clear();
+            FSpareTexts.pop_back();
+        }
+        return node;
+    }
 
     // A child of the unit made of a spare one (its list of children keeps its room).
     TMarkupNode SpareChild(TMarkupNode node) {
@@ -926,7 +1022,7 @@ private:
     void EndUnit() {
         TMarkupNode& unit = FUnit;
         FStandIns.Restore(unit);
-        const TUnitCleared cleared(unit, FSpare);
+        const TUnitCleared cleared(unit, FSpare, FSpareTexts);
         // A unit of another shape than the writers give leaves the stream to the tree.
         const auto take = [&](bool own, void (TMarkupUnitReader::*child)(const TMarkupNode&)) {
             if (own) {
@@ -959,7 +1055,7 @@ private:
         if (!FUnitPath.empty()) {
             std::vector<TMarkupNode>& children = FUnitPath.back()->Children;
             if (!FUnitTextOpen) {
-                children.emplace_back().IsText = true;
+                NewUnitText(children);
                 FUnitTextOpen = true;
             }
             children.back().Text += text;
@@ -1032,6 +1128,7 @@ private:
     bool FRootClosed = false;
     TMarkupNode FUnit;
     std::vector<TMarkupNode> FSpare;
+    std::vector<std::string> FSpareTexts;
     std::vector<TMarkupNode*> FUnitPath;
     bool FUnitTextOpen = false;
     std::string FText;
@@ -1358,19 +1455,50 @@ namespace {
 
 // Entities a document declares itself are read as the text of their references; the user is
 // told, at the front of what was left out.
-TMarkupReadResult NoteDeclaredEntities(TMarkupReadResult read, std::string_view text) {
-    if (DeclaresEntities(text)) {
+TMarkupReadResult NoteDeclaredEntities(TMarkupReadResult read, bool declared) {
+    if (declared) {
         read.LeftOut.insert(read.LeftOut.begin(),
                             {0, 0, 0, "文書で宣言された実体（展開せず、参照のまま読み込みました）"});
     }
     return read;
 }
 
+// DecodeMarkupText of bytes given up by the caller. UTF-8 that needs no change, as most files
+// are, is taken as it stands rather than copied; other bytes are let go of once decoded.
+std::string DecodeOwnedMarkup(std::string bytes) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    std::string_view text = bytes;
+    const bool mark = text.starts_with(kMark);
+    if (mark) {
+        text.remove_prefix(kMark.size());
+    }
+    const std::string declared = DeclaredEncoding(text);
+    // DecodeFileText would stop at a zero byte and drop a second mark; such bytes take the
+    // long way.
+    if ((declared.empty() || declared == "utf-8" || declared == "utf8") &&
+        !text.starts_with(kMark) && text.find('\0') == std::string_view::npos &&
+        IsValidUtf8(text)) {
+        if (mark) {
+            bytes.erase(0, kMark.size());
+        }
+        return bytes;
+    }
+    std::string decoded = DecodeMarkupText(bytes);
+    std::string().swap(bytes);
+    return decoded;
+}
+
 }  // namespace
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options) {
     return NoteDeclaredEntities(ReadPrepared(PreparedText(DecodeMarkupText(bytes)), options),
-                                bytes);
+                                DeclaresEntities(bytes));
+}
+
+TMarkupReadResult ReadOwnedMarkup(std::string bytes, const TMarkupReadOptions& options) {
+    const bool declared = DeclaresEntities(bytes);
+    return NoteDeclaredEntities(
+        ReadPrepared(PreparedText(DecodeOwnedMarkup(std::move(bytes))), options), declared);
 }
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells) {
@@ -1378,5 +1506,6 @@ TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells
 }
 
 TMarkupReadResult ReadMarkupText(std::string_view text, const TMarkupReadOptions& options) {
-    return NoteDeclaredEntities(ReadPrepared(PreparedText(std::string(text)), options), text);
+    return NoteDeclaredEntities(ReadPrepared(PreparedText(std::string(text)), options),
+                                DeclaresEntities(text));
 }
