@@ -307,7 +307,7 @@ std::string WrapBareRows(std::string text) {
 class TControlStandIns {
 public:
     explicit TControlStandIns(std::string& text) {
-        if (std::none_of(text.begin(), text.end(), IsStoodIn)) {
+        if (!HoldsStoodIn(text)) {
             return;
         }
         for (char32_t base = 0xE000; base + 32 <= 0xF900; base += 32) {
@@ -349,6 +349,24 @@ public:
     }
 
 private:
+    // Whether any byte is stood in for. Every page is looked through whole, a block at a time
+    // with no branch for each byte.
+    static bool HoldsStoodIn(std::string_view text) {
+        constexpr std::size_t kBlock = 4096;
+        for (std::size_t at = 0; at < text.size(); at += kBlock) {
+            const std::string_view block = text.substr(at, kBlock);
+            unsigned found = 0;
+            for (const char c : block) {
+                const auto byte = static_cast<unsigned char>(c);
+                found |= static_cast<unsigned>(byte < 0x20) & static_cast<unsigned>(byte != '\t') &
+                         static_cast<unsigned>(byte != '\n') & static_cast<unsigned>(byte != '\r');
+            }
+            if (found != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
     static bool IsStoodIn(char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
@@ -375,12 +393,28 @@ private:
 
 // ---- Limits, before any tree
 
+// Tag names are short and every tag of a page is compared a few times: byte by byte, without
+// a call for each pair.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k] != b[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view one) { return SameName(name, one); });
 }
 
 bool IsOneOf(std::string_view name, const std::vector<std::string_view>& names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view one) { return SameName(name, one); });
 }
 
 // Closes what a start tag of name closes by itself: an open element of its kind above the
@@ -399,7 +433,7 @@ void CloseImplied(std::vector<std::string>& open, std::string_view name) {
         {{"dt", "dd"}, {"dt", "dd"}, {"dl"}},
     };
     if (IsOneOf(name, {"option", "p"})) {
-        if (!open.empty() && open.back() == name) {
+        if (!open.empty() && SameName(open.back(), name)) {
             open.pop_back();
         }
         return;
@@ -437,7 +471,9 @@ TTagSort SortOfTag(std::string_view name) {
     };
     switch (name.size()) {
         case 2:
-            return among({"br", "hr"}) ? TTagSort::tsVoid : TTagSort::tsOther;
+            // td, th and tr: known by their letters.
+            return name[1] == 'r' && (name[0] == 'b' || name[0] == 'h') ? TTagSort::tsVoid
+                                                                        : TTagSort::tsOther;
         case 3:
             return among({"col", "img", "wbr"}) ? TTagSort::tsVoid
                    : name == "xmp"              ? TTagSort::tsRawText
@@ -493,7 +529,7 @@ void CheckMarkupLimits(std::string_view text) {
         if (tag == std::string_view::npos) {
             return;
         }
-        if (text.compare(tag, 4, "<!--") == 0) {
+        if (tag + 1 < text.size() && text[tag + 1] == '!' && text.compare(tag, 4, "<!--") == 0) {
             const std::size_t close = text.find("-->", tag + 4);
             at = close == std::string_view::npos ? text.size() : close + 3;
             continue;
@@ -524,7 +560,7 @@ void CheckMarkupLimits(std::string_view text) {
         at = close + 1;
         if (end) {
             for (std::size_t k = open.size(); k-- > 0;) {
-                if (open[k] == name) {
+                if (SameName(open[k], name)) {
                     open.resize(k);
                     break;
                 }
@@ -831,41 +867,77 @@ private:
         return true;
     }
 
+    // What libxml2 gives of an element's start.
+    struct TElementStart {
+        const xmlChar* LocalName;
+        const xmlChar* Prefix;
+        int NamespaceCount;
+        const xmlChar** Namespaces;
+        int AttributeCount;
+        const xmlChar** Attributes;
+    };
+
+    // Gives an empty element node the name and attributes of start, its namespace
+    // declarations first as the tree has them; false for a value with an entity of the
+    // document's own.
+    bool Fill(TMarkupNode& node, const TElementStart& start) {
+        AppendQualifiedName(node.Name, start.Prefix, start.LocalName);
+        for (int k = 0; k < start.NamespaceCount; ++k) {
+            node.Attributes.emplace_back(
+                start.Namespaces[2 * k] ? "xmlns:" + XmlText(start.Namespaces[2 * k]) : "xmlns",
+                XmlText(start.Namespaces[2 * k + 1]));
+        }
+        for (int k = 0; k < start.AttributeCount; ++k) {
+            const xmlChar* const* attribute = start.Attributes + 5 * k;
+            std::string value;
+            if (!AttributeValue(
+                    std::string_view(reinterpret_cast<const char*>(attribute[3]),
+                                     static_cast<std::size_t>(attribute[4] - attribute[3])),
+                    value)) {
+                return false;
+            }
+            node.Attributes.emplace_back(QualifiedName(attribute[1], attribute[0]),
+                                         std::move(value));
+        }
+        return true;
+    }
+
+    static void AppendQualifiedName(std::string& into, const xmlChar* prefix,
+                                    const xmlChar* name) {
+        if (prefix) {
+            into += reinterpret_cast<const char*>(prefix);
+            into += ':';
+        }
+        into += reinterpret_cast<const char*>(name);
+    }
+
     void Start(const xmlChar* localName, const xmlChar* prefix, int namespaceCount,
                const xmlChar** namespaces, int attributeCount, const xmlChar** attributes) {
         if (FSkipped > 0) {
             ++FSkipped;
             return;
         }
-        TMarkupNode node;
-        node.Name = QualifiedName(prefix, localName);
-        for (int k = 0; k < namespaceCount; ++k) {
-            node.Attributes.emplace_back(
-                namespaces[2 * k] ? "xmlns:" + XmlText(namespaces[2 * k]) : "xmlns",
-                XmlText(namespaces[2 * k + 1]));
-        }
-        for (int k = 0; k < attributeCount; ++k) {
-            const xmlChar* const* attribute = attributes + 5 * k;
-            std::string value;
-            if (!AttributeValue(
-                    std::string_view(reinterpret_cast<const char*>(attribute[3]),
-                                     static_cast<std::size_t>(attribute[4] - attribute[3])),
-                    value)) {
-                Fail();
-                return;
-            }
-            node.Attributes.emplace_back(QualifiedName(attribute[1], attribute[0]),
-                                         std::move(value));
-        }
+        const TElementStart start{localName, prefix, namespaceCount, namespaces, attributeCount,
+                                  attributes};
         if (!FUnitPath.empty()) {
+            // Inside a unit (a row's cell, say) the element is made in its place at once.
             if (FUnitPath.size() >= kOwnUnitDepth) {
                 Fail();
                 return;
             }
-            TMarkupNode& child = FUnitPath.back()->Children.emplace_back(
-                FUnitPath.size() == 1 ? SpareChild(std::move(node)) : std::move(node));
+            TMarkupNode& child = FUnitPath.size() == 1 ? SpareChild(FUnitPath.back()->Children)
+                                                       : FUnitPath.back()->Children.emplace_back();
+            if (!Fill(child, start)) {
+                Fail();
+                return;
+            }
             FUnitPath.push_back(&child);
             FUnitTextOpen = false;
+            return;
+        }
+        TMarkupNode node;
+        if (!Fill(node, start)) {
+            Fail();
             return;
         }
         TextEnds();
@@ -980,16 +1052,17 @@ private:
         return node;
     }
 
-    // A child of the unit made of a spare one (its list of children keeps its room).
-    TMarkupNode SpareChild(TMarkupNode node) {
+    // A new last child of the unit, made of a spare one where there is one (its list of
+    // children keeps its room), to be filled.
+    TMarkupNode& SpareChild(std::vector<TMarkupNode>& children) {
         if (FSpare.empty()) {
-            return node;
+            return children.emplace_back();
         }
-        TMarkupNode child = std::move(FSpare.back());
+        TMarkupNode& child = children.emplace_back(std::move(FSpare.back()));
         FSpare.pop_back();
         child.IsText = false;
-        child.Name = std::move(node.Name);
-        child.Attributes = std::move(node.Attributes);
+        child.Name.clear();
+        child.Attributes.clear();
         child.Text.clear();
         child.Truncated = false;
         return child;
