@@ -7,12 +7,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -306,8 +312,10 @@ std::string WrapBareRows(std::string text) {
 // area, 32 code points that do not occur in the text, and put back afterwards.
 class TControlStandIns {
 public:
-    explicit TControlStandIns(std::string& text) {
-        if (!HoldsStoodIn(text)) {
+    explicit TControlStandIns(std::string& text) : TControlStandIns(text, Needed(text)) {}
+    // needed: Needed(text), known already.
+    TControlStandIns(std::string& text, bool needed) {
+        if (!needed) {
             return;
         }
         for (char32_t base = 0xE000; base + 32 <= 0xF900; base += 32) {
@@ -348,10 +356,9 @@ public:
         }
     }
 
-private:
     // Whether any byte is stood in for. Every page is looked through whole, a block at a time
     // with no branch for each byte.
-    static bool HoldsStoodIn(std::string_view text) {
+    static bool Needed(std::string_view text) {
         constexpr std::size_t kBlock = 4096;
         for (std::size_t at = 0; at < text.size(); at += kBlock) {
             const std::string_view block = text.substr(at, kBlock);
@@ -367,6 +374,7 @@ private:
         }
         return false;
     }
+private:
     static bool IsStoodIn(char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
@@ -520,11 +528,21 @@ std::size_t FindEndTag(std::string_view text, std::string_view lowerName, std::s
 
 }  // namespace
 
-void CheckMarkupLimits(std::string_view text) {
+namespace {
+
+// CheckMarkupLimits, telling passed(at) now and then that the text before at is within them.
+template <typename TPassed>
+void CheckLimitsTelling(std::string_view text, TPassed passed) {
     // Read in place: only the names of tags are taken in lower case, never a copy of the text.
+    constexpr std::size_t kTellEvery = 64 * 1024;
     std::vector<std::string> open;
     std::string name;
+    std::size_t tell = kTellEvery;
     for (std::size_t at = 0; at < text.size();) {
+        if (at >= tell) {
+            passed(at);
+            tell = at + kTellEvery;
+        }
         const std::size_t tag = text.find('<', at);
         if (tag == std::string_view::npos) {
             return;
@@ -592,6 +610,12 @@ void CheckMarkupLimits(std::string_view text) {
                                " 段を超えるため読み込みません");
         }
     }
+}
+
+}  // namespace
+
+void CheckMarkupLimits(std::string_view text) {
+    CheckLimitsTelling(text, [](std::size_t) {});
 }
 
 namespace {
@@ -725,7 +749,11 @@ public:
     TOwnXmlStream(const TControlStandIns& standIns, const TMarkupReadOptions& options)
         : FStandIns(standIns), FReader(options, TMarkupOrigin::moOwn) {}
 
-    std::optional<TMarkupReadResult> Read(std::string_view text, std::size_t chunkSize) {
+    // passed(end), when given, says whether the text before end may be read; the reading
+    // stops at the first chunk it may not.
+    std::optional<TMarkupReadResult> Read(
+        std::string_view text, std::size_t chunkSize,
+        const std::function<bool(std::size_t)>& passed = nullptr) {
         static const bool initialised = (xmlInitParser(), true);
         (void)initialised;
         if (DeclaresEntities(text) || text.size() > static_cast<std::size_t>(INT32_MAX)) {
@@ -760,6 +788,9 @@ public:
         FContext = context.get();
         for (std::size_t at = 0; at < text.size() && Going(); at += chunkSize) {
             const std::size_t size = std::min(chunkSize, text.size() - at);
+            if (passed && !passed(at + size)) {
+                return std::nullopt;
+            }
             xmlParseChunk(FContext, text.data() + at, static_cast<int>(size), 0);
         }
         if (Going()) {
@@ -1462,13 +1493,18 @@ TParsedMarkup ParseMarkup(std::string_view bytes) {
 
 namespace {
 
+// The text the parsers read, as PreparedText gives it, its limits not checked yet.
+std::string UncheckedText(std::string decoded) {
+    const std::size_t header = decoded.size() - SkipClipboardHeader(decoded).size();
+    decoded.erase(0, header);
+    return WrapBareRows(std::move(decoded));
+}
+
 // The text the parsers read: without a clipboard header, bare rows put into a table, within
 // the limits. Refused before either parser builds a tree: a deep one overflowed the stack in
 // freeing.
 std::string PreparedText(std::string decoded) {
-    const std::size_t header = decoded.size() - SkipClipboardHeader(decoded).size();
-    decoded.erase(0, header);
-    std::string text = WrapBareRows(std::move(decoded));
+    std::string text = UncheckedText(std::move(decoded));
     CheckMarkupLimits(text);
     return text;
 }
@@ -1484,18 +1520,120 @@ TParsedMarkup ParsePrepared(const std::string& text, const TControlStandIns& sta
     return parsed;
 }
 
-// Quillet's own markup is streamed; anything else is read from a tree.
-TMarkupReadResult ReadPrepared(std::string text, const TMarkupReadOptions& options) {
-    const TControlStandIns standIns(text);
-    if (std::optional<TMarkupReadResult> own =
-            TOwnXmlStream(standIns, options).Read(text, kStreamChunk)) {
-        return std::move(*own);
+// The limits of a long text checked on a thread of their own while Quillet's own markup
+// streams: the stream is given only text the check has passed, so it never meets what the
+// check refuses, and the refusal is thrown once both have stopped.
+class TLimitsAlongside {
+public:
+    explicit TLimitsAlongside(std::string_view text)
+        : FText(text), FThread([this] { Check(); }) {}
+    TLimitsAlongside(const TLimitsAlongside&) = delete;
+    TLimitsAlongside& operator=(const TLimitsAlongside&) = delete;
+    ~TLimitsAlongside() {
+        if (FThread.joinable()) {
+            FThread.join();
+        }
     }
+
+    // Waits until the text before end is checked: false when the check refused something
+    // before it.
+    bool Passed(std::size_t end) {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [&] { return FPassed >= end || FDone; });
+        return FPassed >= end;
+    }
+
+    // Waits for the check to end; throws its refusal.
+    void Finish() {
+        FThread.join();
+        if (FRefusal) {
+            std::rethrow_exception(FRefusal);
+        }
+    }
+
+private:
+    void Check() {
+        std::exception_ptr refusal;
+        try {
+            CheckLimitsTelling(FText, [this](std::size_t at) { Tell(at, false); });
+        } catch (...) {
+            refusal = std::current_exception();
+        }
+        FRefusal = refusal;
+        Tell(refusal ? 0 : FText.size(), true);
+    }
+
+    void Tell(std::size_t passed, bool done) {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FPassed = std::max(FPassed, passed);
+            FDone = done;
+        }
+        FChanged.notify_all();
+    }
+
+    std::string_view FText;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::size_t FPassed = 0;
+    bool FDone = false;
+    std::exception_ptr FRefusal;
+    std::thread FThread;  // last: it starts once the rest is made
+};
+
+// Texts at least this long are checked alongside the stream; a shorter one is read sooner than
+// a thread starts.
+constexpr std::size_t kCheckAlongside = 1 << 20;
+
+// Text within the limits that did not stream, read from a tree.
+TMarkupReadResult ReadFromTree(const std::string& text, const TControlStandIns& standIns,
+                               const TMarkupReadOptions& options) {
     if (std::optional<TMarkupNode> element = ParseXml(text)) {
         standIns.Restore(*element);
         return ReadParsedMarkup({std::move(*element), TMarkupSyntax::msXml}, options);
     }
     return ReadHtml(text, standIns, options);
+}
+
+// Text within the limits: Quillet's own markup is streamed; anything else is read from a tree.
+TMarkupReadResult ReadChecked(std::string text, const TMarkupReadOptions& options) {
+    const TControlStandIns standIns(text);
+    if (std::optional<TMarkupReadResult> own =
+            TOwnXmlStream(standIns, options).Read(text, kStreamChunk)) {
+        return std::move(*own);
+    }
+    return ReadFromTree(text, standIns, options);
+}
+
+// ReadChecked of text whose limits are checked first: a long text that needs no stand-ins
+// (which would change it under the check) is checked alongside its streaming.
+TMarkupReadResult ReadPrepared(std::string text, const TMarkupReadOptions& options) {
+    if (text.size() < kCheckAlongside || TControlStandIns::Needed(text)) {
+        CheckMarkupLimits(text);
+        return ReadChecked(std::move(text), options);
+    }
+    std::optional<TLimitsAlongside> limits;
+    try {
+        limits.emplace(text);
+    } catch (const std::system_error&) {
+        // No thread to be had: checked first after all.
+        CheckMarkupLimits(text);
+        return ReadChecked(std::move(text), options);
+    }
+    const TControlStandIns standIns(text, false);
+    std::optional<TMarkupReadResult> own;
+    try {
+        own = TOwnXmlStream(standIns, options)
+                  .Read(text, kStreamChunk, [&](std::size_t end) { return limits->Passed(end); });
+    } catch (...) {
+        limits->Finish();  // a refusal goes first, as when the check comes before
+        throw;
+    }
+    limits->Finish();
+    if (own) {
+        return std::move(*own);
+    }
+    return ReadFromTree(text, standIns, options);
 }
 
 }  // namespace
@@ -1564,14 +1702,14 @@ std::string DecodeOwnedMarkup(std::string bytes) {
 }  // namespace
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options) {
-    return NoteDeclaredEntities(ReadPrepared(PreparedText(DecodeMarkupText(bytes)), options),
+    return NoteDeclaredEntities(ReadPrepared(UncheckedText(DecodeMarkupText(bytes)), options),
                                 DeclaresEntities(bytes));
 }
 
 TMarkupReadResult ReadOwnedMarkup(std::string bytes, const TMarkupReadOptions& options) {
     const bool declared = DeclaresEntities(bytes);
     return NoteDeclaredEntities(
-        ReadPrepared(PreparedText(DecodeOwnedMarkup(std::move(bytes))), options), declared);
+        ReadPrepared(UncheckedText(DecodeOwnedMarkup(std::move(bytes))), options), declared);
 }
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells) {
@@ -1579,6 +1717,6 @@ TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells
 }
 
 TMarkupReadResult ReadMarkupText(std::string_view text, const TMarkupReadOptions& options) {
-    return NoteDeclaredEntities(ReadPrepared(PreparedText(std::string(text)), options),
+    return NoteDeclaredEntities(ReadPrepared(UncheckedText(std::string(text)), options),
                                 DeclaresEntities(text));
 }
