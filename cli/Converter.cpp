@@ -354,12 +354,14 @@ void TellQuotes(const TQuoteFindings& quotes, const std::string& name, std::ostr
 
 // Markup is read whole; markup without a table fails the run, what it held that the table
 // cannot is told on err, naming the file, and the conversion goes on.
-TTableContent ReadMarkupInput(const std::string& bytes, const std::string& name,
+TTableContent ReadMarkupInput(std::string bytes, const std::string& name,
                               const TConvertOptions& options, std::ostream& err) {
     TMarkupReadResult read = [&] {
         try {
-            return ReadMarkup(
-                bytes, {options.Preferences.EmptyCells, options.Preferences.KeepPresentation});
+            // The bytes go to the reader, which lets go of them as soon as it can.
+            return ReadOwnedMarkup(
+                std::move(bytes),
+                {options.Preferences.EmptyCells, options.Preferences.KeepPresentation});
         } catch (const EMarkupLimit& e) {
             throw EMarkupLimit((name == kStdinName ? name : "ファイル " + name) + ": " + e.what());
         }

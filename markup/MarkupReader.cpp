@@ -230,6 +230,13 @@ struct TSlotRow {
 
     std::size_t size() const { return Taken.size(); }
     void resize(std::size_t size) {
+        // Mostly a row grows by the one cell just read.
+        if (size == Taken.size() + 1) {
+            Taken.push_back(false);
+            Texts.emplace_back();
+            Cells.emplace_back();
+            return;
+        }
         Taken.resize(size);
         Texts.resize(size);
         Cells.resize(size);
@@ -1042,6 +1049,11 @@ private:
         }
         MergeCounts(FPresentation, group.Presentation);
         MergeCounts(FScript, group.Script);
+        // Room for a long group at once, still growing by half at least for many short ones.
+        const std::size_t rows = FContent.Rows.size() + group.Rows.size();
+        if (rows > FContent.Rows.capacity()) {
+            FContent.Rows.reserve(std::max(rows, FContent.Rows.capacity() * 3 / 2));
+        }
         for (std::size_t i = 0; i < group.Rows.size(); ++i) {
             TTableRowContent& row = AddRow(i == 0 && splitHead ? TRowKind::rkThead : group.Kind);
             TSlotRow slots = std::move(group.Rows[i]);
@@ -1148,7 +1160,11 @@ private:
                 }
             }
         }
-        const int width = TakeSpan(cell.EditAttributes(), "colspan", kMaxColSpan, r, c);
+        // Most cells have no attributes: asking for them to be edited would give each cell a
+        // block of its own that stays empty. Without spans a cell takes its one free slot, and
+        // nothing is cut short.
+        const bool spans = !cell.Attributes().empty();
+        const int width = spans ? TakeSpan(cell.EditAttributes(), "colspan", kMaxColSpan, r, c) : 1;
         TSlotRow& row = group.Rows[i];
         const auto taken = [&](std::size_t ci) { return ci < row.size() && row.Taken[ci]; };
         int freeWidth = 0;
@@ -1174,7 +1190,7 @@ private:
             FLeftOut.push_back({FTable, r, c, {}});
             FLeftOut.push_back({FTable, r, c, {}});
             group.Pending.emplace(i + asked, std::move(pending));
-        } else {
+        } else if (spans) {
             const int depth = TakeSpan(cell.EditAttributes(), "rowspan", kMaxColSpan, r, c);
             if (std::string note = FitSpans(cell.EditAttributes(), width, freeWidth, depth, freeDepth);
                 !note.empty()) {

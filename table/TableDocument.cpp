@@ -139,8 +139,14 @@ TQuoteFindings TTableDocument::LoadTableText(const std::vector<std::string>& lin
 }
 
 void TTableDocument::LoadContent(const TTableContent& content) {
+    // Checked before the copy: a table too large is refused before it is copied.
     TTableModel::CheckCapacity(static_cast<long long>(content.Rows.size()), content.ColCount);
-    Fill(content);
+    LoadContent(TTableContent(content));
+}
+
+void TTableDocument::LoadContent(TTableContent&& content) {
+    TTableModel::CheckCapacity(static_cast<long long>(content.Rows.size()), content.ColCount);
+    Fill(std::move(content));
     Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
 }
 
@@ -155,24 +161,30 @@ std::vector<TCoveredText> TTableDocument::PourData(const TSplitTable& data,
     return std::move(poured.Covered);
 }
 
-void TTableDocument::Fill(const TTableContent& content) {
+void TTableDocument::Fill(TTableContent content) {
     const int dataCols = std::max(content.ColCount, 1);
     std::vector<std::vector<std::string>> texts;
     texts.reserve(content.Rows.size());
-    for (const TTableRowContent& row : content.Rows) {
-        texts.emplace_back(row.Texts.begin(),
-                           row.Texts.begin() + std::min<std::size_t>(row.Texts.size(), dataCols));
+    for (TTableRowContent& row : content.Rows) {
+        if (row.Texts.size() > static_cast<std::size_t>(dataCols)) {
+            row.Texts.resize(dataCols);
+        }
+        texts.push_back(std::move(row.Texts));
     }
     Replace(std::move(texts), dataCols + 1);
     for (std::size_t r = 0; r < content.Rows.size(); ++r) {
-        const TTableRowContent& source = content.Rows[r];
+        TTableRowContent& source = content.Rows[r];
         TTableRow& row = FModel.Row(static_cast<int>(r));
         row.Kind = source.Kind;
-        row.ElementName = source.ElementName;
+        row.ElementName = std::move(source.ElementName);
         row.NewGroup = source.NewGroup;
         const std::size_t cells = std::min<std::size_t>(source.Cells.size(), dataCols);
         for (std::size_t c = 0; c < cells; ++c) {
-            *row.Cells[c] = source.Cells[c];
+            // A record whose link and attributes are empty is copied, which leaves their block
+            // behind; the others are moved.
+            TTableCell& cell = source.Cells[c];
+            *row.Cells[c] = cell.Href().empty() && cell.Attributes().empty() ? TTableCell(cell)
+                                                                             : std::move(cell);
         }
         FModel.ShowRowKind(static_cast<int>(r) + 1);
     }

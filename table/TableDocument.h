@@ -59,6 +59,9 @@ public:
     // Replaces the whole table with content: texts, records and roles. Refused like
     // LoadTableText when it does not fit.
     void LoadContent(const TTableContent& content);
+    // The same, the content's texts and records moved in rather than copied: a large table is
+    // not held twice while it loads.
+    void LoadContent(TTableContent&& content);
     // New texts in the table as it is marked up (see PourData in DataPouring.h): the table
     // takes the data's size, each position keeping its markup. Refused like LoadContent when
     // the result does not fit. Returns the texts that fell on covered cells and were left out.
@@ -130,8 +133,8 @@ private:
     TGridRect WholeTable() const;
     TGridRect FromOn(int gridCol, int gridRow) const;
     void Replace(std::vector<std::vector<std::string>> rows, int colCount);
-    // Replaces the whole table with content, which fits.
-    void Fill(const TTableContent& content);
+    // Replaces the whole table with content, which fits; its texts and records are moved out.
+    void Fill(TTableContent content);
     // Puts content into the records the table has, taking new ones only for what it adds.
     void Refill(const TTableContent& content);
 

@@ -7,12 +7,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,49 +76,59 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// Reads the attributes of a tag from at (just after its name) to its ">", as the HTML standard's
-// prescan does: names lower-cased, values with or without quotes. Returns where the tag ends.
-std::size_t ReadTagAttributes(std::string_view lower, std::size_t at,
-                              std::vector<std::pair<std::string, std::string>>& attributes) {
-    while (at < lower.size()) {
-        while (at < lower.size() && (IsSpace(lower[at]) || lower[at] == '/')) {
+// Walks the attributes of a tag from at (just after its name) to its ">", as the HTML
+// standard's prescan does: values with or without quotes. Gives each name and value as they
+// stand to take(name, value) and returns where the tag ends. The ends of names, values and the
+// tag are the same in the text and in its lower case.
+template <typename TTake>
+std::size_t ScanTagAttributes(std::string_view text, std::size_t at, TTake take) {
+    while (at < text.size()) {
+        while (at < text.size() && (IsSpace(text[at]) || text[at] == '/')) {
             ++at;
         }
-        if (at >= lower.size() || lower[at] == '>') {
+        if (at >= text.size() || text[at] == '>') {
             return at;
         }
         const std::size_t nameStart = at;
-        while (at < lower.size() && !IsSpace(lower[at]) && lower[at] != '=' && lower[at] != '>' &&
-               lower[at] != '/') {
+        while (at < text.size() && !IsSpace(text[at]) && text[at] != '=' && text[at] != '>' &&
+               text[at] != '/') {
             ++at;
         }
-        std::string name(lower.substr(nameStart, at - nameStart));
-        while (at < lower.size() && IsSpace(lower[at])) {
+        const std::string_view name = text.substr(nameStart, at - nameStart);
+        while (at < text.size() && IsSpace(text[at])) {
             ++at;
         }
-        std::string value;
-        if (at < lower.size() && lower[at] == '=') {
+        std::string_view value;
+        if (at < text.size() && text[at] == '=') {
             ++at;
-            while (at < lower.size() && IsSpace(lower[at])) {
+            while (at < text.size() && IsSpace(text[at])) {
                 ++at;
             }
-            if (at < lower.size() && (lower[at] == '"' || lower[at] == '\'')) {
-                const char quote = lower[at++];
-                const std::size_t end = lower.find(quote, at);
-                const std::size_t stop = end == std::string_view::npos ? lower.size() : end;
-                value = lower.substr(at, stop - at);
+            if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+                const char quote = text[at++];
+                const std::size_t end = text.find(quote, at);
+                const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+                value = text.substr(at, stop - at);
                 at = stop + 1;
             } else {
                 const std::size_t valueStart = at;
-                while (at < lower.size() && !IsSpace(lower[at]) && lower[at] != '>') {
+                while (at < text.size() && !IsSpace(text[at]) && text[at] != '>') {
                     ++at;
                 }
-                value = lower.substr(valueStart, at - valueStart);
+                value = text.substr(valueStart, at - valueStart);
             }
         }
-        attributes.emplace_back(std::move(name), std::move(value));
+        take(name, value);
     }
     return at;
+}
+
+// The attributes of a tag in lower-case text, names and values copied.
+std::size_t ReadTagAttributes(std::string_view lower, std::size_t at,
+                              std::vector<std::pair<std::string, std::string>>& attributes) {
+    return ScanTagAttributes(lower, at, [&](std::string_view name, std::string_view value) {
+        attributes.emplace_back(std::string(name), std::string(value));
+    });
 }
 
 // The character encoding a meta element declares, found by the HTML standard's prescan: only
@@ -296,8 +312,10 @@ std::string WrapBareRows(std::string text) {
 // area, 32 code points that do not occur in the text, and put back afterwards.
 class TControlStandIns {
 public:
-    explicit TControlStandIns(std::string& text) {
-        if (std::none_of(text.begin(), text.end(), IsStoodIn)) {
+    explicit TControlStandIns(std::string& text) : TControlStandIns(text, Needed(text)) {}
+    // needed: Needed(text), known already.
+    TControlStandIns(std::string& text, bool needed) {
+        if (!needed) {
             return;
         }
         for (char32_t base = 0xE000; base + 32 <= 0xF900; base += 32) {
@@ -338,6 +356,24 @@ public:
         }
     }
 
+    // Whether any byte is stood in for. Every page is looked through whole, a block at a time
+    // with no branch for each byte.
+    static bool Needed(std::string_view text) {
+        constexpr std::size_t kBlock = 4096;
+        for (std::size_t at = 0; at < text.size(); at += kBlock) {
+            const std::string_view block = text.substr(at, kBlock);
+            unsigned found = 0;
+            for (const char c : block) {
+                const auto byte = static_cast<unsigned char>(c);
+                found |= static_cast<unsigned>(byte < 0x20) & static_cast<unsigned>(byte != '\t') &
+                         static_cast<unsigned>(byte != '\n') & static_cast<unsigned>(byte != '\r');
+            }
+            if (found != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
 private:
     static bool IsStoodIn(char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -365,12 +401,28 @@ private:
 
 // ---- Limits, before any tree
 
+// Tag names are short and every tag of a page is compared a few times: byte by byte, without
+// a call for each pair.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k] != b[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view one) { return SameName(name, one); });
 }
 
 bool IsOneOf(std::string_view name, const std::vector<std::string_view>& names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view one) { return SameName(name, one); });
 }
 
 // Closes what a start tag of name closes by itself: an open element of its kind above the
@@ -389,7 +441,7 @@ void CloseImplied(std::vector<std::string>& open, std::string_view name) {
         {{"dt", "dd"}, {"dt", "dd"}, {"dl"}},
     };
     if (IsOneOf(name, {"option", "p"})) {
-        if (!open.empty() && open.back() == name) {
+        if (!open.empty() && SameName(open.back(), name)) {
             open.pop_back();
         }
         return;
@@ -412,80 +464,158 @@ void CloseImplied(std::vector<std::string>& open, std::string_view name) {
     }
 }
 
+enum class TTagSort : std::uint8_t {
+    tsVoid,       // has no end tag
+    tsRawText,    // holds text in which no tag counts
+    tsPlainText,  // holds the rest of the document as text
+    tsOther,
+};
+
+// What the tag of a lower-case name is, looked up among the names of its length: every tag of
+// a page is sorted, and most are td.
+TTagSort SortOfTag(std::string_view name) {
+    const auto among = [&](std::initializer_list<std::string_view> names) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    switch (name.size()) {
+        case 2:
+            // td, th and tr: known by their letters.
+            return name[1] == 'r' && (name[0] == 'b' || name[0] == 'h') ? TTagSort::tsVoid
+                                                                        : TTagSort::tsOther;
+        case 3:
+            return among({"col", "img", "wbr"}) ? TTagSort::tsVoid
+                   : name == "xmp"              ? TTagSort::tsRawText
+                                                : TTagSort::tsOther;
+        case 4:
+            return among({"area", "base", "link", "meta"}) ? TTagSort::tsVoid : TTagSort::tsOther;
+        case 5:
+            return among({"embed", "input", "param", "track", "frame"}) ? TTagSort::tsVoid
+                   : among({"style", "title"})                           ? TTagSort::tsRawText
+                                                                        : TTagSort::tsOther;
+        case 6:
+            return among({"source", "keygen"})   ? TTagSort::tsVoid
+                   : among({"script", "iframe"}) ? TTagSort::tsRawText
+                                                 : TTagSort::tsOther;
+        case 7:
+            return name == "bgsound"   ? TTagSort::tsVoid
+                   : name == "noembed" ? TTagSort::tsRawText
+                                       : TTagSort::tsOther;
+        case 8:
+            return name == "basefont" ? TTagSort::tsVoid
+                   : among({"textarea", "noframes", "noscript"}) ? TTagSort::tsRawText
+                                                                  : TTagSort::tsOther;
+        case 9:
+            return name == "plaintext" ? TTagSort::tsPlainText : TTagSort::tsOther;
+        default:
+            return TTagSort::tsOther;
+    }
+}
+
+// Where "</" followed by lowerName, in any case, first stands from at; the end of the text
+// when it does not.
+std::size_t FindEndTag(std::string_view text, std::string_view lowerName, std::size_t at) {
+    for (std::size_t open = text.find("</", at); open != std::string_view::npos;
+         open = text.find("</", open + 1)) {
+        const std::string_view name = text.substr(open + 2, lowerName.size());
+        if (name.size() == lowerName.size() &&
+            std::equal(name.begin(), name.end(), lowerName.begin(),
+                       [](char a, char b) { return LowerAscii(a) == b; })) {
+            return open;
+        }
+    }
+    return text.size();
+}
+
 }  // namespace
 
-void CheckMarkupLimits(std::string_view text) {
-    const std::string lower = LowerAscii(text);
+namespace {
+
+// CheckMarkupLimits, telling passed(at) now and then that the text before at is within them.
+template <typename TPassed>
+void CheckLimitsTelling(std::string_view text, TPassed passed) {
+    // Read in place: only the names of tags are taken in lower case, never a copy of the text.
+    constexpr std::size_t kTellEvery = 64 * 1024;
     std::vector<std::string> open;
-    std::vector<std::pair<std::string, std::string>> attributes;
-    for (std::size_t at = 0; at < lower.size();) {
-        const std::size_t tag = lower.find('<', at);
-        if (tag == std::string::npos) {
+    std::string name;
+    std::size_t tell = kTellEvery;
+    for (std::size_t at = 0; at < text.size();) {
+        if (at >= tell) {
+            passed(at);
+            tell = at + kTellEvery;
+        }
+        const std::size_t tag = text.find('<', at);
+        if (tag == std::string_view::npos) {
             return;
         }
-        if (lower.compare(tag, 4, "<!--") == 0) {
-            const std::size_t close = lower.find("-->", tag + 4);
-            at = close == std::string::npos ? lower.size() : close + 3;
+        if (tag + 1 < text.size() && text[tag + 1] == '!' && text.compare(tag, 4, "<!--") == 0) {
+            const std::size_t close = text.find("-->", tag + 4);
+            at = close == std::string_view::npos ? text.size() : close + 3;
             continue;
         }
-        const bool end = tag + 1 < lower.size() && lower[tag + 1] == '/';
+        const bool end = tag + 1 < text.size() && text[tag + 1] == '/';
         const std::size_t nameStart = tag + (end ? 2 : 1);
-        if (nameStart >= lower.size() ||
-            !std::isalpha(static_cast<unsigned char>(lower[nameStart]))) {
-            const std::size_t close = lower.find('>', tag + 1);
-            at = close == std::string::npos ? lower.size() : close + 1;
+        if (nameStart >= text.size() ||
+            !std::isalpha(static_cast<unsigned char>(text[nameStart]))) {
+            const std::size_t close = text.find('>', tag + 1);
+            at = close == std::string_view::npos ? text.size() : close + 1;
             continue;
         }
         std::size_t nameEnd = nameStart;
-        while (nameEnd < lower.size() && !IsSpace(lower[nameEnd]) && lower[nameEnd] != '>' &&
-               lower[nameEnd] != '/') {
+        while (nameEnd < text.size() && !IsSpace(text[nameEnd]) && text[nameEnd] != '>' &&
+               text[nameEnd] != '/') {
             ++nameEnd;
         }
-        std::string name = lower.substr(nameStart, nameEnd - nameStart);
         // A prefix (xhtml:td) names the same element.
-        if (const std::size_t colon = name.rfind(':'); colon != std::string::npos) {
-            name.erase(0, colon + 1);
+        std::string_view qualified = text.substr(nameStart, nameEnd - nameStart);
+        if (const std::size_t colon = qualified.rfind(':'); colon != std::string_view::npos) {
+            qualified.remove_prefix(colon + 1);
         }
-        attributes.clear();
-        const std::size_t close = ReadTagAttributes(lower, nameEnd, attributes);
+        name.assign(qualified);
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) { return LowerAscii(c); });
+        std::size_t attributes = 0;
+        const std::size_t close =
+            ScanTagAttributes(text, nameEnd, [&](std::string_view, std::string_view) { ++attributes; });
         at = close + 1;
         if (end) {
             for (std::size_t k = open.size(); k-- > 0;) {
-                if (open[k] == name) {
+                if (SameName(open[k], name)) {
                     open.resize(k);
                     break;
                 }
             }
             continue;
         }
-        if (attributes.size() > kMaxMarkupAttributes) {
+        if (attributes > kMaxMarkupAttributes) {
             throw EMarkupLimit("要素 <" + name + "> の属性が " +
                                std::to_string(kMaxMarkupAttributes) +
                                " 個を超えるため、マークアップを読み込みません");
         }
-        const bool selfClosing = close > 0 && close < lower.size() && lower[close - 1] == '/';
-        if (selfClosing || IsOneOf(name, {"area", "base", "br", "col", "embed", "hr", "img",
-                                          "input", "link", "meta", "param", "source", "track",
-                                          "wbr", "keygen", "basefont", "bgsound", "frame"})) {
+        const bool selfClosing = close > 0 && close < text.size() && text[close - 1] == '/';
+        const TTagSort sort = SortOfTag(name);
+        if (selfClosing || sort == TTagSort::tsVoid) {
             continue;
         }
-        if (IsOneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed",
-                           "noframes", "noscript"})) {
-            // Raw text: no tag inside counts until the element's own end tag.
-            const std::size_t endTag = lower.find("</" + name, at);
-            at = endTag == std::string::npos ? lower.size() : endTag;
+        if (sort == TTagSort::tsRawText) {
+            // Raw text: no tag inside counts until the element's own end tag, in any case.
+            at = FindEndTag(text, name, at);
             continue;
         }
-        if (name == "plaintext") {
+        if (sort == TTagSort::tsPlainText) {
             return;
         }
         CloseImplied(open, name);
-        open.push_back(std::move(name));
+        open.push_back(name);
         if (open.size() > kMaxMarkupNesting) {
             throw EMarkupLimit("マークアップの入れ子が " + std::to_string(kMaxMarkupNesting) +
                                " 段を超えるため読み込みません");
         }
     }
+}
+
+}  // namespace
+
+void CheckMarkupLimits(std::string_view text) {
+    CheckLimitsTelling(text, [](std::size_t) {});
 }
 
 namespace {
@@ -602,6 +732,10 @@ std::optional<TMarkupNode> ParseXml(const std::string& text) {
 constexpr std::size_t kStreamChunk = 64 * 1024;
 // Deeper units than the program writes are left to the tree.
 constexpr std::size_t kOwnUnitDepth = 32;
+// Texts kept aside for their room, at most, and the most room one keeps: a row of very many
+// cells or a very long text is not held on to.
+constexpr std::size_t kSpareTexts = 4096;
+constexpr std::size_t kSpareTextRoom = 1024;
 // libxml2's tree cuts a longer text node short (without XML_PARSE_HUGE); such a document is
 // left to the tree, to be read as it always was.
 constexpr std::size_t kMaxStreamedText = 8'000'000;
@@ -615,7 +749,11 @@ public:
     TOwnXmlStream(const TControlStandIns& standIns, const TMarkupReadOptions& options)
         : FStandIns(standIns), FReader(options, TMarkupOrigin::moOwn) {}
 
-    std::optional<TMarkupReadResult> Read(std::string_view text, std::size_t chunkSize) {
+    // passed(end), when given, says whether the text before end may be read; the reading
+    // stops at the first chunk it may not.
+    std::optional<TMarkupReadResult> Read(
+        std::string_view text, std::size_t chunkSize,
+        const std::function<bool(std::size_t)>& passed = nullptr) {
         static const bool initialised = (xmlInitParser(), true);
         (void)initialised;
         if (DeclaresEntities(text) || text.size() > static_cast<std::size_t>(INT32_MAX)) {
@@ -650,6 +788,9 @@ public:
         FContext = context.get();
         for (std::size_t at = 0; at < text.size() && Going(); at += chunkSize) {
             const std::size_t size = std::min(chunkSize, text.size() - at);
+            if (passed && !passed(at + size)) {
+                return std::nullopt;
+            }
             xmlParseChunk(FContext, text.data() + at, static_cast<int>(size), 0);
         }
         if (Going()) {
@@ -757,41 +898,77 @@ private:
         return true;
     }
 
+    // What libxml2 gives of an element's start.
+    struct TElementStart {
+        const xmlChar* LocalName;
+        const xmlChar* Prefix;
+        int NamespaceCount;
+        const xmlChar** Namespaces;
+        int AttributeCount;
+        const xmlChar** Attributes;
+    };
+
+    // Gives an empty element node the name and attributes of start, its namespace
+    // declarations first as the tree has them; false for a value with an entity of the
+    // document's own.
+    bool Fill(TMarkupNode& node, const TElementStart& start) {
+        AppendQualifiedName(node.Name, start.Prefix, start.LocalName);
+        for (int k = 0; k < start.NamespaceCount; ++k) {
+            node.Attributes.emplace_back(
+                start.Namespaces[2 * k] ? "xmlns:" + XmlText(start.Namespaces[2 * k]) : "xmlns",
+                XmlText(start.Namespaces[2 * k + 1]));
+        }
+        for (int k = 0; k < start.AttributeCount; ++k) {
+            const xmlChar* const* attribute = start.Attributes + 5 * k;
+            std::string value;
+            if (!AttributeValue(
+                    std::string_view(reinterpret_cast<const char*>(attribute[3]),
+                                     static_cast<std::size_t>(attribute[4] - attribute[3])),
+                    value)) {
+                return false;
+            }
+            node.Attributes.emplace_back(QualifiedName(attribute[1], attribute[0]),
+                                         std::move(value));
+        }
+        return true;
+    }
+
+    static void AppendQualifiedName(std::string& into, const xmlChar* prefix,
+                                    const xmlChar* name) {
+        if (prefix) {
+            into += reinterpret_cast<const char*>(prefix);
+            into += ':';
+        }
+        into += reinterpret_cast<const char*>(name);
+    }
+
     void Start(const xmlChar* localName, const xmlChar* prefix, int namespaceCount,
                const xmlChar** namespaces, int attributeCount, const xmlChar** attributes) {
         if (FSkipped > 0) {
             ++FSkipped;
             return;
         }
-        TMarkupNode node;
-        node.Name = QualifiedName(prefix, localName);
-        for (int k = 0; k < namespaceCount; ++k) {
-            node.Attributes.emplace_back(
-                namespaces[2 * k] ? "xmlns:" + XmlText(namespaces[2 * k]) : "xmlns",
-                XmlText(namespaces[2 * k + 1]));
-        }
-        for (int k = 0; k < attributeCount; ++k) {
-            const xmlChar* const* attribute = attributes + 5 * k;
-            std::string value;
-            if (!AttributeValue(
-                    std::string_view(reinterpret_cast<const char*>(attribute[3]),
-                                     static_cast<std::size_t>(attribute[4] - attribute[3])),
-                    value)) {
-                Fail();
-                return;
-            }
-            node.Attributes.emplace_back(QualifiedName(attribute[1], attribute[0]),
-                                         std::move(value));
-        }
+        const TElementStart start{localName, prefix, namespaceCount, namespaces, attributeCount,
+                                  attributes};
         if (!FUnitPath.empty()) {
+            // Inside a unit (a row's cell, say) the element is made in its place at once.
             if (FUnitPath.size() >= kOwnUnitDepth) {
                 Fail();
                 return;
             }
-            TMarkupNode& child = FUnitPath.back()->Children.emplace_back(
-                FUnitPath.size() == 1 ? SpareChild(std::move(node)) : std::move(node));
+            TMarkupNode& child = FUnitPath.size() == 1 ? SpareChild(FUnitPath.back()->Children)
+                                                       : FUnitPath.back()->Children.emplace_back();
+            if (!Fill(child, start)) {
+                Fail();
+                return;
+            }
             FUnitPath.push_back(&child);
             FUnitTextOpen = false;
+            return;
+        }
+        TMarkupNode node;
+        if (!Fill(node, start)) {
+            Fail();
             return;
         }
         TextEnds();
@@ -862,17 +1039,25 @@ private:
     }
 
     // Empties the unit once it is read. Its children (a row's cells) are kept aside with the
-    // room of their own children, to be the next row's cells: a row allocates next to nothing.
+    // room of their own children, to be the next row's cells, and so are the texts of those
+    // with their room: a row allocates next to nothing.
     class TUnitCleared {
     public:
-        TUnitCleared(TMarkupNode& unit, std::vector<TMarkupNode>& spare)
-            : FUnit(unit), FSpare(spare) {}
+        TUnitCleared(TMarkupNode& unit, std::vector<TMarkupNode>& spare,
+                     std::vector<std::string>& spareTexts)
+            : FUnit(unit), FSpare(spare), FSpareTexts(spareTexts) {}
         TUnitCleared(const TUnitCleared&) = delete;
         TUnitCleared& operator=(const TUnitCleared&) = delete;
         ~TUnitCleared() {
             FUnit.Name.clear();
             FUnit.Attributes.clear();
             for (TMarkupNode& child : FUnit.Children) {
+                for (TMarkupNode& grandchild : child.Children) {
+                    if (grandchild.IsText && FSpareTexts.size() < kSpareTexts &&
+                        grandchild.Text.capacity() <= kSpareTextRoom) {
+                        FSpareTexts.push_back(std::move(grandchild.Text));
+                    }
+                }
                 child.Children.clear();
                 FSpare.push_back(std::move(child));
             }
@@ -882,18 +1067,33 @@ private:
     private:
         TMarkupNode& FUnit;
         std::vector<TMarkupNode>& FSpare;
+        std::vector<std::string>& FSpareTexts;
     };
 
-    // A child of the unit made of a spare one (its list of children keeps its room).
-    TMarkupNode SpareChild(TMarkupNode node) {
-        if (FSpare.empty()) {
-            return node;
+    // A text node of a unit's element, its room taken from a text read before where there is
+    // one.
+    TMarkupNode& NewUnitText(std::vector<TMarkupNode>& children) {
+        TMarkupNode& node = children.emplace_back();
+        node.IsText = true;
+        if (!FSpareTexts.empty()) {
+            node.Text = std::move(FSpareTexts.back());
+            node.Text.clear();
+            FSpareTexts.pop_back();
         }
-        TMarkupNode child = std::move(FSpare.back());
+        return node;
+    }
+
+    // A new last child of the unit, made of a spare one where there is one (its list of
+    // children keeps its room), to be filled.
+    TMarkupNode& SpareChild(std::vector<TMarkupNode>& children) {
+        if (FSpare.empty()) {
+            return children.emplace_back();
+        }
+        TMarkupNode& child = children.emplace_back(std::move(FSpare.back()));
         FSpare.pop_back();
         child.IsText = false;
-        child.Name = std::move(node.Name);
-        child.Attributes = std::move(node.Attributes);
+        child.Name.clear();
+        child.Attributes.clear();
         child.Text.clear();
         child.Truncated = false;
         return child;
@@ -926,7 +1126,7 @@ private:
     void EndUnit() {
         TMarkupNode& unit = FUnit;
         FStandIns.Restore(unit);
-        const TUnitCleared cleared(unit, FSpare);
+        const TUnitCleared cleared(unit, FSpare, FSpareTexts);
         // A unit of another shape than the writers give leaves the stream to the tree.
         const auto take = [&](bool own, void (TMarkupUnitReader::*child)(const TMarkupNode&)) {
             if (own) {
@@ -959,7 +1159,7 @@ private:
         if (!FUnitPath.empty()) {
             std::vector<TMarkupNode>& children = FUnitPath.back()->Children;
             if (!FUnitTextOpen) {
-                children.emplace_back().IsText = true;
+                NewUnitText(children);
                 FUnitTextOpen = true;
             }
             children.back().Text += text;
@@ -1032,6 +1232,7 @@ private:
     bool FRootClosed = false;
     TMarkupNode FUnit;
     std::vector<TMarkupNode> FSpare;
+    std::vector<std::string> FSpareTexts;
     std::vector<TMarkupNode*> FUnitPath;
     bool FUnitTextOpen = false;
     std::string FText;
@@ -1292,13 +1493,18 @@ TParsedMarkup ParseMarkup(std::string_view bytes) {
 
 namespace {
 
+// The text the parsers read, as PreparedText gives it, its limits not checked yet.
+std::string UncheckedText(std::string decoded) {
+    const std::size_t header = decoded.size() - SkipClipboardHeader(decoded).size();
+    decoded.erase(0, header);
+    return WrapBareRows(std::move(decoded));
+}
+
 // The text the parsers read: without a clipboard header, bare rows put into a table, within
 // the limits. Refused before either parser builds a tree: a deep one overflowed the stack in
 // freeing.
 std::string PreparedText(std::string decoded) {
-    const std::size_t header = decoded.size() - SkipClipboardHeader(decoded).size();
-    decoded.erase(0, header);
-    std::string text = WrapBareRows(std::move(decoded));
+    std::string text = UncheckedText(std::move(decoded));
     CheckMarkupLimits(text);
     return text;
 }
@@ -1314,18 +1520,120 @@ TParsedMarkup ParsePrepared(const std::string& text, const TControlStandIns& sta
     return parsed;
 }
 
-// Quillet's own markup is streamed; anything else is read from a tree.
-TMarkupReadResult ReadPrepared(std::string text, const TMarkupReadOptions& options) {
-    const TControlStandIns standIns(text);
-    if (std::optional<TMarkupReadResult> own =
-            TOwnXmlStream(standIns, options).Read(text, kStreamChunk)) {
-        return std::move(*own);
+// The limits of a long text checked on a thread of their own while Quillet's own markup
+// streams: the stream is given only text the check has passed, so it never meets what the
+// check refuses, and the refusal is thrown once both have stopped.
+class TLimitsAlongside {
+public:
+    explicit TLimitsAlongside(std::string_view text)
+        : FText(text), FThread([this] { Check(); }) {}
+    TLimitsAlongside(const TLimitsAlongside&) = delete;
+    TLimitsAlongside& operator=(const TLimitsAlongside&) = delete;
+    ~TLimitsAlongside() {
+        if (FThread.joinable()) {
+            FThread.join();
+        }
     }
+
+    // Waits until the text before end is checked: false when the check refused something
+    // before it.
+    bool Passed(std::size_t end) {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [&] { return FPassed >= end || FDone; });
+        return FPassed >= end;
+    }
+
+    // Waits for the check to end; throws its refusal.
+    void Finish() {
+        FThread.join();
+        if (FRefusal) {
+            std::rethrow_exception(FRefusal);
+        }
+    }
+
+private:
+    void Check() {
+        std::exception_ptr refusal;
+        try {
+            CheckLimitsTelling(FText, [this](std::size_t at) { Tell(at, false); });
+        } catch (...) {
+            refusal = std::current_exception();
+        }
+        FRefusal = refusal;
+        Tell(refusal ? 0 : FText.size(), true);
+    }
+
+    void Tell(std::size_t passed, bool done) {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FPassed = std::max(FPassed, passed);
+            FDone = done;
+        }
+        FChanged.notify_all();
+    }
+
+    std::string_view FText;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::size_t FPassed = 0;
+    bool FDone = false;
+    std::exception_ptr FRefusal;
+    std::thread FThread;  // last: it starts once the rest is made
+};
+
+// Texts at least this long are checked alongside the stream; a shorter one is read sooner than
+// a thread starts.
+constexpr std::size_t kCheckAlongside = 1 << 20;
+
+// Text within the limits that did not stream, read from a tree.
+TMarkupReadResult ReadFromTree(const std::string& text, const TControlStandIns& standIns,
+                               const TMarkupReadOptions& options) {
     if (std::optional<TMarkupNode> element = ParseXml(text)) {
         standIns.Restore(*element);
         return ReadParsedMarkup({std::move(*element), TMarkupSyntax::msXml}, options);
     }
     return ReadHtml(text, standIns, options);
+}
+
+// Text within the limits: Quillet's own markup is streamed; anything else is read from a tree.
+TMarkupReadResult ReadChecked(std::string text, const TMarkupReadOptions& options) {
+    const TControlStandIns standIns(text);
+    if (std::optional<TMarkupReadResult> own =
+            TOwnXmlStream(standIns, options).Read(text, kStreamChunk)) {
+        return std::move(*own);
+    }
+    return ReadFromTree(text, standIns, options);
+}
+
+// ReadChecked of text whose limits are checked first: a long text that needs no stand-ins
+// (which would change it under the check) is checked alongside its streaming.
+TMarkupReadResult ReadPrepared(std::string text, const TMarkupReadOptions& options) {
+    if (text.size() < kCheckAlongside || TControlStandIns::Needed(text)) {
+        CheckMarkupLimits(text);
+        return ReadChecked(std::move(text), options);
+    }
+    std::optional<TLimitsAlongside> limits;
+    try {
+        limits.emplace(text);
+    } catch (const std::system_error&) {
+        // No thread to be had: checked first after all.
+        CheckMarkupLimits(text);
+        return ReadChecked(std::move(text), options);
+    }
+    const TControlStandIns standIns(text, false);
+    std::optional<TMarkupReadResult> own;
+    try {
+        own = TOwnXmlStream(standIns, options)
+                  .Read(text, kStreamChunk, [&](std::size_t end) { return limits->Passed(end); });
+    } catch (...) {
+        limits->Finish();  // a refusal goes first, as when the check comes before
+        throw;
+    }
+    limits->Finish();
+    if (own) {
+        return std::move(*own);
+    }
+    return ReadFromTree(text, standIns, options);
 }
 
 }  // namespace
@@ -1358,19 +1666,50 @@ namespace {
 
 // Entities a document declares itself are read as the text of their references; the user is
 // told, at the front of what was left out.
-TMarkupReadResult NoteDeclaredEntities(TMarkupReadResult read, std::string_view text) {
-    if (DeclaresEntities(text)) {
+TMarkupReadResult NoteDeclaredEntities(TMarkupReadResult read, bool declared) {
+    if (declared) {
         read.LeftOut.insert(read.LeftOut.begin(),
                             {0, 0, 0, "文書で宣言された実体（展開せず、参照のまま読み込みました）"});
     }
     return read;
 }
 
+// DecodeMarkupText of bytes given up by the caller. UTF-8 that needs no change, as most files
+// are, is taken as it stands rather than copied; other bytes are let go of once decoded.
+std::string DecodeOwnedMarkup(std::string bytes) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    std::string_view text = bytes;
+    const bool mark = text.starts_with(kMark);
+    if (mark) {
+        text.remove_prefix(kMark.size());
+    }
+    const std::string declared = DeclaredEncoding(text);
+    // DecodeFileText would stop at a zero byte and drop a second mark; such bytes take the
+    // long way.
+    if ((declared.empty() || declared == "utf-8" || declared == "utf8") &&
+        !text.starts_with(kMark) && text.find('\0') == std::string_view::npos &&
+        IsValidUtf8(text)) {
+        if (mark) {
+            bytes.erase(0, kMark.size());
+        }
+        return bytes;
+    }
+    std::string decoded = DecodeMarkupText(bytes);
+    std::string().swap(bytes);
+    return decoded;
+}
+
 }  // namespace
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options) {
-    return NoteDeclaredEntities(ReadPrepared(PreparedText(DecodeMarkupText(bytes)), options),
-                                bytes);
+    return NoteDeclaredEntities(ReadPrepared(UncheckedText(DecodeMarkupText(bytes)), options),
+                                DeclaresEntities(bytes));
+}
+
+TMarkupReadResult ReadOwnedMarkup(std::string bytes, const TMarkupReadOptions& options) {
+    const bool declared = DeclaresEntities(bytes);
+    return NoteDeclaredEntities(
+        ReadPrepared(UncheckedText(DecodeOwnedMarkup(std::move(bytes))), options), declared);
 }
 
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells) {
@@ -1378,5 +1717,6 @@ TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells
 }
 
 TMarkupReadResult ReadMarkupText(std::string_view text, const TMarkupReadOptions& options) {
-    return NoteDeclaredEntities(ReadPrepared(PreparedText(std::string(text)), options), text);
+    return NoteDeclaredEntities(ReadPrepared(UncheckedText(std::string(text)), options),
+                                DeclaresEntities(text));
 }

@@ -55,5 +55,8 @@ std::optional<TMarkupReadResult> StreamOwnMarkupText(std::string_view text,
 // for a table the model cannot hold.
 TMarkupReadResult ReadMarkup(std::string_view bytes, const TMarkupReadOptions& options);
 TMarkupReadResult ReadMarkup(std::string_view bytes, std::string_view emptyCells);
+// ReadMarkup of bytes the caller gives up: UTF-8 as it stands is read without a copy, and other
+// bytes are let go of once decoded, so that a large file is not held twice.
+TMarkupReadResult ReadOwnedMarkup(std::string bytes, const TMarkupReadOptions& options);
 // The same for text that is UTF-8 already (ParseMarkupText).
 TMarkupReadResult ReadMarkupText(std::string_view text, const TMarkupReadOptions& options);

@@ -357,31 +357,38 @@ TEST(TableDocumentDoor, ContentLoadsBackToTheSameTable) {
     doc.SetCellsHref({3, 3, 3, 3}, "x.html");
     const TTableContent content = doc.Content();
 
-    TTableDocument copy;
-    TChangeRecorder recorder;
-    copy.AddListener(recorder);
-    copy.LoadContent(content);
-    ASSERT_EQ(recorder.changes.size(), 1u);
-    EXPECT_EQ(recorder.changes.front().Kind, TChangeKind::ckEverything);
-    EXPECT_TRUE(GridAndModelAgree(copy));
-    for (int r = 0; r < doc.Grid().RowCount(); ++r) {
-        EXPECT_EQ(DataRow(copy.Grid(), r), DataRow(doc.Grid(), r)) << r;
-        EXPECT_EQ(copy.Grid().Cells(0, r), doc.Grid().Cells(0, r)) << r;
-    }
-    const TTableContent again = copy.Content();
-    ASSERT_EQ(again.Rows.size(), content.Rows.size());
-    for (std::size_t r = 0; r < content.Rows.size(); ++r) {
-        EXPECT_EQ(again.Rows[r].Kind, content.Rows[r].Kind);
-        EXPECT_EQ(again.Rows[r].ElementName, content.Rows[r].ElementName);
-        for (std::size_t c = 0; c < content.Rows[r].Cells.size(); ++c) {
-            const TTableCell& a = again.Rows[r].Cells[c];
-            const TTableCell& b = content.Rows[r].Cells[c];
-            EXPECT_EQ(a.Attributes(), b.Attributes());
-            EXPECT_EQ(a.Th, b.Th);
-            EXPECT_EQ(a.Em, b.Em);
-            EXPECT_EQ(a.Href(), b.Href());
-            EXPECT_EQ(a.Cover, b.Cover);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "copied");
+        TTableDocument copy;
+        TChangeRecorder recorder;
+        copy.AddListener(recorder);
+        if (moved) {
+            copy.LoadContent(TTableContent(content));  // moved in, as the converter loads
+        } else {
+            copy.LoadContent(content);
         }
+        ASSERT_EQ(recorder.changes.size(), 1u);
+        EXPECT_EQ(recorder.changes.front().Kind, TChangeKind::ckEverything);
+        EXPECT_TRUE(GridAndModelAgree(copy));
+        for (int r = 0; r < doc.Grid().RowCount(); ++r) {
+            EXPECT_EQ(DataRow(copy.Grid(), r), DataRow(doc.Grid(), r)) << r;
+            EXPECT_EQ(copy.Grid().Cells(0, r), doc.Grid().Cells(0, r)) << r;
+        }
+        const TTableContent again = copy.Content();
+        ASSERT_EQ(again.Rows.size(), content.Rows.size());
+        for (std::size_t r = 0; r < content.Rows.size(); ++r) {
+            EXPECT_EQ(again.Rows[r].Kind, content.Rows[r].Kind);
+            EXPECT_EQ(again.Rows[r].ElementName, content.Rows[r].ElementName);
+            for (std::size_t c = 0; c < content.Rows[r].Cells.size(); ++c) {
+                const TTableCell& a = again.Rows[r].Cells[c];
+                const TTableCell& b = content.Rows[r].Cells[c];
+                EXPECT_EQ(a.Attributes(), b.Attributes());
+                EXPECT_EQ(a.Th, b.Th);
+                EXPECT_EQ(a.Em, b.Em);
+                EXPECT_EQ(a.Href(), b.Href());
+                EXPECT_EQ(a.Cover, b.Cover);
+            }
+        }
+        copy.RemoveListener(recorder);
     }
-    copy.RemoveListener(recorder);
 }

@@ -86,6 +86,19 @@ TEST(HostileMarkup, NestingAndAttributesPastTheLimitsAreRefused) {
          "<table>" + Repeat("<tbody><tr><td>a<td>b<tr><td>c<th>d", 100), nullptr},
         {"a list with no end tags", "<table><tr><td>x</table><ul>" + Repeat("<li><p>a", 3000),
          nullptr},
+        // Tags are counted whatever their case: the names, the end tags that close, the end
+        // of raw text.
+        {"attributes past it in capitals",
+         "<TABLE><TR><TD" + attributes + " B=\"2\">x</TD></TR></TABLE>", "属性"},
+        {"divs closed in capitals", "<table></table>" + Repeat("<DIV></div><div></DIV>", depth),
+         nullptr},
+        {"divs in a script ended in capitals",
+         "<table></table><script>" + Repeat("<div>", depth + 1) + "</SCRIPT>", nullptr},
+        {"divs after a script ended in capitals",
+         "<table></table><Script></sCRIPT>" + Repeat("<div>", depth + 1), "入れ子"},
+        {"divs after a prefixed script's end", "<table></table><x:STYLE></Style>" +
+                                                   Repeat("<div>", depth + 1),
+         "入れ子"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,4 +151,42 @@ TEST(HostileMarkup, BareRowsWithoutAnEndTagAreWrapped) {
     const TMarkupReadResult read = ReadMarkup("<body><tablex<tr><td>a", " ");
     ASSERT_EQ(read.Content.Rows.size(), 1u);
     EXPECT_EQ(read.Content.Rows[0].Texts[0], "a");
+}
+
+// Bytes given up to the reader read as bytes lent to it, whatever their encoding: UTF-8 taken
+// as it stands and every other kind decoded.
+TEST(HostileMarkup, BytesGivenUpReadAsBytesLent) {
+    const std::string table = "<table><tr><td>表</td><td>a&amp;b</td></tr></table>";
+    const std::string sjis = "<table><tr><td>\x95\x5c</td></tr></table>";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"utf-8", table},
+        {"utf-8 with a mark", "\xEF\xBB\xBF" + table},
+        {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + table},
+        {"a zero byte in a cell", "<table><tr><td>a" + std::string(1, '\0') + "b</td></tr></table>"},
+        {"shift_jis undeclared", sjis},
+        {"shift_jis declared though valid utf-8",
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><body>" + table + "</body>"},
+        {"utf-8 declared", "<html><head><meta charset=\"utf-8\"></head><body>" + table +
+                               "</body></html>"},
+        {"utf-16 with its mark", std::string("\xFF\xFE<\0t\0a\0b\0l\0e\0>\0<\0t\0d\0>\0x\0", 26)},
+        {"latin-1 declared",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><body><table><tr><td>\xE9</td></tr>"
+         "</table></body>"},
+        {"declared entities", "<!DOCTYPE body [<!ENTITY a \"x\">]><body>" + table + "</body>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TMarkupReadResult lent = ReadMarkup(c.bytes, " ");
+        const TMarkupReadResult given = ReadOwnedMarkup(c.bytes, {" "});
+        ASSERT_EQ(given.Content.Rows.size(), lent.Content.Rows.size());
+        for (std::size_t r = 0; r < lent.Content.Rows.size(); ++r) {
+            EXPECT_EQ(given.Content.Rows[r].Texts, lent.Content.Rows[r].Texts);
+            EXPECT_EQ(given.Content.Rows[r].Kind, lent.Content.Rows[r].Kind);
+        }
+        EXPECT_EQ(given.LeftOut, lent.LeftOut);
+        EXPECT_EQ(given.HasTable, lent.HasTable);
+    }
 }

@@ -242,3 +242,29 @@ TEST(StreamedReadTest, LimitsAreRefusedBeforeStreaming) {
         EXPECT_THROW(ReadMarkupText(text, {" "}), EMarkupLimit);
     }
 }
+
+// A long text is checked while it streams: a refusal near its end refuses the whole, however
+// much of it the stream has read, and a text within the limits reads as from the tree.
+TEST(StreamedReadTest, LongTextsAreRefusedAsWholes) {
+    std::string rows;
+    while (rows.size() < (std::size_t{2} << 20)) {
+        rows += "<tr><td>a</td><td>表</td></tr>\n";
+    }
+    std::string attributes;
+    for (std::size_t k = 0; k <= kMaxMarkupAttributes; ++k) {
+        attributes += " a" + std::to_string(k) + "=\"\"";
+    }
+    std::string divs;
+    for (std::size_t k = 0; k <= kMaxMarkupNesting; ++k) {
+        divs += "<div>";
+    }
+    const std::string within = Page("<table>\n" + rows + "</table>\n");
+    EXPECT_EQ(Describe(ReadMarkupText(within, {" "})), FromTree(within, " "));
+    const std::string refused[] = {
+        Page("<table>\n" + rows + "<tr><td" + attributes + ">x</td></tr></table>\n"),
+        Page("<table>\n" + rows + "</table>\n" + divs),
+    };
+    for (const std::string& text : refused) {
+        EXPECT_THROW(ReadMarkupText(text, {" "}), EMarkupLimit);
+    }
+}
