@@ -339,22 +339,71 @@ inline std::uint64_t LineStops(const char* text, std::size_t n) {
     return n < 64 ? mask & ((std::uint64_t{1} << n) - 1) : mask;
 }
 
-// Copies size bytes from text to out in blocks of 16: up to 15 bytes past the end of either
-// may be read or written.
+// Copies size bytes from text to out in blocks of 16, at least one: 16 bytes past the end of
+// either may be read or written.
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
 inline char* CopyRun(char* out, const char* text, std::size_t size) {
 #if defined(__SSE2__)
-    for (std::size_t k = 0; k < size; k += 16) {
+    std::size_t k = 0;
+    do {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k)));
-    }
+        k += 16;
+    } while (k < size);
 #else
     std::memcpy(out, text, size);
 #endif
     return out + size;
 }
+
+// What a byte LineStops finds becomes, stored as one block of 16 bytes of which Length count:
+// a quote nothing, a byte with an entity the entity, a control character U+FFFD, a tab itself;
+// the last entry is a separator outside quotes, which ends a cell and starts the next. EF needs
+// a look at the character it starts.
+struct TLineEvent {
+    std::array<char, 16> Bytes{};
+    std::uint8_t Length = 0;
+    std::uint8_t Replaced = 0;
+    bool LooksFurther = false;
+};
+
+constexpr std::size_t kSeparatorEvent = 256;
+
+constexpr std::array<TLineEvent, 257> MakeLineEvents() {
+    std::array<TLineEvent, 257> events{};
+    const auto set = [&](std::size_t at, std::string_view bytes, std::uint8_t replaced) {
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            events[at].Bytes[k] = bytes[k];
+        }
+        events[at].Length = static_cast<std::uint8_t>(bytes.size());
+        events[at].Replaced = replaced;
+    };
+    for (std::size_t b = 0; b < 256; ++b) {
+        switch (kCellTextEscapes.Classes[b]) {
+            case TByteClass::bcEntity:
+                set(b, kCellTextEscapes.Entities[b], 0);
+                break;
+            case TByteClass::bcIllegal:
+                set(b, kReplacement, 1);
+                break;
+            case TByteClass::bcPlain:
+                if (b != '"') {
+                    const char byte[1] = {static_cast<char>(b)};
+                    set(b, std::string_view(byte, 1), 0);
+                }
+                break;
+            case TByteClass::bcSequence:
+                events[b].LooksFurther = true;
+                break;
+        }
+    }
+    set(kSeparatorEvent, "</td><td>", 0);
+    return events;
+}
+
+constexpr std::array<TLineEvent, 257> kLineEvents = MakeLineEvents();
 
 // The separators outside quotes of a trimmed line read the classic way, a 64-byte block each,
 // for a line that TQuoteBlocks reads and that is not too long to keep them in hand.
@@ -813,10 +862,12 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
         }
     };
     std::size_t from = 0;
+    std::size_t replaced = 0;
     for (std::size_t b = 0; b < separators.Blocks(); ++b) {
         const std::size_t base = b * 64;
         const std::uint64_t ends = separators.Block(b);
-        for (std::uint64_t events = LineStops(s + base, std::min<std::size_t>(64, size - base)) | ends;
+        for (std::uint64_t events =
+                 LineStops(s + base, std::min<std::size_t>(64, size - base)) | ends;
              events != 0; events &= events - 1) {
             const auto bit = static_cast<unsigned>(std::countr_zero(events));
             const std::size_t k = base + bit;
@@ -825,41 +876,36 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
             }
             p = CopyRun(p, s + from, k - from);
             from = k + 1;
-            if (((ends >> bit) & 1) != 0) {
-                fillIfEmpty();
-                p = Put(p, "</td><td>");
-                cell = p;
-                continue;
-            }
-            const auto byte = static_cast<unsigned char>(s[k]);
-            if (byte == '"') {
-                continue;
-            }
-            if (byte == 0xEF) {
+            // Which kind of byte comes next cannot be guessed: all but EF take the same steps.
+            const bool ending = ((ends >> bit) & 1) != 0;
+            const TLineEvent& event =
+                kLineEvents[ending ? kSeparatorEvent : static_cast<unsigned char>(s[k])];
+            if (event.LooksFurther) {
                 // EF BF and a continuation byte: U+FFF0 to U+FFFF.
                 if (static_cast<unsigned char>(s[k + 2]) >= 0xBE) {
                     p = Put(p, kReplacement);
-                    ++FReplaced;
+                    ++replaced;
                 } else {
                     p = Put(p, std::string_view(s + k, 3));
                 }
                 from = k + 3;
                 continue;
             }
-            switch (kCellTextEscapes.Classes[byte]) {
-                case TByteClass::bcEntity:
-                    p = Put(p, kCellTextEscapes.Entities[byte]);
-                    break;
-                case TByteClass::bcIllegal:
-                    p = Put(p, kReplacement);
-                    ++FReplaced;
-                    break;
-                default:  // a tab
-                    *p++ = static_cast<char>(byte);
-                    break;
+            if (ending && p == cell) {
+                fillIfEmpty();
             }
+#if defined(__SSE2__)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(event.Bytes.data())));
+#else
+            std::memcpy(p, event.Bytes.data(), event.Bytes.size());
+#endif
+            p += event.Length;
+            replaced += event.Replaced;
+            cell = ending ? p : cell;
         }
     }
+    FReplaced += replaced;
     p = CopyRun(p, s + from, size - from);
     if (!separators.LastField()) {
         p -= 4;  // the start tag of a cell that never came
