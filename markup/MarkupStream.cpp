@@ -360,8 +360,8 @@ inline char* CopyRun(char* out, const char* text, std::size_t size) {
 
 // What a byte LineStops finds becomes, stored as one block of 16 bytes of which Length count:
 // a quote nothing, a byte with an entity the entity, a control character U+FFFD, a tab itself;
-// the last entry is a separator outside quotes, which ends a cell and starts the next. EF needs
-// a look at the character it starts.
+// the entries from 256 on are the separators outside quotes, which end a cell and start the
+// next. EF needs a look at the character it starts.
 struct TLineEvent {
     std::array<char, 16> Bytes{};
     std::uint8_t Length = 0;
@@ -369,10 +369,10 @@ struct TLineEvent {
     bool LooksFurther = false;
 };
 
-constexpr std::size_t kSeparatorEvent = 256;
+constexpr std::size_t kSeparatorEvents = 256;
 
-constexpr std::array<TLineEvent, 257> MakeLineEvents() {
-    std::array<TLineEvent, 257> events{};
+constexpr std::array<TLineEvent, 2 * kSeparatorEvents> MakeLineEvents() {
+    std::array<TLineEvent, 2 * kSeparatorEvents> events{};
     const auto set = [&](std::size_t at, std::string_view bytes, std::uint8_t replaced) {
         for (std::size_t k = 0; k < bytes.size(); ++k) {
             events[at].Bytes[k] = bytes[k];
@@ -399,11 +399,13 @@ constexpr std::array<TLineEvent, 257> MakeLineEvents() {
                 break;
         }
     }
-    set(kSeparatorEvent, "</td><td>", 0);
+    for (std::size_t b = 0; b < 256; ++b) {
+        set(kSeparatorEvents + b, "</td><td>", 0);
+    }
     return events;
 }
 
-constexpr std::array<TLineEvent, 257> kLineEvents = MakeLineEvents();
+constexpr std::array<TLineEvent, 2 * kSeparatorEvents> kLineEvents = MakeLineEvents();
 
 // The separators outside quotes of a trimmed line read the classic way, a 64-byte block each,
 // for a line that TQuoteBlocks reads and that is not too long to keep them in hand.
@@ -876,10 +878,11 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
             }
             p = CopyRun(p, s + from, k - from);
             from = k + 1;
-            // Which kind of byte comes next cannot be guessed: all but EF take the same steps.
-            const bool ending = ((ends >> bit) & 1) != 0;
+            // Which kind of byte comes next cannot be guessed: all but EF take the same steps,
+            // with no branch on the kind.
+            const auto ending = static_cast<std::size_t>((ends >> bit) & 1);
             const TLineEvent& event =
-                kLineEvents[ending ? kSeparatorEvent : static_cast<unsigned char>(s[k])];
+                kLineEvents[static_cast<unsigned char>(s[k]) | (ending << 8)];
             if (event.LooksFurther) {
                 // EF BF and a continuation byte: U+FFF0 to U+FFFF.
                 if (static_cast<unsigned char>(s[k + 2]) >= 0xBE) {
@@ -891,7 +894,7 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
                 from = k + 3;
                 continue;
             }
-            if (ending && p == cell) {
+            if ((ending & static_cast<std::size_t>(p == cell)) != 0) {
                 fillIfEmpty();
             }
 #if defined(__SSE2__)
@@ -902,7 +905,7 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
 #endif
             p += event.Length;
             replaced += event.Replaced;
-            cell = ending ? p : cell;
+            cell = ending != 0 ? p : cell;
         }
     }
     FReplaced += replaced;
