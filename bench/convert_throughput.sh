@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The streaming converter's throughput in MB of input a second, one core, beside QUILLET_BASE
-# (another build's quillet, e.g. one of main) in the same run: a 1,000,000 x 10 CSV of
-# Japanese-heavy cells (about 91 MB) and one of ASCII cells (about 72 MB), RUNS runs each,
+# The streaming converter's throughput in MB of input a second, by wall time and by CPU time
+# (user and system: the figure for one core, whatever else the machine runs), beside
+# QUILLET_BASE (another build's quillet, e.g. one of main) in the same run: a 1,000,000 x 10
+# CSV of Japanese-heavy cells (about 91 MB) and one of ASCII cells (about 72 MB), RUNS runs each,
 # taken in turns so that both builds see the same machine; the median and the spread (min to
 # max) of each. Then the outputs of the two builds are compared byte for byte: on both files,
 # and on the awkward texts of awkward_inputs.py under every delimiter, quote reading and a set
@@ -13,24 +14,32 @@ source "$(dirname "$0")/bench_common.sh"
 python3 "$root/bench/generate_table.py" 1000000 10 > "$work/japanese.csv"
 python3 "$root/bench/generate_table.py" 1000000 10 ascii > "$work/ascii.csv"
 
-# seconds COMMAND...: the wall time of one run, output thrown away.
+# seconds COMMAND...: the wall time of one run and its CPU time (user and system), output
+# thrown away; the CPU time is the figure for one core whatever else the machine runs.
 seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" > /dev/null
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l
+    python3 -c '
+import resource, subprocess, sys, time
+def cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+before = cpu()
+start = time.perf_counter()
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+wall = time.perf_counter() - start
+print(f"{wall:.6f} {cpu() - before:.6f}")' "$@"
 }
 
-# summary BYTES FILE-OF-SECONDS: MB/s of the median run, and of the slowest and fastest.
+# summary BYTES FILE-OF-SECONDS COLUMN: MB/s of the median run, and of the slowest and fastest,
+# by the wall time (column 1) or the CPU time (column 2).
 summary() {
-    sort -n "$2" | awk -v bytes="$1" '{ t[NR] = $1 }
+    cut -d' ' -f"$3" "$2" | sort -n | awk -v bytes="$1" '{ t[NR] = $1 }
         END { m = t[int((NR + 1) / 2)]
               printf "%7.1f MB/s  (%.1f - %.1f)  median %.3f s\n",
                      bytes / 1e6 / m, bytes / 1e6 / t[NR], bytes / 1e6 / t[1], m }'
 }
 
-echo "throughput: MB of input a second, median (slowest - fastest) of $runs runs"
+echo "throughput: MB of input a second of wall time and of CPU time (user and system),"
+echo "median (slowest - fastest) of $runs runs"
 for table in japanese ascii; do
     file=$work/$table.csv
     bytes=$(wc -c < "$file")
@@ -42,10 +51,14 @@ for table in japanese ascii; do
             seconds "$base" --convert "$file" >> "$work/times.base"
         fi
     done
-    printf '%-9s %6.1f MB  quillet %s\n' "$table" "$(echo "$bytes / 1000000" | bc -l)" \
-        "$(summary "$bytes" "$work/times.quillet")"
+    printf '%-9s %6.1f MB  wall  quillet %s\n' "$table" "$(echo "$bytes / 1000000" | bc -l)" \
+        "$(summary "$bytes" "$work/times.quillet" 1)"
     if [ -n "$base" ]; then
-        printf '%-9s %9s  base    %s\n' "" "" "$(summary "$bytes" "$work/times.base")"
+        printf '%-9s %9s  wall  base    %s\n' "" "" "$(summary "$bytes" "$work/times.base" 1)"
+    fi
+    printf '%-9s %9s  cpu   quillet %s\n' "" "" "$(summary "$bytes" "$work/times.quillet" 2)"
+    if [ -n "$base" ]; then
+        printf '%-9s %9s  cpu   base    %s\n' "" "" "$(summary "$bytes" "$work/times.base" 2)"
         "$quillet" --convert "$file" > "$work/out.quillet"
         "$base" --convert "$file" > "$work/out.base"
         cmp -s "$work/out.quillet" "$work/out.base" || echo "DIFFER: $table.csv"

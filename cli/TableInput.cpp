@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t kReadSize = 256 * 1024;
+constexpr std::size_t kReadSize = 64 * 1024;
 
 std::string ErrnoText(int error) {
     return FileErrorCause(error, true);

@@ -300,6 +300,156 @@ inline char* EscapeCheckedCellInto(char* out, std::string_view text, std::size_t
     return out;
 }
 
+// Bit k set where text[k], for k below n (at most 64), is a byte the copy of a classic line's
+// cell texts stops at: a quote, a control character, one of & < >, or EF followed by BF (U+FFF0
+// to U+FFFF, among them the two characters from 0x80 on that XML does not allow in well-formed
+// text). 16 bytes past n may be read.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline std::uint64_t LineStops(const char* text, std::size_t n) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i control = _mm_set1_epi8(0x1F);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+    const __m128i bf = _mm_set1_epi8(static_cast<char>(0xBF));
+    for (std::size_t k = 0; k < n; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k + 1));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, amp))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)),
+                         _mm_and_si128(_mm_cmpeq_epi8(bytes, ef), _mm_cmpeq_epi8(next, bf))));
+        mask |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(stops))} << k;
+    }
+#else
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        const bool stop = byte < 0x20 || byte == '"' || byte == '&' || byte == '<' ||
+                          byte == '>' ||
+                          (byte == 0xEF && static_cast<unsigned char>(text[k + 1]) == 0xBF);
+        mask |= std::uint64_t{stop} << k;
+    }
+#endif
+    return n < 64 ? mask & ((std::uint64_t{1} << n) - 1) : mask;
+}
+
+// Copies size bytes from text to out in blocks of 16, at least one: 16 bytes past the end of
+// either may be read or written.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline char* CopyRun(char* out, const char* text, std::size_t size) {
+#if defined(__SSE2__)
+    std::size_t k = 0;
+    do {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k)));
+        k += 16;
+    } while (k < size);
+#else
+    std::memcpy(out, text, size);
+#endif
+    return out + size;
+}
+
+// What a byte LineStops finds becomes, stored as one block of 16 bytes of which Length count:
+// a quote nothing, a byte with an entity the entity, a control character U+FFFD, a tab itself;
+// the entries from 256 on are the separators outside quotes, which end a cell and start the
+// next. EF needs a look at the character it starts.
+struct TLineEvent {
+    std::array<char, 16> Bytes{};
+    std::uint8_t Length = 0;
+    std::uint8_t Replaced = 0;
+    bool LooksFurther = false;
+};
+
+constexpr std::size_t kSeparatorEvents = 256;
+
+constexpr std::array<TLineEvent, 2 * kSeparatorEvents> MakeLineEvents() {
+    std::array<TLineEvent, 2 * kSeparatorEvents> events{};
+    const auto set = [&](std::size_t at, std::string_view bytes, std::uint8_t replaced) {
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            events[at].Bytes[k] = bytes[k];
+        }
+        events[at].Length = static_cast<std::uint8_t>(bytes.size());
+        events[at].Replaced = replaced;
+    };
+    for (std::size_t b = 0; b < 256; ++b) {
+        switch (kCellTextEscapes.Classes[b]) {
+            case TByteClass::bcEntity:
+                set(b, kCellTextEscapes.Entities[b], 0);
+                break;
+            case TByteClass::bcIllegal:
+                set(b, kReplacement, 1);
+                break;
+            case TByteClass::bcPlain:
+                if (b != '"') {
+                    const char byte[1] = {static_cast<char>(b)};
+                    set(b, std::string_view(byte, 1), 0);
+                }
+                break;
+            case TByteClass::bcSequence:
+                events[b].LooksFurther = true;
+                break;
+        }
+    }
+    for (std::size_t b = 0; b < 256; ++b) {
+        set(kSeparatorEvents + b, "</td><td>", 0);
+    }
+    return events;
+}
+
+constexpr std::array<TLineEvent, 2 * kSeparatorEvents> kLineEvents = MakeLineEvents();
+
+// The separators outside quotes of a trimmed line read the classic way, a 64-byte block each,
+// for a line that TQuoteBlocks reads and that is not too long to keep them in hand.
+class TLineSeparators {
+public:
+    static constexpr std::size_t kMostBlocks = 32;
+
+    // False for a line this reading does not fit.
+    bool Read(const char* line, std::size_t size, char separator) {
+        if (size > kMostBlocks * 64) {
+            return false;
+        }
+        FBlocks = (size + 63) / 64;
+        TQuoteBlocks blocks(line, size, separator);
+        std::size_t separators = 0;
+        std::size_t fieldStart = 0;
+        for (std::size_t b = 0; b < FBlocks; ++b) {
+            if (!blocks.Read(b * 64)) {
+                return false;
+            }
+            FSeparators[b] = blocks.Separators;
+            separators += BitCount(blocks.Separators);
+            if (blocks.Separators != 0) {
+                fieldStart =
+                    b * 64 + 64 - static_cast<std::size_t>(std::countl_zero(blocks.Separators));
+            }
+        }
+        FLastField = fieldStart < size;
+        FCount = separators + (FLastField ? 1 : 0);
+        return true;
+    }
+    std::size_t Blocks() const { return FBlocks; }
+    std::uint64_t Block(std::size_t b) const { return FSeparators[b]; }
+    std::size_t FieldCount() const { return FCount; }
+    // False when a separator ends the line, which then adds no field.
+    bool LastField() const { return FLastField; }
+
+private:
+    std::size_t FBlocks = 0;
+    std::uint64_t FSeparators[kMostBlocks];
+    std::size_t FCount = 0;
+    bool FLastField = false;
+};
+
 // Appends text escaped by table; returns the count of characters XML does not allow.
 std::size_t AppendEscaped(std::string& out, std::string_view text, const TEscapeTable& table) {
     std::size_t replaced = 0;
@@ -681,40 +831,92 @@ void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_vi
 
 bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char separator,
                                        std::size_t columns) {
-    TClassicLine fields;
-    if (!fields.Read(line.data(), line.size(), separator)) {
-        if (CountLineFields(line.data(), line.size(), separator, false) > columns) {
+    const char* const s = line.data();
+    const std::size_t size = line.size();
+    TLineSeparators separators;
+    if (!separators.Read(s, size, separator)) {
+        if (CountLineFields(s, size, separator, false) > columns) {
             return false;
         }
         FLineFields.clear();
-        SplitLineInPlace(line.data(), line.size(), separator, false,
+        SplitLineInPlace(line.data(), size, separator, false,
                          [&](std::string_view field) { FLineFields.push_back(field); });
         PlainRow(kind, FLineFields, columns, true);
         return true;
     }
-    if (fields.FieldCount() > columns) {
+    if (separators.FieldCount() > columns) {
         return false;
     }
     if (FFailed) {
         return true;
     }
-    // Each field's text is escaped where it lies in the line, in one or two pieces.
-    char* p = BeginPlainRow(kind, line.size(), columns);
-    fields.Fields([&](std::string_view head, std::string_view tail) {
-        if (head.empty() && tail.empty()) {
-            p = PutEmptyCells(p, 1);
-            return;
+    // The line is escaped whole where it lies, its cells' clean runs copied in bulk between the
+    // bytes that need work: a separator ends a cell, a quote (which only opens or closes here)
+    // is left out, and the rest is escaped as EscapeCheckedCellInto does. A cell is empty when
+    // nothing was written since its start tag.
+    char* p = BeginPlainRow(kind, size, columns);
+    p = Put(p, "<td>");
+    char* cell = p;
+    const auto fillIfEmpty = [&] {
+        if (p == cell) {
+            p = Put(p, FEmptyCell);
+            FReplaced += FEmptyCellReplaced;
         }
-        p = Put(p, "<td>");
-        if (!head.empty()) {
-            p = EscapeCheckedCellInto(p, head, FReplaced);
+    };
+    std::size_t from = 0;
+    std::size_t replaced = 0;
+    for (std::size_t b = 0; b < separators.Blocks(); ++b) {
+        const std::size_t base = b * 64;
+        const std::uint64_t ends = separators.Block(b);
+        for (std::uint64_t events =
+                 LineStops(s + base, std::min<std::size_t>(64, size - base)) | ends;
+             events != 0; events &= events - 1) {
+            const auto bit = static_cast<unsigned>(std::countr_zero(events));
+            const std::size_t k = base + bit;
+            if (k < from) {
+                continue;  // inside a character passed whole
+            }
+            p = CopyRun(p, s + from, k - from);
+            from = k + 1;
+            // Which kind of byte comes next cannot be guessed: all but EF take the same steps,
+            // with no branch on the kind.
+            const auto ending = static_cast<std::size_t>((ends >> bit) & 1);
+            const TLineEvent& event =
+                kLineEvents[static_cast<unsigned char>(s[k]) | (ending << 8)];
+            if (event.LooksFurther) {
+                // EF BF and a continuation byte: U+FFF0 to U+FFFF.
+                if (static_cast<unsigned char>(s[k + 2]) >= 0xBE) {
+                    p = Put(p, kReplacement);
+                    ++replaced;
+                } else {
+                    p = Put(p, std::string_view(s + k, 3));
+                }
+                from = k + 3;
+                continue;
+            }
+            if ((ending & static_cast<std::size_t>(p == cell)) != 0) {
+                fillIfEmpty();
+            }
+#if defined(__SSE2__)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(event.Bytes.data())));
+#else
+            std::memcpy(p, event.Bytes.data(), event.Bytes.size());
+#endif
+            p += event.Length;
+            replaced += event.Replaced;
+            cell = ending != 0 ? p : cell;
         }
-        if (!tail.empty()) {
-            p = EscapeCheckedCellInto(p, tail, FReplaced);
-        }
+    }
+    FReplaced += replaced;
+    p = CopyRun(p, s + from, size - from);
+    if (!separators.LastField()) {
+        p -= 4;  // the start tag of a cell that never came
+    } else {
+        fillIfEmpty();
         p = Put(p, "</td>");
-    });
-    p = PutEmptyCells(p, columns - fields.FieldCount());
+    }
+    p = PutEmptyCells(p, columns - separators.FieldCount());
     EndPlainRow(kind, p);
     return true;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
+#include "DelimitedReader.h"
 #include "MarkupOutput.h"
 #include "Stream.h"
 #include "TableDocument.h"
@@ -210,6 +212,59 @@ TEST(MarkupStreamTest, CharactersXmlDoesNotAllowBecomeReplacementCharacters) {
     ASSERT_TRUE(WriteTableMarkup(table.Grid(), table.Model(), preferences, stream, &replaced));
     EXPECT_EQ(stream.Data(), expected);
     EXPECT_EQ(replaced, 4u);
+}
+
+// A line of comma or tab text escaped whole where it lies gives the bytes of its fields split
+// apart and escaped one by one, whatever byte stands at whatever place of the blocks of 16 and
+// 64 bytes it is looked at in: separators (empty fields, a trailing one), quotes that open,
+// close or stand in the middle of a field, entities, controls, and characters that start with EF
+// and may be cut by a block's end.
+TEST(MarkupStreamTest, DelimitedLinesGiveTheBytesOfTheirFieldsAtEveryPlaceOfABlock) {
+    static const char* const kPieces[] = {
+        ",",    ",,",   "\"\"",         "\"a,b\"",      "\"x\"y",       "\"",   "&",
+        "<b>",  "\x01", "\t",           "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xEF\xBF\xBD",
+        "\xEF\xBC\xA1", "東京"};
+    TOutputPreferences preferences;
+    preferences.IndentWidth = 0;
+    preferences.EmptyCells = "-";
+    for (const char separator : {',', '\t'}) {
+        for (const char* const piece : kPieces) {
+            for (std::size_t at = 0; at < 140; ++at) {
+                for (const bool last : {false, true}) {
+                    std::string text = std::string(at, 'x') + piece + (last ? "" : "y,z");
+                    std::replace(text.begin(), text.end(), ',', separator);
+                    if (static_cast<unsigned char>(text.back()) <= 0x20) {
+                        continue;  // a line is handed over trimmed
+                    }
+                    SCOPED_TRACE(::testing::PrintToString(text));
+                    const std::size_t size = text.size();
+                    std::string line = text + std::string(kTextReadAhead, '\0');
+                    std::string split = line;
+                    std::vector<std::string_view> fields;
+                    SplitLineInPlaceStepwise(split.data(), size, separator, false,
+                                             [&](std::string_view f) { fields.push_back(f); });
+                    const std::size_t columns = fields.size() + 1;
+                    TMemoryStream expected;
+                    TMemoryStream written;
+                    std::size_t expectedReplaced = 0;
+                    {
+                        TMarkupStreamWriter writer(preferences, expected);
+                        writer.PlainRow(TRowKind::rkTbody, fields, columns, false);
+                        ASSERT_TRUE(writer.Finish());
+                        expectedReplaced = writer.Replaced();
+                    }
+                    TMarkupStreamWriter writer(preferences, written);
+                    const std::span<char> whole(line.data(), size);
+                    EXPECT_FALSE(writer.DelimitedRow(TRowKind::rkTbody, whole, separator,
+                                                     fields.size() - 1));
+                    EXPECT_TRUE(writer.DelimitedRow(TRowKind::rkTbody, whole, separator, columns));
+                    ASSERT_TRUE(writer.Finish());
+                    EXPECT_EQ(written.Data(), expected.Data());
+                    EXPECT_EQ(writer.Replaced(), expectedReplaced);
+                }
+            }
+        }
+    }
 }
 
 TEST(MarkupStreamTest, TfootAfterTbodyGoesBeforeTheFirstTbodyAcrossChunks) {
