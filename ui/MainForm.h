@@ -86,6 +86,7 @@ public:
     void actRedoExecute();
     TEditHistory& History() { return *FHistory; }
     TRecoveryKeeper& Recovery() { return *FRecovery; }
+    const TReadAloud& ReadAloud() const { return *FReadAloud; }
     // The file 上書き保存 writes to; empty until the table was saved or opened from its own
     // markup.
     const QString& SaveFileName() const { return FSaveFileName; }

@@ -26,6 +26,9 @@ public:
     void Refresh();
     // Shows it now, or, while a large table is being formed, takes the next slice of it.
     void RefreshNow();
+    // Whether the page is yet to follow: a refresh waits for the events at hand, or a table is
+    // still being formed.
+    bool Pending() const { return FTimer.isActive(); }
 
 private:
     void TableChanged(const TTableChange& change) override;

@@ -18,10 +18,11 @@
 #include "EditHistory.h"
 #include "MarkupOutput.h"
 #include "PreviewDock.h"
+#include "ReadAloud.h"
+#include "Screenshot.h"
 #include "SelectedCellsPage.h"
 #include "StrColGrid.h"
 #include "WindowFixture.h"
-#include "Screenshot.h"
 
 namespace {
 
@@ -43,8 +44,13 @@ struct ReadAloudFixture : TWindowFixture {
         Doc().SetAttributeInCells({1, 4, 1, 5}, "scope", "row");
         QApplication::processEvents();
     }
+    // What the label says once it has followed: a table is formed a few milliseconds at a
+    // time between events, and a slow build (the sanitizer's) may need more than one pass.
     QString Heard() {
         QApplication::processEvents();
+        for (int pass = 0; form.ReadAloud().Pending() && pass < 100'000; ++pass) {
+            QApplication::processEvents();
+        }
         return form.tbsSelectedCells->AnnouncementText();
     }
     void Key(Qt::Key key) { QTest::keyClick(form.gTable, key); }
