@@ -214,6 +214,44 @@ char* EscapeInto(char* out, std::string_view text, const TEscapeTable& table,
     }
 }
 
+// Bit k set where s[k], k below 16, is a byte the copy of a cell's text stops at: a control
+// character, one of & < >, EF followed by BF (U+FFF0 to U+FFFF, among them the two characters
+// from 0x80 on that XML does not allow in well-formed text), and with Quote a quote. s[16] is
+// read.
+template <bool Quote>
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline unsigned
+StopBytes16(const char* s) {
+#if defined(__SSE2__)
+    const __m128i control = _mm_set1_epi8(0x1F);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));
+    __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'))),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))),
+                     _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xEF))),
+                                   _mm_cmpeq_epi8(next, _mm_set1_epi8(static_cast<char>(0xBF))))));
+    if constexpr (Quote) {
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+#else
+    unsigned mask = 0;
+    for (std::size_t k = 0; k < 16; ++k) {
+        const auto byte = static_cast<unsigned char>(s[k]);
+        const bool stop = byte < 0x20 || (Quote && byte == '"') || byte == '&' || byte == '<' ||
+                          byte == '>' ||
+                          (byte == 0xEF && static_cast<unsigned char>(s[k + 1]) == 0xBF);
+        mask |= stop ? 1u << k : 0u;
+    }
+    return mask;
+#endif
+}
+
 // EscapeInto for the text of a cell that is well-formed UTF-8 and may be read kTextReadAhead
 // bytes past its end: every block of 16 bytes is looked at at once, the last one too, and only
 // the bytes that need a change stop the copy. Valid text leaves only U+FFFE and U+FFFF
@@ -226,36 +264,10 @@ inline char* EscapeCheckedCellInto(char* out, std::string_view text, std::size_t
     const char* const s = text.data();
     const std::size_t n = text.size();
     std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i control = _mm_set1_epi8(0x1F);
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i gt = _mm_set1_epi8('>');
-    const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
-    const __m128i bf = _mm_set1_epi8(static_cast<char>(0xBF));
-#endif
     while (i < n) {
         const std::size_t left = n - i;
-        unsigned mask = 0;
-#if defined(__SSE2__)
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-        const __m128i stops = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control),
-                         _mm_cmpeq_epi8(bytes, amp)),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)),
-                         _mm_and_si128(_mm_cmpeq_epi8(bytes, ef), _mm_cmpeq_epi8(next, bf))));
-        mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-#else
-        for (std::size_t k = 0; k < 16; ++k) {
-            const auto byte = static_cast<unsigned char>(s[i + k]);
-            out[k] = s[i + k];
-            const bool stop = byte < 0x20 || byte == '&' || byte == '<' || byte == '>' ||
-                              (byte == 0xEF && static_cast<unsigned char>(s[i + k + 1]) == 0xBF);
-            mask |= stop ? 1u << k : 0u;
-        }
-#endif
+        std::memcpy(out, s + i, 16);
+        unsigned mask = StopBytes16<false>(s + i);
         if (left < 16) {
             mask |= 1u << left;  // the end; what lies past it is no stop of the text's
         }
@@ -301,41 +313,15 @@ inline char* EscapeCheckedCellInto(char* out, std::string_view text, std::size_t
 }
 
 // Bit k set where text[k], for k below n (at most 64), is a byte the copy of a classic line's
-// cell texts stops at: a quote, a control character, one of & < >, or EF followed by BF (U+FFF0
-// to U+FFFF, among them the two characters from 0x80 on that XML does not allow in well-formed
-// text). 16 bytes past n may be read.
+// cell texts stops at: a quote or a byte StopBytes16 stops at. 16 bytes past n may be read.
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
 inline std::uint64_t LineStops(const char* text, std::size_t n) {
     std::uint64_t mask = 0;
-#if defined(__SSE2__)
-    const __m128i control = _mm_set1_epi8(0x1F);
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i gt = _mm_set1_epi8('>');
-    const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
-    const __m128i bf = _mm_set1_epi8(static_cast<char>(0xBF));
     for (std::size_t k = 0; k < n; k += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k + 1));
-        const __m128i stops = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, amp))),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)),
-                         _mm_and_si128(_mm_cmpeq_epi8(bytes, ef), _mm_cmpeq_epi8(next, bf))));
-        mask |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(stops))} << k;
+        mask |= std::uint64_t{StopBytes16<true>(text + k)} << k;
     }
-#else
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto byte = static_cast<unsigned char>(text[k]);
-        const bool stop = byte < 0x20 || byte == '"' || byte == '&' || byte == '<' ||
-                          byte == '>' ||
-                          (byte == 0xEF && static_cast<unsigned char>(text[k + 1]) == 0xBF);
-        mask |= std::uint64_t{stop} << k;
-    }
-#endif
     return n < 64 ? mask & ((std::uint64_t{1} << n) - 1) : mask;
 }
 
@@ -420,22 +406,9 @@ public:
         }
         FBlocks = (size + 63) / 64;
         TQuoteBlocks blocks(line, size, separator);
-        std::size_t separators = 0;
-        std::size_t fieldStart = 0;
-        for (std::size_t b = 0; b < FBlocks; ++b) {
-            if (!blocks.Read(b * 64)) {
-                return false;
-            }
-            FSeparators[b] = blocks.Separators;
-            separators += BitCount(blocks.Separators);
-            if (blocks.Separators != 0) {
-                fieldStart =
-                    b * 64 + 64 - static_cast<std::size_t>(std::countl_zero(blocks.Separators));
-            }
-        }
-        FLastField = fieldStart < size;
-        FCount = separators + (FLastField ? 1 : 0);
-        return true;
+        return ReadLineBlocks(
+            blocks, size, [&](std::size_t b) { FSeparators[b] = blocks.Separators; }, FCount,
+            FLastField);
     }
     std::size_t Blocks() const { return FBlocks; }
     std::uint64_t Block(std::size_t b) const { return FSeparators[b]; }

@@ -474,6 +474,35 @@ void SplitLineInPlaceStepwise(char* line, std::size_t size, char separator, bool
     }
 }
 
+// Reads every 64-byte block of line[0, size) through blocks, made for that line, handing the
+// index of each block read to take while blocks holds it; false for a line this reading does
+// not fit. fields gets the line's field count and lastField whether a field follows the last
+// separator (a separator that ends the line adds none).
+template <typename Take>
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool
+ReadLineBlocks(TQuoteBlocks& blocks, std::size_t size, Take&& take, std::size_t& fields,
+               bool& lastField) {
+    std::size_t separators = 0;
+    std::size_t fieldStart = 0;
+    for (std::size_t b = 0; b * 64 < size; ++b) {
+        if (!blocks.Read(b * 64)) {
+            return false;
+        }
+        take(b);
+        separators += BitCount(blocks.Separators);
+        if (blocks.Separators != 0) {
+            fieldStart =
+                b * 64 + 64 - static_cast<std::size_t>(std::countl_zero(blocks.Separators));
+        }
+    }
+    lastField = fieldStart < size;
+    fields = separators + (lastField ? 1 : 0);
+    return true;
+}
+
 // The fields of a trimmed line read the classic way, found through TQuoteBlocks for a line that
 // fits it and is not too long to keep its blocks' places in hand. All blocks are read first,
 // so a line that does not fit is known before any field is handed out.
@@ -491,22 +520,17 @@ public:
         FSize = size;
         FBlocks = (size + 63) / 64;
         TQuoteBlocks blocks(line, size, separator);
-        std::size_t separators = 0;
-        std::size_t fieldStart = 0;
-        for (std::size_t b = 0; b < FBlocks; ++b) {
-            if (!blocks.Read(b * 64)) {
-                return false;
-            }
-            FSeparators[b] = blocks.Separators;
-            FClosers[b] = blocks.Closers;
-            separators += BitCount(blocks.Separators);
-            if (blocks.Separators != 0) {
-                fieldStart =
-                    b * 64 + 64 - static_cast<std::size_t>(std::countl_zero(blocks.Separators));
-            }
+        bool lastField = false;
+        if (!ReadLineBlocks(
+                blocks, size,
+                [&](std::size_t b) {
+                    FSeparators[b] = blocks.Separators;
+                    FClosers[b] = blocks.Closers;
+                },
+                FCount, lastField)) {
+            return false;
         }
         FOpen = blocks.Open();
-        FCount = separators + (fieldStart < size ? 1 : 0);
         return true;
     }
     std::size_t FieldCount() const { return FCount; }
