@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -81,6 +82,7 @@ TTableInput::TTableInput(const std::optional<std::string>& path, int stdinFd, TD
         if (start >= 0) {
             FStart = start;
             FRewindable = true;
+            FRegular = true;
         }
     }
 }
@@ -94,10 +96,53 @@ void TTableInput::ReadFailed() const {
     throw EInputError(FName + " を読み込めません (" + ErrnoText(errno) + ")");
 }
 
-void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line) {
+TMappedFile* TTableInput::MappedText() {
+    struct stat info {};
+    if (!FRegular || ::fstat(FFd, &info) != 0 || info.st_size <= FStart ||
+        static_cast<unsigned long long>(info.st_size - FStart) > SIZE_MAX) {
+        // A file of nothing, or one that says so and has more (as some system files do), is
+        // read by read().
+        FMapping.reset();
+        FMapTried = true;
+        return nullptr;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size - FStart);
+    if (FMapping && FMapping->Bytes().size() != size) {
+        // The file has become longer or shorter since it was mapped: it is read as it is now,
+        // and what changed is found as it was before the file was mapped.
+        FMapping.reset();
+    }
+    if (!FMapTried) {
+        FMapTried = true;
+        auto mapping = std::make_unique<TMappedFile>(FFd, FStart, size);
+        if (mapping->Valid()) {
+            FMapping = std::move(mapping);
+        }
+    }
+    if (FMapping) {
+        FMapping->Rewind();
+    }
+    return FMapping.get();
+}
+
+void TTableInput::MappingFailed() const {
+    struct stat info {};
+    if (::fstat(FFd, &info) == 0 && FMapping &&
+        static_cast<unsigned long long>(info.st_size - FStart) == FMapping->Bytes().size()) {
+        errno = EIO;
+        ReadFailed();
+    }
+    throw EInputError(FName + " が読み込みの途中で変わりました");
+}
+
+void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line,
+                            bool ownBytes) {
     int fd = FFd;
     bool spool = false;
-    if (FRewindable) {
+    TMappedFile* const mapped = FRewindable ? MappedText() : nullptr;
+    if (mapped) {
+        // Read from the mapping below.
+    } else if (FRewindable) {
         if (::lseek(FFd, FStart, SEEK_SET) < 0) {
             ReadFailed();
         }
@@ -126,15 +171,18 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
     std::string text;
     // Every line is handed over with kTextReadAhead bytes after it that may be read: a line
     // that lies in the piece of text being cut is followed by the rest of it and the room put
-    // after it; a line cut by the end of a read is copied to a buffer with that room.
+    // after it (or, mapped, by the rest of the file); a line cut by the end of a read, or that
+    // ends too near the end of the mapping, is copied to a buffer with that room.
     std::string_view piece;
+    const char* readable = nullptr;  // the end of what may be read after the piece
     std::string joined;
     // Whether all text before the end of the last piece cut is well-formed UTF-8: then so is
     // every line that ended in it.
     TUtf8Check utf8;
     bool wellFormed = true;
     const auto handOver = [&](std::span<char> cut) {
-        if (Within(cut.data(), piece)) {
+        if (Within(cut.data(), piece) &&
+            static_cast<std::size_t>(readable - cut.data()) >= cut.size() + kTextReadAhead) {
             line(cut, wellFormed);
             return;
         }
@@ -145,6 +193,9 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
     // Cuts a piece of the text that has room for kTextReadAhead bytes after it.
     const auto cut = [&](std::span<char> text) {
         piece = std::string_view(text.data(), text.size());
+        const bool inMapping =
+            mapped &&
+            Within(text.data(), std::string_view(mapped->Bytes().data(), mapped->Bytes().size()));
         // Kept before the lines are cut: a reader of the lines may change them in place.
         if (spool && !WriteAllBytes(FSpool.Get(), piece)) {
             throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) + ")");
@@ -153,7 +204,12 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
             utf8.Feed(piece);
             wellFormed = utf8.Valid();
         }
-        std::memset(text.data() + text.size(), 0, kTextReadAhead);
+        if (inMapping) {
+            readable = mapped->Bytes().data() + mapped->Bytes().size();
+        } else {
+            std::memset(text.data() + text.size(), 0, kTextReadAhead);
+            readable = text.data() + text.size() + kTextReadAhead;
+        }
         cutter.FeedInPlace(text, handOver);
     };
     const auto pass = [&](TTextReader::TState state) {
@@ -166,24 +222,51 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
         text.clear();
         return state;
     };
-    std::vector<char> buffer(kReadSize + kTextReadAhead);
+    // Lines that are written out are checked and read in a copy of the mapped bytes of this
+    // process's own: a byte changed in the file meanwhile must not reach the output unchecked.
+    const bool copy = !mapped || ownBytes;
+    std::vector<char> buffer(copy ? kReadSize + kTextReadAhead : 0);
+    std::span<char> unread = mapped ? mapped->Bytes() : std::span<char>();
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), kReadSize);
-        if (n == 0) {
-            break;
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
+        std::span<char> bytes;
+        if (mapped) {
+            mapped->Passed(unread.data());
+            if (unread.empty()) {
+                break;
             }
-            ReadFailed();
+            bytes = unread.first(std::min(kReadSize, unread.size()));
+            unread = unread.subspan(bytes.size());
+            if (copy) {
+                std::memcpy(buffer.data(), bytes.data(), bytes.size());
+                bytes = std::span<char>(buffer.data(), bytes.size());
+            }
+        } else {
+            const ssize_t n = ::read(fd, buffer.data(), kReadSize);
+            if (n == 0) {
+                break;
+            }
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                ReadFailed();
+            }
+            bytes = std::span<char>(buffer.data(), static_cast<std::size_t>(n));
         }
-        std::span<char> bytes(buffer.data(), static_cast<std::size_t>(n));
+        // Every byte of a mapped piece is looked at (copied, looked for a zero byte, or
+        // decoded) before any of its lines is handed over, so that bytes lost to a file cut
+        // short are never taken for text.
+        const auto lost = [&] {
+            if (mapped && mapped->Faulted()) {
+                MappingFailed();
+            }
+        };
         if (!decode || reader.PassesBytes()) {
             // Bytes that are text as they are (the spool's, or past the start of a text that is
             // not UTF-16) are cut where they were read; a zero byte ends the text, and nothing
             // after it is read.
             const void* zero = decode ? std::memchr(bytes.data(), 0, bytes.size()) : nullptr;
+            lost();
             if (zero) {
                 bytes = bytes.first(static_cast<std::size_t>(static_cast<const char*>(zero) -
                                                              bytes.data()));
@@ -194,10 +277,15 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
             }
             continue;
         }
-        if (pass(reader.Feed(std::string_view(bytes.data(), bytes.size()), text)) ==
-            TTextReader::TState::tsEnded) {
+        const TTextReader::TState state =
+            reader.Feed(std::string_view(bytes.data(), bytes.size()), text);
+        lost();
+        if (pass(state) == TTextReader::TState::tsEnded) {
             break;  // a zero byte ends the text: nothing after it is read
         }
+    }
+    if (mapped && mapped->Faulted()) {
+        MappingFailed();
     }
     if (decode) {
         pass(reader.Finish(text));
@@ -218,12 +306,14 @@ TInputShape TTableInput::Analyse() {
         ++shape.Rows;
         maxFields = std::max(maxFields, reader.FieldCount());
     };
-    ReadLines([&](std::span<char> line, bool wellFormed) {
-        utf8 = utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
-        if (reader.Line(line)) {
-            count();
-        }
-    });
+    ReadLines(
+        [&](std::span<char> line, bool wellFormed) {
+            utf8 = utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
+            if (reader.Line(line)) {
+                count();
+            }
+        },
+        false);
     if (reader.Finish()) {
         count();
     }
@@ -232,10 +322,12 @@ TInputShape TTableInput::Analyse() {
     if (!utf8) {
         shape.Encoding = TInputEncoding::ieShiftJis;
         std::string decoded;
-        ReadLines([&](std::span<char> line, bool) {
-            decoded.assign(line.data(), line.size());
-            DecodeInputLine(shape.Encoding, decoded, FName);
-        });
+        ReadLines(
+            [&](std::span<char> line, bool) {
+                decoded.assign(line.data(), line.size());
+                DecodeInputLine(shape.Encoding, decoded, FName);
+            },
+            false);
     }
     return shape;
 }
@@ -264,31 +356,33 @@ void TTableInput::VisitRows(
         row(read, lineChecked && inLine);
     };
     std::string decoded;
-    ReadLines([&](std::span<char> line, bool wellFormed) {
-        if (!utf8) {
-            decoded.assign(line.data(), line.size());
-            DecodeInputLine(shape.Encoding, decoded, FName);
-            line = decoded;
-        }
-        // The line is checked again, before the splitting moves its bytes: a file rewritten
-        // since the first pass must not slip bytes that are no UTF-8 into the output
-        // unreplaced.
-        lineChecked =
-            utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
-        if (classic && lineChecked) {
-            // Read the classic way a line is a row of its own, whatever came before it.
-            const std::string_view whole(line.data(), line.size());
-            const std::string_view trimmed = TrimLine(whole, FKind);
-            if (trimmed.empty() ||
-                classicLine(line.subspan(static_cast<std::size_t>(trimmed.data() - whole.data()),
-                                         trimmed.size()))) {
-                return;
+    ReadLines(
+        [&](std::span<char> line, bool wellFormed) {
+            if (!utf8) {
+                decoded.assign(line.data(), line.size());
+                DecodeInputLine(shape.Encoding, decoded, FName);
+                line = decoded;
             }
-        }
-        if (reader.Line(line)) {
-            visit(line);
-        }
-    });
+            // The line is checked again, before the splitting moves its bytes: a file rewritten
+            // since the first pass must not slip bytes that are no UTF-8 into the output
+            // unreplaced.
+            lineChecked =
+                utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
+            if (classic && lineChecked) {
+                // Read the classic way a line is a row of its own, whatever came before it.
+                const std::string_view whole(line.data(), line.size());
+                const std::string_view trimmed = TrimLine(whole, FKind);
+                if (trimmed.empty() ||
+                    classicLine(line.subspan(
+                        static_cast<std::size_t>(trimmed.data() - whole.data()), trimmed.size()))) {
+                    return;
+                }
+            }
+            if (reader.Line(line)) {
+                visit(line);
+            }
+        },
+        true);
     if (reader.Finish()) {
         visit({});
     }

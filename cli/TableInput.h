@@ -4,6 +4,7 @@
 inline constexpr char kStdinName[] = "(標準入力)";
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -11,6 +12,7 @@ inline constexpr char kStdinName[] = "(標準入力)";
 
 #include "DelimitedReader.h"
 #include "FileDescriptor.h"
+#include "MappedFile.h"
 #include "OutputPreferences.h"
 
 class TStream;
@@ -34,9 +36,10 @@ struct TInputShape {
 };
 
 // A table's text read for the converter: a named file, or standard input. The text is read
-// twice in chunks, first to learn its shape, then to hand it over row by row; standard input
-// that cannot be read twice is spooled to an exclusive temporary file that nobody else can
-// open. Memory stays bounded by the longest line.
+// twice in chunks, first to learn its shape, then to hand it over row by row; a regular file
+// is mapped into memory once for both, and standard input that cannot be read twice is
+// spooled to an exclusive temporary file that nobody else can open. Memory stays bounded by
+// the longest line.
 class TTableInput {
 public:
     // path empty or "-": standard input (the descriptor stdinFd). Throws EFOpenError for a
@@ -71,11 +74,18 @@ public:
     const TQuoteFindings& Quotes() const { return FQuotes; }
 
 private:
-    // Reads the text from its start and calls line with each line, which it may change in
-    // place, and true when it is known to be well-formed UTF-8 (false: not known); a zero
-    // byte ends the text.
-    void ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line);
+    // Reads the text from its start and calls line with each line, and true when it is known
+    // to be well-formed UTF-8 (false: not known); a zero byte ends the text. With ownBytes each
+    // line lies in memory of this process alone, whose bytes stay as they were checked, and
+    // may be changed in place; without, a line may lie in the read-only mapping of the file,
+    // where whoever writes the file may still change it: it is only looked at.
+    void ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line, bool ownBytes);
     [[noreturn]] void ReadFailed() const;
+    // The mapping of the text to read in this pass, made by the first pass; nothing when the
+    // text is read by read(), as it is when the file has become longer or shorter since.
+    TMappedFile* MappedText();
+    // After the mapping lost bytes: the file was cut short, or could not be read.
+    [[noreturn]] void MappingFailed() const;
 
     std::string FName;
     bool FIsStdin = false;
@@ -84,6 +94,9 @@ private:
     long long FStart = 0;     // where the text starts in FFd
     TFileDescriptor FSpool;   // standard input's copy, once it has been read
     bool FRewindable = false;
+    bool FRegular = false;
+    bool FMapTried = false;
+    std::unique_ptr<TMappedFile> FMapping;
     TDelimiterKind FKind;
     TCsvQuotes FQuoteReading;
     TQuoteFindings FQuotes;
