@@ -137,6 +137,42 @@ void TTableInput::MappingFailed() const {
 
 void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line,
                             bool ownBytes) {
+    // The text reaches the cutter cut at its zero byte.
+    TLineCutter cutter(true);
+    // Every line is handed over with kTextReadAhead bytes after it that may be read: a line
+    // that lies in the piece of text being cut is followed by the rest of what may be read
+    // after it; a line cut by the end of a piece, or that ends too near the end of what may be
+    // read, is copied to a buffer with that room.
+    std::string_view piece;
+    const char* readable = nullptr;
+    std::string joined;
+    // Whether all text before the end of the last piece cut is well-formed UTF-8: then so is
+    // every line that ended in it.
+    bool wellFormed = true;
+    const auto handOver = [&](std::span<char> cut) {
+        if (Within(cut.data(), piece) &&
+            static_cast<std::size_t>(readable - cut.data()) >= cut.size() + kTextReadAhead) {
+            line(cut, wellFormed);
+            return;
+        }
+        joined.assign(cut.data(), cut.size());
+        joined.append(kTextReadAhead, '\0');
+        line(std::span<char>(joined.data(), cut.size()), wellFormed);
+    };
+    wellFormed = ReadText(
+        [&](std::span<char> text, const char* end, bool valid) {
+            piece = std::string_view(text.data(), text.size());
+            readable = end;
+            wellFormed = valid;
+            cutter.FeedInPlace(text, handOver);
+        },
+        ownBytes);
+    cutter.FinishInPlace(handOver);
+}
+
+bool TTableInput::ReadText(
+    const std::function<void(std::span<char> text, const char* readable, bool utf8)>& piece,
+    bool ownBytes) {
     int fd = FFd;
     bool spool = false;
     TMappedFile* const mapped = FRewindable ? MappedText() : nullptr;
@@ -166,51 +202,30 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
     // end of the text), and is read again as it is.
     const bool decode = fd != FSpool.Get();
     TTextReader reader;
-    // The text reaches the cutter cut at its zero byte, by the reader or below.
-    TLineCutter cutter(true);
     std::string text;
-    // Every line is handed over with kTextReadAhead bytes after it that may be read: a line
-    // that lies in the piece of text being cut is followed by the rest of it and the room put
-    // after it (or, mapped, by the rest of the file); a line cut by the end of a read, or that
-    // ends too near the end of the mapping, is copied to a buffer with that room.
-    std::string_view piece;
-    const char* readable = nullptr;  // the end of what may be read after the piece
-    std::string joined;
-    // Whether all text before the end of the last piece cut is well-formed UTF-8: then so is
-    // every line that ended in it.
     TUtf8Check utf8;
     bool wellFormed = true;
-    const auto handOver = [&](std::span<char> cut) {
-        if (Within(cut.data(), piece) &&
-            static_cast<std::size_t>(readable - cut.data()) >= cut.size() + kTextReadAhead) {
-            line(cut, wellFormed);
-            return;
-        }
-        joined.assign(cut.data(), cut.size());
-        joined.append(kTextReadAhead, '\0');
-        line(std::span<char>(joined.data(), cut.size()), wellFormed);
-    };
-    // Cuts a piece of the text that has room for kTextReadAhead bytes after it.
+    // Hands over a piece of the text that has room for kTextReadAhead bytes after it (in the
+    // mapping, the rest of the file).
     const auto cut = [&](std::span<char> text) {
-        piece = std::string_view(text.data(), text.size());
+        const std::string_view bytes(text.data(), text.size());
         const bool inMapping =
             mapped &&
             Within(text.data(), std::string_view(mapped->Bytes().data(), mapped->Bytes().size()));
         // Kept before the lines are cut: a reader of the lines may change them in place.
-        if (spool && !WriteAllBytes(FSpool.Get(), piece)) {
+        if (spool && !WriteAllBytes(FSpool.Get(), bytes)) {
             throw EInputError(FName + " を一時ファイルに書き込めません (" + ErrnoText(errno) + ")");
         }
         if (wellFormed) {
-            utf8.Feed(piece);
+            utf8.Feed(bytes);
             wellFormed = utf8.Valid();
         }
         if (inMapping) {
-            readable = mapped->Bytes().data() + mapped->Bytes().size();
-        } else {
-            std::memset(text.data() + text.size(), 0, kTextReadAhead);
-            readable = text.data() + text.size() + kTextReadAhead;
+            piece(text, mapped->Bytes().data() + mapped->Bytes().size(), wellFormed);
+            return;
         }
-        cutter.FeedInPlace(text, handOver);
+        std::memset(text.data() + text.size(), 0, kTextReadAhead);
+        piece(text, text.data() + text.size() + kTextReadAhead, wellFormed);
     };
     const auto pass = [&](TTextReader::TState state) {
         if (state == TTextReader::TState::tsRefused) {
@@ -290,8 +305,7 @@ void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool 
     if (decode) {
         pass(reader.Finish(text));
     }
-    wellFormed = wellFormed && utf8.Complete();
-    cutter.FinishInPlace(handOver);
+    return wellFormed && utf8.Complete();
 }
 
 TInputShape TTableInput::Analyse() {
@@ -306,14 +320,33 @@ TInputShape TTableInput::Analyse() {
         ++shape.Rows;
         maxFields = std::max(maxFields, reader.FieldCount());
     };
-    ReadLines(
-        [&](std::span<char> line, bool wellFormed) {
-            utf8 = utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
+    if (FKind != TDelimiterKind::dkSpace && FQuoteReading == TCsvQuotes::cqClassic) {
+        // Line ends are ASCII: the text is well-formed UTF-8 exactly when each line is.
+        TLineFieldCounter counter(SeparatorOf(FKind));
+        const auto plain = [&](std::size_t fields, bool openAtEnd) {
+            reader.PlainLine(fields, openAtEnd);
+            count();
+        };
+        const auto other = [&](std::span<char> line) {
             if (reader.Line(line)) {
                 count();
             }
-        },
-        false);
+        };
+        utf8 = ReadText(
+            [&](std::span<char> text, const char*, bool) { counter.Feed(text, plain, other); },
+            false);
+        counter.Finish(other);
+    } else {
+        ReadLines(
+            [&](std::span<char> line, bool wellFormed) {
+                utf8 =
+                    utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
+                if (reader.Line(line)) {
+                    count();
+                }
+            },
+            false);
+    }
     if (reader.Finish()) {
         count();
     }

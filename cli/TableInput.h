@@ -80,6 +80,12 @@ private:
     // may be changed in place; without, a line may lie in the read-only mapping of the file,
     // where whoever writes the file may still change it: it is only looked at.
     void ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line, bool ownBytes);
+    // Reads the text from its start, as ReadLines does, and calls piece with each piece of it
+    // in order, the end of the bytes that may be read after it (kTextReadAhead at least), and
+    // whether all text up to its end is well-formed UTF-8. Returns whether the whole text is.
+    bool ReadText(
+        const std::function<void(std::span<char> text, const char* readable, bool utf8)>& piece,
+        bool ownBytes);
     [[noreturn]] void ReadFailed() const;
     // The mapping of the text to read in this pass, made by the first pass; nothing when the
     // text is read by read(), as it is when the file has become longer or shorter since.

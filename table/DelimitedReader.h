@@ -663,6 +663,150 @@ inline std::size_t CountLineFields(const char* line, std::size_t size, char sepa
     return count;
 }
 
+// Cuts a text handed over in zero-free pieces into lines as TLineCutter does, and counts the
+// fields of the lines most texts hold straight from the masks of each piece's 64-byte blocks:
+// a line that starts and ends with a byte the trimming keeps and that TQuoteBlocks reads (every
+// quote that opens stands at the start of a field) has the fields CountLineFields finds in it,
+// for comma or tab text read the classic way. Every other line is handed over whole, for a
+// TRecordReader to read. One look at each byte cuts the lines and counts the fields.
+class TLineFieldCounter {
+public:
+    explicit TLineFieldCounter(char separator) : FSeparator(separator) {}
+
+    // Calls plain(fields, openAtEnd) for each line counted here (openAtEnd: its last quoted
+    // part was never closed) and other(std::span<char>) for each other line, in order; other
+    // is given a line that lies in piece where it does.
+    template <typename Plain, typename Other>
+    void Feed(std::span<char> piece, Plain&& plain, Other&& other) {
+        const char* const s = piece.data();
+        const std::size_t n = piece.size();
+        std::size_t p = 0;  // where the line being cut starts
+        if (FPendingCr && n > 0) {
+            FPendingCr = false;
+            p = s[0] == '\n' ? 1 : 0;
+        }
+        TLineState line;
+        for (std::size_t base = 0; base < n; base += 64) {
+            const std::size_t size = std::min<std::size_t>(64, n - base);
+            std::uint64_t ends = 0;
+            std::uint64_t separators = 0;
+            std::uint64_t quotes = 0;
+            Masks(s + base, size, ends, separators, quotes);
+            for (; ends != 0; ends &= ends - 1) {
+                const auto bit = static_cast<std::size_t>(std::countr_zero(ends));
+                const std::size_t e = base + bit;
+                if (e < p) {
+                    continue;  // the LF of a CR LF
+                }
+                line.Take(separators, quotes, std::max(p, base) - base, bit);
+                if (!FLine.empty()) {
+                    FLine.append(s + p, e - p);
+                    other(std::span<char>(FLine));
+                    FLine.clear();
+                } else if (line.Simple && e > p && Kept(s[p]) && Kept(s[e - 1])) {
+                    plain(line.Separators + (line.LastSeparates ? 0 : 1), line.OpenAtEnd);
+                } else {
+                    other(piece.subspan(p, e - p));
+                }
+                line = TLineState();
+                p = e + 1;
+                if (s[e] == '\r') {
+                    if (p == n) {
+                        FPendingCr = true;
+                    } else if (s[p] == '\n') {
+                        ++p;
+                    }
+                }
+            }
+            if (p < base + size) {
+                line.Take(separators, quotes, std::max(p, base) - base, size);
+            }
+        }
+        if (p < n) {
+            FLine.append(s + p, n - p);
+        }
+    }
+    // Hands over the final line when it has no line end.
+    template <typename Other>
+    void Finish(Other&& other) {
+        if (!FLine.empty()) {
+            other(std::span<char>(FLine));
+            FLine.clear();
+        }
+    }
+
+private:
+    // What the blocks of a line read so far show, by the steps of TQuoteBlocks.
+    struct TLineState {
+        std::size_t Separators = 0;  // outside quotes
+        bool Simple = true;          // every quote that opened stood at the start of a field
+        bool OpenAtEnd = false;      // a quoted part is open after the last byte taken
+        bool LastSeparates = false;  // the last byte taken is a separator outside quotes
+        bool FieldStarts = true;     // a field starts at the next byte
+
+        // Takes the bytes [from, to) of a block with those masks.
+        void Take(std::uint64_t separators, std::uint64_t quotes, std::size_t from,
+                  std::size_t to) {
+            if (from >= to) {
+                return;
+            }
+            const std::uint64_t span =
+                (to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1) &
+                ~((std::uint64_t{1} << from) - 1);
+            const std::uint64_t inQuotes = OpenAtEnd ? ~std::uint64_t{0} : 0;
+            std::uint64_t outside = separators & span;
+            const std::uint64_t own = quotes & span;
+            if ((own | inQuotes) != 0) {
+                const std::uint64_t after = PrefixParity(own) ^ inQuotes;  // open after byte k
+                const std::uint64_t before = (after << 1) | (inQuotes & 1);
+                outside &= ~before;
+                const std::uint64_t starts =
+                    (outside << 1) | (FieldStarts ? std::uint64_t{1} << from : 0);
+                Simple = Simple && (own & ~before & ~starts) == 0;
+                OpenAtEnd = ((after >> (to - 1)) & 1) != 0;
+            }
+            Separators += BitCount(outside);
+            LastSeparates = ((outside >> (to - 1)) & 1) != 0;
+            FieldStarts = LastSeparates;
+        }
+    };
+
+    // Whether the trimming keeps the byte at either end of a line.
+    static bool Kept(char c) { return static_cast<unsigned char>(c) > 0x20; }
+
+    // Bit k set in ends when block[k] is CR or LF, in separators when it is the separator, in
+    // quotes when it is a quote, for the first n (at most 64) bytes of block.
+    void Masks(const char* block, std::size_t n, std::uint64_t& ends, std::uint64_t& separators,
+               std::uint64_t& quotes) const {
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i separator = _mm_set1_epi8(FSeparator);
+        const __m128i quote = _mm_set1_epi8('"');
+        for (; k + 16 <= n; k += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+            const auto bits = [&](__m128i mask) {
+                return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(mask))} << k;
+            };
+            ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+            separators |= bits(_mm_cmpeq_epi8(bytes, separator));
+            quotes |= bits(_mm_cmpeq_epi8(bytes, quote));
+        }
+#endif
+        for (; k < n; ++k) {
+            const char c = block[k];
+            ends |= std::uint64_t{c == '\n' || c == '\r'} << k;
+            separators |= std::uint64_t{c == FSeparator} << k;
+            quotes |= std::uint64_t{c == '"'} << k;
+        }
+    }
+
+    char FSeparator;
+    std::string FLine;  // the start of a line cut by the end of a piece
+    bool FPendingCr = false;
+};
+
 // The separator of a kind, and whether runs of it count as one.
 char SeparatorOf(TDelimiterKind kind);
 bool SeparatorRunsOf(TDelimiterKind kind);
@@ -771,6 +915,15 @@ public:
     // Fields() (with ruFields), valid until the next call, and their count in FieldCount().
     bool Line(std::string& line) { return Line(std::span<char>(line)); }
     bool Line(std::span<char> line);
+    // Takes the next line, read the classic way, as a line that starts and ends with a byte
+    // the trimming keeps, found by TLineFieldCounter to have fields fields and, with
+    // openAtEnd, a quote left open at its end: with ruCount, what Line would do with it. The
+    // row is complete.
+    void PlainLine(std::size_t fields, bool openAtEnd) {
+        FQuotesDiffer = FQuotesDiffer || FPendingOpen;
+        FPendingOpen = openAtEnd;
+        FCount = fields;
+    }
     // At the end of the text. True when a record left open by a quote is complete now.
     bool Finish();
     std::span<const std::string_view> Fields() const { return FFields; }
