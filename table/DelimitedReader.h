@@ -685,30 +685,39 @@ public:
             FPendingCr = false;
             p = s[0] == '\n' ? 1 : 0;
         }
-        TLineState line;
+        // What the blocks before showed of the line being cut.
+        std::size_t separators = 0;  // outside quotes
+        bool simple = true;          // every quote that opened stood at the start of a field
+        bool lastSeparates = false;  // the byte before the block is a separator outside quotes
+        TBlock block;
         for (std::size_t base = 0; base < n; base += 64) {
             const std::size_t size = std::min<std::size_t>(64, n - base);
-            std::uint64_t ends = 0;
-            std::uint64_t separators = 0;
-            std::uint64_t quotes = 0;
-            Masks(s + base, size, ends, separators, quotes);
-            for (; ends != 0; ends &= ends - 1) {
-                const auto bit = static_cast<std::size_t>(std::countr_zero(ends));
+            Masks(s + base, size, block);
+            block.Read(0);
+            for (std::uint64_t ends = block.Ends; ends != 0; ends &= ends - 1) {
+                const auto bit = static_cast<unsigned>(std::countr_zero(ends));
                 const std::size_t e = base + bit;
                 if (e < p) {
                     continue;  // the LF of a CR LF
                 }
-                line.Take(separators, quotes, std::max(p, base) - base, bit);
+                const auto from = static_cast<unsigned>(std::max(p, base) - base);
+                const std::uint64_t span = Below(bit) & ~Below(from);
+                const bool openAtEnd = ((block.Before >> bit) & 1) != 0;
                 if (!FLine.empty()) {
                     FLine.append(s + p, e - p);
                     other(std::span<char>(FLine));
                     FLine.clear();
-                } else if (line.Simple && e > p && Kept(s[p]) && Kept(s[e - 1])) {
-                    plain(line.Separators + (line.LastSeparates ? 0 : 1), line.OpenAtEnd);
+                } else if (simple && (block.Bad & span) == 0 && e > p && Kept(s[p]) &&
+                           Kept(s[e - 1])) {
+                    const bool lastEnds =
+                        bit > from ? ((block.Outside >> (bit - 1)) & 1) != 0 : lastSeparates;
+                    plain(separators + BitCount(block.Outside & span) + (lastEnds ? 0 : 1),
+                          openAtEnd);
                 } else {
                     other(piece.subspan(p, e - p));
                 }
-                line = TLineState();
+                separators = 0;
+                simple = true;
                 p = e + 1;
                 if (s[e] == '\r') {
                     if (p == n) {
@@ -717,10 +726,17 @@ public:
                         ++p;
                     }
                 }
+                if (openAtEnd) {
+                    // Each line starts outside quotes: what follows is read again from there.
+                    block.Read(bit + 1);
+                }
             }
             if (p < base + size) {
-                line.Take(separators, quotes, std::max(p, base) - base, size);
+                const std::uint64_t rest = ~Below(static_cast<unsigned>(std::max(p, base) - base));
+                separators += BitCount(block.Outside & rest);
+                simple = simple && (block.Bad & rest) == 0;
             }
+            lastSeparates = (block.Outside >> 63) != 0;
         }
         if (p < n) {
             FLine.append(s + p, n - p);
@@ -736,70 +752,101 @@ public:
     }
 
 private:
-    // What the blocks of a line read so far show, by the steps of TQuoteBlocks.
-    struct TLineState {
-        std::size_t Separators = 0;  // outside quotes
-        bool Simple = true;          // every quote that opened stood at the start of a field
-        bool OpenAtEnd = false;      // a quoted part is open after the last byte taken
-        bool LastSeparates = false;  // the last byte taken is a separator outside quotes
-        bool FieldStarts = true;     // a field starts at the next byte
+    // The bits below bit (at most 64).
+    static std::uint64_t Below(unsigned bit) {
+        return bit >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bit) - 1;
+    }
 
-        // Takes the bytes [from, to) of a block with those masks.
-        void Take(std::uint64_t separators, std::uint64_t quotes, std::size_t from,
-                  std::size_t to) {
-            if (from >= to) {
+    // A block of a piece read by the steps of TQuoteBlocks, as if its lines were one: each line
+    // starts outside quotes as long as the one before it ended outside them, and a line that
+    // ends inside them has what follows it read again.
+    struct TBlock {
+        std::uint64_t Ends = 0;        // CR and LF
+        std::uint64_t Separators = 0;  // all of them
+        std::uint64_t Quotes = 0;
+        std::uint64_t Before = 0;   // a quoted part is open before the byte
+        std::uint64_t Outside = 0;  // separators outside quotes
+        std::uint64_t Bad = 0;      // quotes that open a quoted part in the middle of a field
+        bool Open = false;          // a quoted part is open after the block
+        bool StartsField = true;    // the byte after the block starts a field
+
+        // Reads the bits from from on (those below stay as they were): from the block's start,
+        // with the state the block before left, or from a line's start, outside quotes.
+        void Read(unsigned from) {
+            if (from >= 64) {
+                Open = false;
+                StartsField = true;
                 return;
             }
-            const std::uint64_t span =
-                (to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1) &
-                ~((std::uint64_t{1} << from) - 1);
-            const std::uint64_t inQuotes = OpenAtEnd ? ~std::uint64_t{0} : 0;
-            std::uint64_t outside = separators & span;
-            const std::uint64_t own = quotes & span;
-            if ((own | inQuotes) != 0) {
-                const std::uint64_t after = PrefixParity(own) ^ inQuotes;  // open after byte k
-                const std::uint64_t before = (after << 1) | (inQuotes & 1);
-                outside &= ~before;
-                const std::uint64_t starts =
-                    (outside << 1) | (FieldStarts ? std::uint64_t{1} << from : 0);
-                Simple = Simple && (own & ~before & ~starts) == 0;
-                OpenAtEnd = ((after >> (to - 1)) & 1) != 0;
+            const bool open = from == 0 && Open;
+            const bool starts = from != 0 || StartsField;
+            const std::uint64_t keep = Below(from);
+            const std::uint64_t quotes = Quotes & ~keep;
+            const std::uint64_t inQuotes = open ? ~std::uint64_t{0} : 0;
+            std::uint64_t before = 0;
+            std::uint64_t outside = Separators;
+            std::uint64_t bad = 0;
+            Open = false;
+            if ((quotes | inQuotes) != 0) {
+                const std::uint64_t after = PrefixParity(quotes) ^ inQuotes;  // open after byte k
+                before = (after << 1) | (inQuotes & 1);
+                outside = Separators & ~before;
+                const std::uint64_t fieldStarts =
+                    (outside << 1) | (Ends << 1) | (starts ? std::uint64_t{1} << from : 0);
+                bad = quotes & ~before & ~fieldStarts;
+                Open = (after >> 63) != 0;
             }
-            Separators += BitCount(outside);
-            LastSeparates = ((outside >> (to - 1)) & 1) != 0;
-            FieldStarts = LastSeparates;
+            Before = (Before & keep) | (before & ~keep);
+            Outside = (Outside & keep) | (outside & ~keep);
+            Bad = (Bad & keep) | (bad & ~keep);
+            StartsField = ((Outside | Ends) >> 63) != 0;
         }
     };
 
     // Whether the trimming keeps the byte at either end of a line.
     static bool Kept(char c) { return static_cast<unsigned char>(c) > 0x20; }
 
-    // Bit k set in ends when block[k] is CR or LF, in separators when it is the separator, in
-    // quotes when it is a quote, for the first n (at most 64) bytes of block.
-    void Masks(const char* block, std::size_t n, std::uint64_t& ends, std::uint64_t& separators,
-               std::uint64_t& quotes) const {
+    // The masks of the first n (at most 64) bytes; the bits of bytes past n are clear.
+    void Masks(const char* bytes, std::size_t n, TBlock& block) const {
+        std::uint64_t ends = 0;
+        std::uint64_t separators = 0;
+        std::uint64_t quotes = 0;
         std::size_t k = 0;
 #if defined(__SSE2__)
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i separator = _mm_set1_epi8(FSeparator);
         const __m128i quote = _mm_set1_epi8('"');
-        for (; k + 16 <= n; k += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+        const auto chunk = [&](std::size_t at) {
+            const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
             const auto bits = [&](__m128i mask) {
-                return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(mask))} << k;
+                return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(mask))} << at;
             };
-            ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
-            separators |= bits(_mm_cmpeq_epi8(bytes, separator));
-            quotes |= bits(_mm_cmpeq_epi8(bytes, quote));
+            ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(bytes16, lf), _mm_cmpeq_epi8(bytes16, cr)));
+            separators |= bits(_mm_cmpeq_epi8(bytes16, separator));
+            quotes |= bits(_mm_cmpeq_epi8(bytes16, quote));
+        };
+        if (n == 64) {
+            // Whole blocks, nearly all of them: the places of the four parts are constants.
+            chunk(0);
+            chunk(16);
+            chunk(32);
+            chunk(48);
+            k = 64;
+        }
+        for (; k + 16 <= n; k += 16) {
+            chunk(k);
         }
 #endif
         for (; k < n; ++k) {
-            const char c = block[k];
+            const char c = bytes[k];
             ends |= std::uint64_t{c == '\n' || c == '\r'} << k;
             separators |= std::uint64_t{c == FSeparator} << k;
             quotes |= std::uint64_t{c == '"'} << k;
         }
+        block.Ends = ends;
+        block.Separators = separators;
+        block.Quotes = quotes;
     }
 
     char FSeparator;
