@@ -292,3 +292,62 @@ TEST(DelimitedReader, TheCheckStopsTheSplittingAtTheFirstRowTooMany) {
     EXPECT_THROW(SplitLines(lines, TDelimiterKind::dkComma, check), std::length_error);
     EXPECT_EQ(calls, 301);
 }
+
+// The first look at a comma or tab text read the classic way cuts the lines of a whole piece
+// and counts most of them 64 bytes at a time: on random texts of many lines (quotes open at
+// line ends, CR LF pairs, blanks at the ends, lines across blocks and pieces), cut in pieces
+// of every size, it gives the rows, counts and findings of the line cutter and the counting
+// reader taking one line at a time.
+TEST(DelimitedReader, CountingWholePiecesAgreesWithCountingLineByLine) {
+    static const char* const kPieces[] = {"a",    "東京",  "0123456789abcdefghij",
+                                          ",",    "\t",    "\"x,y\"",
+                                          "\n",   "\r\n",  "\"",
+                                          "\"\"", "\r",    " ",
+                                          "\x01", "\",\"", "\"q\tr\"s"};
+    std::mt19937 random(17);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    std::size_t counted = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::string text;
+        for (int n = pick(400); n > 0; --n) {
+            // Mostly pieces that keep the quotes at the starts of fields.
+            text += kPieces[pick(3) == 0 ? pick(static_cast<int>(std::size(kPieces))) : pick(8)];
+        }
+        const TDelimiterKind kind = pick(2) ? TDelimiterKind::dkComma : TDelimiterKind::dkTab;
+        SCOPED_TRACE(::testing::PrintToString(text));
+        TRecordReader byLine(kind, TCsvQuotes::cqClassic, TRecordUse::ruCount);
+        std::vector<std::size_t> expected;
+        for (std::string line : SplitTextLinesForTest(text)) {
+            if (byLine.Line(line)) {
+                expected.push_back(byLine.FieldCount());
+            }
+        }
+        TRecordReader reader(kind, TCsvQuotes::cqClassic, TRecordUse::ruCount);
+        TLineFieldCounter counter(SeparatorOf(kind));
+        std::vector<std::size_t> got;
+        const auto plain = [&](std::size_t fields, bool openAtEnd) {
+            reader.PlainLine(fields, openAtEnd);
+            got.push_back(reader.FieldCount());
+            ++counted;
+        };
+        const auto other = [&](std::span<char> line) {
+            if (reader.Line(line)) {
+                got.push_back(reader.FieldCount());
+            }
+        };
+        std::string pieces = text;
+        for (std::size_t at = 0; at < pieces.size();) {
+            const int choice = pick(4);
+            const std::size_t size =
+                std::min<std::size_t>(pieces.size() - at, choice == 0   ? 64
+                                                          : choice == 1 ? 1 + pick(8)
+                                                                        : 1 + pick(300));
+            counter.Feed(std::span<char>(pieces.data() + at, size), plain, other);
+            at += size;
+        }
+        counter.Finish(other);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(reader.Findings().QuotesDiffer, byLine.Findings().QuotesDiffer);
+    }
+    EXPECT_GT(counted, 10000u);  // the lines counted blockwise, not only those handed over
+}
