@@ -377,17 +377,28 @@ TTableContent ReadMarkupInput(std::string bytes, const std::string& name,
 // covered cells are told on err.
 void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int inFd,
                     std::ostream& err) {
-    table.LoadContent(
-        ReadMarkupInput(ReadRegularFileBytes(*options.Layout), *options.Layout, options, err));
-    const std::string bytes =
-        ReadInputBytes(options.Input, inFd, InputFormat(options) == TInputFormat::ifHtml);
     const std::string name = InputName(options);
-    const TSplitTable data = InputFormat(options) == TInputFormat::ifHtml
-                                 ? ContentTexts(ReadMarkupInput(bytes, name, options, err))
-                                 : SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
-                                                  options.Preferences.CsvQuotes);
-    TellQuotes(data.Quotes, name, err);
-    if (const std::string message = CoveredTextMessage(table.PourData(data)); !message.empty()) {
+    // The layout and the data are let go of once poured, before the poured table is loaded:
+    // the document never holds the layout, nor a copy of it beside the poured table.
+    TPouredTable poured = [&] {
+        const TTableContent layout =
+            ReadMarkupInput(ReadRegularFileBytes(*options.Layout), *options.Layout, options, err);
+        TTableModel::CheckCapacity(static_cast<long long>(layout.Rows.size()), layout.ColCount);
+        const TSplitTable data = [&] {
+            std::string bytes =
+                ReadInputBytes(options.Input, inFd, InputFormat(options) == TInputFormat::ifHtml);
+            if (InputFormat(options) == TInputFormat::ifHtml) {
+                return ContentTexts(ReadMarkupInput(std::move(bytes), name, options, err));
+            }
+            return SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
+                                  options.Preferences.CsvQuotes);
+        }();
+        TellQuotes(data.Quotes, name, err);
+        TTableModel::CheckCapacity(static_cast<long long>(data.Rows.size()), data.MaxFields);
+        return PourData(layout, data);
+    }();
+    table.LoadContent(std::move(poured.Content));
+    if (const std::string message = CoveredTextMessage(poured.Covered); !message.empty()) {
         err << "quillet: " << name << ": " << message;
     }
 }
