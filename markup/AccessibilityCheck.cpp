@@ -39,24 +39,23 @@ std::string Place(int col, int row) {
 }
 
 // The findings a table of plain texts can give too, made in one place for both checks.
+TFinding RowFinding(TSeverity severity, int row, std::string message, const char* rule,
+                    TRepair repair) {
+    return {severity, 0, row, std::move(message), rule, std::move(repair)};
+}
+
 TFinding CaptionMissing(int row, TRepair repair) {
-    return {TSeverity::svInfo,
-            0,
-            row,
-            "表にキャプションがありません。表の題の行を選び、「選択行」で役割を caption "
-            "にしてください。",
-            "caption-missing",
-            std::move(repair)};
+    return RowFinding(TSeverity::svInfo, row,
+                      "表にキャプションがありません。表の題の行を選び、「選択行」で役割を "
+                      "caption にしてください。",
+                      "caption-missing", std::move(repair));
 }
 
 TFinding NoHeader(int row, TRepair repair) {
-    return {TSeverity::svError,
-            0,
-            row,
-            "表に見出しセル (th) がありません。見出しの行や列のセルを選び、「選択セル」の"
-            "「th」をオンにしてください (行の役割を thead にしても付きます)。",
-            "no-header",
-            std::move(repair)};
+    return RowFinding(TSeverity::svError, row,
+                      "表に見出しセル (th) がありません。見出しの行や列のセルを選び、「選択セル」"
+                      "の「th」をオンにしてください (行の役割を thead にしても付きます)。",
+                      "no-header", std::move(repair));
 }
 
 TFinding EmptyHeader(int col, int row) {
