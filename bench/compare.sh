@@ -4,8 +4,9 @@
 # each, and the ratios. Then converts a 1,000,000-row × 10-column CSV (about 60 MB) and a
 # ten-row file and compares their peak memory: the converter streams, so the two should be
 # within a few MiB; the long file also gives the converter's throughput in MB/s, beside that of
-# QUILLET_BASE (an earlier build's quillet, when given). Last, the commands that read the whole
-# table (--check, --headers-ids, --layout) beside --convert on a 100,000 × 20 table. Then
+# QUILLET_BASE (an earlier build's quillet, when given). Last, --check and --headers-ids beside
+# --convert on a 100,000 × 20 CSV table, and --layout and --check of its markup beside
+# converting that markup. Then
 # markup in: Quillet's own markup of the 300 × 3,333 and the 100,000 × 20 table read back and
 # written again, beside QUILLET_BASE and a streaming Python html.parser reader; `--markup-in`
 # runs that part alone. At the end convert_throughput.sh: the converter's MB/s on Japanese and
@@ -117,19 +118,33 @@ awk -v bytes="$bytes" '$1 ~ /^long$|^long-base$|^python-long$/ {
          printf "%-12s %7.1f MB/s\n", $1, bytes / 1e6 / ($2 > 0 ? $2 : 0.01) }' "$work/results"
 
 echo
-echo "whole-table commands beside --convert on 100,000 x 20 cells"
+echo "check, headers/id and layout beside --convert on 100,000 x 20 cells"
 python3 "$root/bench/generate_table.py" 100000 20 > "$work/wide.csv"
 "$quillet" --convert "$work/wide.csv" > "$work/wide.html"
+# ratios NAME...: each one's median time and peak memory against the first's.
+ratios() {
+    awk -v names="$*" 'BEGIN { n = split(names, want, " ") }
+         { t[$1] = $2; m[$1] = $3 }
+         END { for (i = 2; i <= n; ++i)
+                   printf "%s / %s (medians): %.1f x the time, %.1f x the memory\n", want[i],
+                          want[1], t[want[i]] / (t[want[1]] > 0 ? t[want[1]] : 0.01),
+                          m[want[i]] / m[want[1]] }' "$work/results"
+}
 : > "$work/results"
+# A CSV text is checked and given headers/id as it streams: without a head, with one row of
+# headers, and with two (a complex table, whose body cells get headers).
 measure convert "$quillet" --convert "$work/wide.csv"
 measure check sh -c "'$quillet' --check '$work/wide.csv' > /dev/null || true"
+measure check-thead-2 sh -c "'$quillet' --check --thead 2 '$work/wide.csv' > /dev/null || true"
+measure convert-check-thead-1 "$quillet" --convert --check --thead 1 "$work/wide.csv"
 measure headers-ids "$quillet" --convert --headers-ids "$work/wide.csv"
-measure layout "$quillet" --convert --layout "$work/wide.html" "$work/wide.csv"
+measure headers-ids-thead-2 "$quillet" --convert --headers-ids --thead 2 "$work/wide.csv"
+ratios convert check check-thead-2 convert-check-thead-1 headers-ids headers-ids-thead-2
+# Markup is read whole: the layout and the check of markup beside converting the same markup.
 measure from-html "$quillet" --convert "$work/wide.html"
-awk '$1 == "convert" { c = $2; cm = $3 }
-     $1 != "convert" { name[$1] = 1; t[$1] = $2; m[$1] = $3 }
-     END { for (n in name) printf "%s / convert (medians): %.1f x the time, %.1f x the memory\n",
-                                   n, t[n] / (c > 0 ? c : 0.01), m[n] / cm }' "$work/results"
+measure layout "$quillet" --convert --layout "$work/wide.html" "$work/wide.csv"
+measure check-html sh -c "'$quillet' --check '$work/wide.html' > /dev/null || true"
+ratios from-html layout check-html
 markup_in
 
 echo

@@ -377,17 +377,28 @@ TTableContent ReadMarkupInput(std::string bytes, const std::string& name,
 // covered cells are told on err.
 void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int inFd,
                     std::ostream& err) {
-    table.LoadContent(
-        ReadMarkupInput(ReadRegularFileBytes(*options.Layout), *options.Layout, options, err));
-    const std::string bytes =
-        ReadInputBytes(options.Input, inFd, InputFormat(options) == TInputFormat::ifHtml);
     const std::string name = InputName(options);
-    const TSplitTable data = InputFormat(options) == TInputFormat::ifHtml
-                                 ? ContentTexts(ReadMarkupInput(bytes, name, options, err))
-                                 : SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
-                                                  options.Preferences.CsvQuotes);
-    TellQuotes(data.Quotes, name, err);
-    if (const std::string message = CoveredTextMessage(table.PourData(data)); !message.empty()) {
+    // The layout and the data are let go of once poured, before the poured table is loaded:
+    // the document never holds the layout, nor a copy of it beside the poured table.
+    TPouredTable poured = [&] {
+        const TTableContent layout =
+            ReadMarkupInput(ReadRegularFileBytes(*options.Layout), *options.Layout, options, err);
+        TTableModel::CheckCapacity(static_cast<long long>(layout.Rows.size()), layout.ColCount);
+        const TSplitTable data = [&] {
+            std::string bytes =
+                ReadInputBytes(options.Input, inFd, InputFormat(options) == TInputFormat::ifHtml);
+            if (InputFormat(options) == TInputFormat::ifHtml) {
+                return ContentTexts(ReadMarkupInput(std::move(bytes), name, options, err));
+            }
+            return SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
+                                  options.Preferences.CsvQuotes);
+        }();
+        TellQuotes(data.Quotes, name, err);
+        TTableModel::CheckCapacity(static_cast<long long>(data.Rows.size()), data.MaxFields);
+        return PourData(layout, data);
+    }();
+    table.LoadContent(std::move(poured.Content));
+    if (const std::string message = CoveredTextMessage(poured.Covered); !message.empty()) {
         err << "quillet: " << name << ": " << message;
     }
 }
@@ -432,24 +443,32 @@ private:
 // The reader of the output stopped reading: the run ends without a word, as a filter does.
 class EBrokenPipe : public std::exception {};
 
-// Markup input, the accessibility check and headers/id need the whole table at once: it is
-// loaded into a document, within the window's capacities, and written from there.
+// The name the findings of the check are told under.
+std::string CheckedName(const TConvertOptions& options) {
+    return options.Input ? *options.Input : "-";
+}
+
+// --check alone: the findings, one a line, are the output; an error among them fails the run.
+int WriteCheckOutput(const std::vector<TFinding>& findings, const TConvertOptions& options,
+                     int outFd) {
+    std::ostringstream lines;
+    WriteFindings(findings, CheckedName(options), lines);
+    if (!WriteAllBytes(outFd, EscapeControls(lines.str()))) {
+        throw EBrokenPipe();
+    }
+    return HasErrorFinding(findings) ? 1 : 0;
+}
+
+// Markup input and a layout need the whole table at once: it is loaded into a document,
+// within the window's capacities, and written from there.
 int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::ostream& err,
                       TConverterMode mode) {
     TTableDocument table;
     if (options.Layout) {
         PourIntoLayout(table, options, inFd, err);
-    } else if (InputFormat(options) == TInputFormat::ifHtml) {
-        table.LoadContent(ReadMarkupInput(
-            ReadInputBytes(options.Input, inFd, InputFormat(options) == TInputFormat::ifHtml),
-            InputName(options), options, err));
     } else {
-        TellQuotes(table.LoadTableText(
-                       DecodeTableFile(ReadInputBytes(options.Input, inFd,
-                                                      InputFormat(options) == TInputFormat::ifHtml),
-                                       InputName(options)),
-                       options.Delimiter, options.Preferences.CsvQuotes),
-                   InputName(options), err);
+        table.LoadContent(ReadMarkupInput(ReadInputBytes(options.Input, inFd, true),
+                                          InputName(options), options, err));
     }
     const int theadRows = std::min(options.TheadRows, table.Grid().RowCount() - 1);
     if (theadRows > 0) {
@@ -459,16 +478,10 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
     if (mode == TConverterMode::cmCheck || options.Check) {
         const std::vector<TFinding> findings =
             CheckAccessibility(table.Grid(), table.Model(), options.Preferences);
-        const std::string name = options.Input ? *options.Input : "-";
         if (mode == TConverterMode::cmCheck) {
-            std::ostringstream lines;
-            WriteFindings(findings, name, lines);
-            if (!WriteAllBytes(outFd, EscapeControls(lines.str()))) {
-                throw EBrokenPipe();
-            }
-            return HasErrorFinding(findings) ? 1 : 0;
+            return WriteCheckOutput(findings, options, outFd);
         }
-        WriteFindings(findings, name, err);
+        WriteFindings(findings, CheckedName(options), err);
     }
     TMarkupWriter writer;
     const auto write = [&](TStream& stream) {
@@ -535,18 +548,24 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
         return 2;
     }
     try {
-        if (options.Layout || InputFormat(options) == TInputFormat::ifHtml ||
-            mode == TConverterMode::cmCheck || options.Check || options.Preferences.HeadersIds) {
+        if (options.Layout || InputFormat(options) == TInputFormat::ifHtml) {
             return ConvertWholeTable(options, inFd, outFd, err, mode);
         }
         TTableInput input(options.Input, inFd, options.Delimiter, options.Preferences.CsvQuotes);
+        if (mode == TConverterMode::cmCheck) {
+            const std::vector<TFinding> findings =
+                CheckTableInput(input, options.TheadRows, options.Preferences);
+            TellQuotes(input.Quotes(), input.Name(), err);
+            return WriteCheckOutput(findings, options, outFd);
+        }
+        std::vector<TFinding> findings;
         std::size_t replaced = 0;
         // A table read as it streams has no caption row: the page is titled by the file.
         const std::string title = DocumentTitle(TitleSource(options));
         const auto convert = [&](TStream& stream) {
             return stream.Write(DocumentStart(options.Preferences, title)) &&
                    ConvertTableInput(input, options.TheadRows, options.Preferences, stream,
-                                     replaced) &&
+                                     replaced, options.Check ? &findings : nullptr) &&
                    stream.Write(DocumentEnd(options.Preferences));
         };
         if (options.Output) {
@@ -566,6 +585,7 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
             }
         }
         TellQuotes(input.Quotes(), input.Name(), err);
+        WriteFindings(findings, CheckedName(options), err);
         if (replaced > 0) {
             err << "quillet: XML で使えない文字 " << replaced << " 個を U+FFFD に置き換えました\n";
         }

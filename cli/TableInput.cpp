@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "CodePage.h"
 #include "FileErrors.h"
 #include "Files.h"
+#include "HeaderCells.h"
+#include "HeaderIds.h"
 #include "MarkupStream.h"
 #include "TableFiles.h"
 #include "TempFiles.h"
@@ -421,8 +424,63 @@ void TTableInput::VisitRows(
     }
 }
 
+namespace {
+
+// headers/id for a table of plain texts whose head has two rows or more: each head cell gets
+// its id, and each body cell the ids of the head cells above it that are not blank, the
+// nearest first, as the standard's scan upwards finds them.
+class TPlainHeaderIds {
+public:
+    // emptyCells: what an empty cell shows, which decides whether it is blank.
+    TPlainHeaderIds(std::size_t columns, std::string_view emptyCells)
+        : FEmptyCells(emptyCells),
+          FHead(columns),
+          FBody(columns),
+          FHeadRecords(columns),
+          FBodyRecords(columns),
+          FHeaders(columns) {
+        for (std::size_t x = 0; x < columns; ++x) {
+            FHead[x].Th = true;
+            FHeadRecords[x] = &FHead[x];
+            FBodyRecords[x] = &FBody[x];
+        }
+    }
+
+    // The records of head row gridRow, whose texts are given padded to the table's width.
+    std::span<TTableCell* const> HeadRow(int gridRow, std::span<const std::string_view> texts) {
+        for (std::size_t x = 0; x < FHead.size(); ++x) {
+            const std::string id = HeaderCellId(1, gridRow, static_cast<int>(x) + 1);
+            FHead[x].SetAttributes({"scope=col", "id=" + id});
+            if (!IsBlankText(texts[x].empty() ? FEmptyCells : texts[x])) {
+                FHeaders[x] = FHeaders[x].empty() ? id : id + " " + FHeaders[x];
+            }
+        }
+        return FHeadRecords;
+    }
+
+    // The records of the body rows, once the head is over.
+    std::span<TTableCell* const> BodyRow() {
+        for (std::size_t x = 0; x < FBody.size(); ++x) {
+            if (!FHeaders[x].empty()) {
+                FBody[x].SetAttributes({"headers=" + FHeaders[x]});
+            }
+        }
+        return FBodyRecords;
+    }
+
+private:
+    std::string_view FEmptyCells;
+    std::vector<TTableCell> FHead;
+    std::vector<TTableCell> FBody;
+    std::vector<TTableCell*> FHeadRecords;
+    std::vector<TTableCell*> FBodyRecords;
+    std::vector<std::string> FHeaders;  // by column: the headers of the body cells below
+};
+
+}  // namespace
+
 bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferences& preferences,
-                       TStream& stream, std::size_t& replaced) {
+                       TStream& stream, std::size_t& replaced, std::vector<TFinding>* findings) {
     TInputShape shape = input.Analyse();
     // A text without rows loads as the window's empty table: one row of one empty cell.
     const bool empty = shape.Rows == 0;
@@ -433,24 +491,39 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
     headCell.Th = true;
     headCell.EditAttributes().push_back("scope=col");
     const std::vector<TTableCell*> headCells(columns, &headCell);
+    std::optional<TPlainHeaderIds> ids;
+    if (preferences.HeadersIds && std::min<long long>(theadRows, std::max(shape.Rows, 1LL)) >= 2) {
+        ids.emplace(columns, preferences.EmptyCells);
+    }
+    std::optional<TPlainTableCheck> check;
+    if (findings) {
+        check.emplace(theadRows, columns, preferences);
+    }
 
     TMarkupStreamWriter writer(preferences, stream);
     long long rowIndex = 0;
     std::vector<std::string_view> padded;
     const auto write = [&](std::span<const std::string_view> fields, bool checked) {
         ++rowIndex;
+        if (check) {
+            check->Row(fields);
+        }
         if (rowIndex > theadRows) {
+            if (ids && rowIndex == theadRows + 1) {
+                writer.SetPlainCells(ids->BodyRow());
+            }
             writer.PlainRow(TRowKind::rkTbody, fields, columns, checked);
             return;
         }
+        const int gridRow = static_cast<int>(rowIndex);
         padded.assign(fields.begin(), fields.end());
         padded.resize(columns);
-        writer.Row({static_cast<int>(std::min<long long>(rowIndex, INT_MAX)),
+        writer.Row({gridRow,
                     TRowKind::rkThead,
                     {},
                     false,
                     padded,
-                    headCells,
+                    ids ? ids->HeadRow(gridRow, padded) : std::span<TTableCell* const>(headCells),
                     false,
                     checked});
     };
@@ -459,8 +532,10 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
         write(none, false);
     } else {
         const char separator = SeparatorOf(input.Kind());
+        // The check and headers/id need every row's texts.
+        const bool whole = !check && !ids;
         input.VisitRows(shape, write, [&](std::span<char> line) {
-            if (rowIndex < theadRows ||
+            if (!whole || rowIndex < theadRows ||
                 !writer.DelimitedRow(TRowKind::rkTbody, line, separator, columns)) {
                 return false;
             }
@@ -470,5 +545,20 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
     }
     const bool written = writer.Finish();
     replaced = writer.Replaced();
+    if (findings) {
+        *findings = std::move(*check).Findings();
+    }
     return written;
+}
+
+std::vector<TFinding> CheckTableInput(TTableInput& input, int theadRows,
+                                      const TOutputPreferences& preferences) {
+    const TInputShape shape = input.Analyse();
+    TPlainTableCheck check(theadRows, static_cast<std::size_t>(std::max(shape.MaxFields, 1)),
+                           preferences);
+    if (shape.Rows > 0) {
+        input.VisitRows(shape,
+                        [&](std::span<const std::string_view> fields, bool) { check.Row(fields); });
+    }
+    return std::move(check).Findings();
 }

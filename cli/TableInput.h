@@ -10,6 +10,7 @@ inline constexpr char kStdinName[] = "(標準入力)";
 #include <stdexcept>
 #include <string>
 
+#include "AccessibilityCheck.h"
 #include "DelimitedReader.h"
 #include "FileDescriptor.h"
 #include "MappedFile.h"
@@ -113,6 +114,16 @@ void DecodeInputLine(TInputEncoding encoding, std::string& line, const std::stri
 
 // Writes the markup of the input: the first theadRows rows become thead rows with th cells
 // and scope="col", every other row a tbody row; rows shorter than the widest get empty cells.
+// With the headers/id preference, a head of two rows or more (which makes the table complex)
+// gives the head cells ids and the body cells headers, as the window's output does.
 // Returns false when the stream refused bytes; replaced receives the count of U+FFFD put in.
+// With findings, the table is checked for accessibility as it is written (see
+// TPlainTableCheck), and what was found put there.
 bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferences& preferences,
-                       TStream& stream, std::size_t& replaced);
+                       TStream& stream, std::size_t& replaced,
+                       std::vector<TFinding>* findings = nullptr);
+
+// The findings of the accessibility check for the table ConvertTableInput would write, with
+// nothing written.
+std::vector<TFinding> CheckTableInput(TTableInput& input, int theadRows,
+                                      const TOutputPreferences& preferences);

@@ -1,6 +1,7 @@
 #include "AccessibilityCheck.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,100 @@ bool ValidSpan(std::string_view value, long long limit) {
 
 std::string Place(int col, int row) {
     return "(" + std::to_string(col) + " 列, " + std::to_string(row) + " 行)";
+}
+
+// The findings a table of plain texts can give too, made in one place for both checks.
+TFinding RowFinding(TSeverity severity, int row, std::string message, const char* rule,
+                    TRepair repair) {
+    return {severity, 0, row, std::move(message), rule, std::move(repair)};
+}
+
+TFinding CaptionMissing(int row, TRepair repair) {
+    return RowFinding(TSeverity::svInfo, row,
+                      "表にキャプションがありません。表の題の行を選び、「選択行」で役割を "
+                      "caption にしてください。",
+                      "caption-missing", std::move(repair));
+}
+
+TFinding NoHeader(int row, TRepair repair) {
+    return RowFinding(TSeverity::svError, row,
+                      "表に見出しセル (th) がありません。見出しの行や列のセルを選び、「選択セル」"
+                      "の「th」をオンにしてください (行の役割を thead にしても付きます)。",
+                      "no-header", std::move(repair));
+}
+
+TFinding EmptyHeader(int col, int row) {
+    return {TSeverity::svWarning, col, row,
+            "見出しセル (th) に文字がありません。見出しの文字を入れるか、「th」をオフに"
+            "して td にしてください。",
+            "empty-header"};
+}
+
+TFinding DataWithoutHeader(int col, int row) {
+    return {TSeverity::svWarning, col, row,
+            "このデータセルには見出しがありません。同じ行の左か同じ列の上に見出しセル "
+            "(th) を置くか、見出しの scope を確かめてください。",
+            "data-without-header"};
+}
+
+// The text that names a header cell to the user.
+std::string HeaderName(std::string_view text) {
+    return "「" + std::string(TrimControls(text)) + "」";
+}
+
+// text: the header cell's own.
+TFinding HeaderWithoutData(int col, int row, std::string_view text) {
+    return {TSeverity::svWarning, col, row,
+            "見出しセル " + HeaderName(text) +
+                " はどのデータセルの見出しにもなっていません。データなら「th」をオフに、"
+                "見出しなら scope を確かめてください。",
+            "header-without-data"};
+}
+
+TFinding ComplexTable(int col, int row) {
+    return {TSeverity::svWarning,
+            col,
+            row,
+            "見出しが複数の行や列にまたがる複雑な表で、scope だけでは見出しが定まりません。"
+            "「設定」の「出力」で「複雑な表に headers/id を付ける」をオンにしてください。",
+            "complex-table",
+            {TRepairKind::rpHeadersIds, "headers/id を付ける設定をオンにする", {}, 0, 0, {}}};
+}
+
+// A first row (row true) or column of td that reads as headers.
+TFinding LooksLikeHeader(bool row, int col, int gridRow, TRepair repair) {
+    if (row) {
+        return {TSeverity::svWarning,
+                col,
+                gridRow,
+                "1 行目のセルが見出しのように見えますが td です。見出しなら行の役割を thead "
+                "にするか「th」をオンにしてください。",
+                "row-looks-like-header",
+                std::move(repair)};
+    }
+    return {TSeverity::svWarning, col, gridRow,
+            "1 列目のセルが見出しのように見えますが td です。見出しなら「th」をオンにし、"
+            "scope=row を付けてください。",
+            "column-looks-like-header"};
+}
+
+TRepair TheadRowRepairAt(int gridRow) {
+    return {
+        TRepairKind::rpTheadRow, "先頭の行を見出しの行 (thead) にする", {}, gridRow, gridRow, {}};
+}
+
+// Whether a text reads as a number: digits with the usual signs, separators and units.
+bool LooksNumeric(std::string_view text) {
+    text = TrimControls(text);
+    bool digit = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (std::string_view("+-.,%()$ ").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return digit;
 }
 
 class TChecker {
@@ -82,6 +177,7 @@ private:
         return Add(severity, cell.Source->GridCol, cell.GridRow, std::move(message), rule,
                    std::move(repair));
     }
+    void Add(TFinding finding) { FFindings.push_back(std::move(finding)); }
 
     void NoteId(const std::string& id, const TIdPlace& place) {
         const auto [found, inserted] = FIds.try_emplace(id, place);
@@ -164,10 +260,7 @@ private:
                 "caption-twice");
         }
         if (table.Captions.empty()) {
-            Add(TSeverity::svInfo, 0, table.FirstRow,
-                "表にキャプションがありません。表の題の行を選び、「選択行」で役割を caption "
-                "にしてください。",
-                "caption-missing", CaptionRowRepair(table, formed));
+            Add(CaptionMissing(table.FirstRow, CaptionRowRepair(table, formed)));
         }
         if (table.HasSummary) {
             if (!table.Captions.empty() && table.Summary == table.Captions.front().second) {
@@ -224,36 +317,15 @@ private:
                 }
             }
             if (!cell.Header && !cell.Empty && !named && headers.empty()) {
-                Add(TSeverity::svWarning, cell,
-                    "このデータセルには見出しがありません。同じ行の左か同じ列の上に見出しセル "
-                    "(th) を置くか、見出しの scope を確かめてください。",
-                    "data-without-header");
+                Add(DataWithoutHeader(cell.Source->GridCol, cell.GridRow));
             }
         }
         for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
             const TFormedCell& cell = cells[i];
             if (cell.Header && !heads[i] && !tied[i] && !cell.Empty) {
-                Add(TSeverity::svWarning, cell,
-                    "見出しセル " + HeaderName(cell) +
-                        " はどのデータセルの見出しにもなっていません。データなら「th」をオフに、"
-                        "見出しなら scope を確かめてください。",
-                    "header-without-data");
+                Add(HeaderWithoutData(cell.Source->GridCol, cell.GridRow, cell.Source->Text));
             }
         }
-    }
-
-    // Whether a text reads as a number: digits with the usual signs, separators and units.
-    static bool LooksNumeric(std::string_view text) {
-        text = TrimControls(text);
-        bool digit = false;
-        for (const char c : text) {
-            if (c >= '0' && c <= '9') {
-                digit = true;
-            } else if (std::string_view("+-.,%()$ ").find(c) == std::string_view::npos) {
-                return false;
-            }
-        }
-        return digit;
     }
 
     // A first row or column of td that reads as headers: all emphasised, or all words over
@@ -288,17 +360,8 @@ private:
             if (!emphasised && !words) {
                 continue;
             }
-            if (row) {
-                Add(TSeverity::svWarning, *line.front(),
-                    "1 行目のセルが見出しのように見えますが td です。見出しなら行の役割を thead "
-                    "にするか「th」をオンにしてください。",
-                    "row-looks-like-header", TheadRowRepair(table, formed));
-            } else {
-                Add(TSeverity::svWarning, *line.front(),
-                    "1 列目のセルが見出しのように見えますが td です。見出しなら「th」をオンにし、"
-                    "scope=row を付けてください。",
-                    "column-looks-like-header");
-            }
+            Add(LooksLikeHeader(row, line.front()->Source->GridCol, line.front()->GridRow,
+                                row ? TheadRowRepair(table, formed) : TRepair()));
         }
     }
 
@@ -393,12 +456,7 @@ private:
                 return {};
             }
         }
-        return {TRepairKind::rpTheadRow,
-                "先頭の行を見出しの行 (thead) にする",
-                {},
-                first->GridRow,
-                first->GridRow,
-                {}};
+        return TheadRowRepairAt(first->GridRow);
     }
 
     // The scope repair for header cell index: its row's column headers get scope=col, or its
@@ -445,10 +503,7 @@ private:
             rowHeaders = rowHeaders || formed.IsRowHeader(i);
         }
         if (!anyHeader) {
-            Add(TSeverity::svError, 0, cells.front().GridRow,
-                "表に見出しセル (th) がありません。見出しの行や列のセルを選び、「選択セル」の"
-                "「th」をオンにしてください (行の役割を thead にしても付きます)。",
-                "no-header", TheadRowRepair(table, formed));
+            Add(NoHeader(cells.front().GridRow, TheadRowRepair(table, formed)));
             return;
         }
         const std::vector<bool> tied = TiedByIds(formed);
@@ -458,10 +513,7 @@ private:
                 continue;
             }
             if (IsBlankText(cell.Source->Text)) {
-                Add(TSeverity::svWarning, cell,
-                    "見出しセル (th) に文字がありません。見出しの文字を入れるか、「th」をオフに"
-                    "して td にしてください。",
-                    "empty-header");
+                Add(EmptyHeader(cell.Source->GridCol, cell.GridRow));
             }
             const bool hasScope = WrittenAttribute(cell.Source->Attributes, "scope").has_value();
             const bool ambiguous = !formed.IsColumnHeader(i) && !formed.IsRowHeader(i);
@@ -479,16 +531,7 @@ private:
                 return !c.Header && !WrittenAttribute(c.Source->Attributes, "headers");
             });
             if (untied) {
-                Add(TSeverity::svWarning, cells[cause],
-                    "見出しが複数の行や列にまたがる複雑な表で、scope だけでは見出しが定まりません。"
-                    "「設定」の「出力」で「複雑な表に headers/id を付ける」をオンにしてください。",
-                    "complex-table",
-                    {TRepairKind::rpHeadersIds,
-                     "headers/id を付ける設定をオンにする",
-                     {},
-                     0,
-                     0,
-                     {}});
+                Add(ComplexTable(cells[cause].Source->GridCol, cells[cause].GridRow));
             }
         }
         const TFormedCell& first = cells.front();
@@ -501,9 +544,8 @@ private:
         }
     }
 
-    // The text that names a header cell to the user.
     static std::string HeaderName(const TFormedCell& cell) {
-        return "「" + std::string(TrimControls(cell.Source->Text)) + "」";
+        return ::HeaderName(cell.Source->Text);
     }
 
     void CheckCells(const TFormedTable& formed) {
@@ -705,4 +747,116 @@ std::vector<TFinding> CheckLayout(const TTableLayout& layout,
 std::vector<TFinding> CheckAccessibility(const TGridData& grid, const TTableModel& model,
                                          const TOutputPreferences& preferences) {
     return CheckLayout(LayoutTables(grid, model, preferences), preferences);
+}
+
+TPlainTableCheck::TPlainTableCheck(int theadRows, std::size_t columns,
+                                   const TOutputPreferences& preferences)
+    : FTheadRows(std::max(theadRows, 0)),
+      FColumns(std::max<std::size_t>(columns, 1)),
+      FHeadersIds(preferences.HeadersIds),
+      FEmptyCells(preferences.EmptyCells),
+      FHeaded(FColumns, 0) {}
+
+std::string_view TPlainTableCheck::Shown(std::span<const std::string_view> texts,
+                                         std::size_t x) const {
+    const std::string_view text = x < texts.size() ? texts[x] : std::string_view();
+    return text.empty() ? std::string_view(FEmptyCells) : text;
+}
+
+void TPlainTableCheck::Row(std::span<const std::string_view> texts) {
+    // Rows past the reach of a grid row's number are all body rows, told as the last one.
+    FRows += FRows < std::numeric_limits<int>::max();
+    texts = texts.first(std::min(texts.size(), FColumns));
+    if (FRows <= FTheadRows) {
+        HeadRow(texts);
+    } else {
+        BodyRow(texts);
+    }
+}
+
+void TPlainTableCheck::HeadRow(std::span<const std::string_view> texts) {
+    for (std::size_t x = 0; x < FColumns; ++x) {
+        const int col = static_cast<int>(x) + 1;
+        const std::string_view text = Shown(texts, x);
+        if (IsBlankText(text)) {
+            FHeadFindings.push_back(EmptyHeader(col, FRows));
+        } else {
+            FHeaded[x] = 1;
+            FUnheaded.push_back(HeaderWithoutData(col, FRows, text));
+        }
+    }
+}
+
+void TPlainTableCheck::BodyRow(std::span<const std::string_view> texts) {
+    // Every head cell heads the body cell below it.
+    FUnheaded.clear();
+    FUnheaded.shrink_to_fit();
+    if (FTheadRows > 0) {
+        for (std::size_t x = 0; x < FColumns; ++x) {
+            if (!FHeaded[x] && !IsBlankText(Shown(texts, x))) {
+                FBodyFindings.push_back(DataWithoutHeader(static_cast<int>(x) + 1, FRows));
+            }
+        }
+        return;
+    }
+    // Only a table without a head can have a first row or column that reads as one.
+    const bool firstRow = FRows == 1;
+    for (std::size_t x = 0; x < FColumns; ++x) {
+        const std::string_view text = Shown(texts, x);
+        const bool blank = IsBlankText(text);
+        const bool number = !blank && LooksNumeric(text);
+        if (firstRow) {
+            FFirstRowSolid = FFirstRowSolid && !blank;
+            FFirstRowWords = FFirstRowWords && !number;
+        } else if (!blank) {
+            ++(number ? FNumbersBelow : FOthersBelow);
+        }
+        if (x == 0) {
+            FFirstColumnSolid = FFirstColumnSolid && !blank;
+            FFirstColumnWords = FFirstColumnWords && !number;
+        } else if (!blank) {
+            ++(number ? FNumbersRight : FOthersRight);
+        }
+    }
+}
+
+std::vector<TFinding> TPlainTableCheck::Findings() && {
+    if (FRows == 0) {
+        // No text at all loads as one empty cell.
+        const std::string_view none[1] = {};
+        Row(none);
+    }
+    const int headRows = std::min(FTheadRows, FRows);
+    const bool body = FRows > headRows;
+    const bool tall = FRows >= 2;
+    const bool wide = FColumns >= 2;
+    std::vector<TFinding> findings;
+    findings.push_back(CaptionMissing(1, {}));
+    if (headRows == 0) {
+        findings.push_back(NoHeader(1, FFirstRowSolid && tall ? TheadRowRepairAt(1) : TRepair()));
+    } else {
+        findings.insert(findings.end(), std::make_move_iterator(FHeadFindings.begin()),
+                        std::make_move_iterator(FHeadFindings.end()));
+        findings.insert(findings.end(), std::make_move_iterator(FBodyFindings.begin()),
+                        std::make_move_iterator(FBodyFindings.end()));
+        findings.insert(findings.end(), std::make_move_iterator(FUnheaded.begin()),
+                        std::make_move_iterator(FUnheaded.end()));
+        // A second head row makes the table complex; it is told while a data cell has no
+        // headers of its own.
+        if (headRows >= 2 && !FHeadersIds && body) {
+            findings.push_back(ComplexTable(1, 2));
+        }
+    }
+    if (headRows == 0 && tall && wide) {
+        if (FFirstRowSolid && FFirstRowWords && FNumbersBelow > FOthersBelow) {
+            findings.push_back(LooksLikeHeader(true, 1, 1, TheadRowRepairAt(1)));
+        }
+        if (FFirstColumnSolid && FFirstColumnWords && FNumbersRight > FOthersRight) {
+            findings.push_back(LooksLikeHeader(false, 1, 1, {}));
+        }
+    }
+    std::stable_sort(findings.begin(), findings.end(), [](const TFinding& a, const TFinding& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    });
+    return findings;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,3 +63,44 @@ std::vector<TFinding> CheckAccessibility(const TGridData& grid, const TTableMode
 // The same for a layout made row by row.
 std::vector<TFinding> CheckLayout(const TTableLayout& layout,
                                   const TOutputPreferences& preferences);
+
+// The same check for a table of plain texts taken a row at a time, as the converter reads a
+// CSV file: rows 1 … theadRows are thead rows of th with scope=col, the others tbody rows of td,
+// each columns cells wide (a row's missing texts are empty, and empty cells show the filler the
+// preferences give them). It gives what CheckAccessibility
+// gives for that table loaded in the window, holding only a few counts a column, not the
+// table: the head's texts only until the first body row.
+class TPlainTableCheck {
+public:
+    TPlainTableCheck(int theadRows, std::size_t columns, const TOutputPreferences& preferences);
+
+    void Row(std::span<const std::string_view> texts);
+    // What was found, once every row has come.
+    std::vector<TFinding> Findings() &&;
+
+private:
+    void HeadRow(std::span<const std::string_view> texts);
+    void BodyRow(std::span<const std::string_view> texts);
+    // The text the table shows in cell x of the row: an empty one shows the filler of empty
+    // cells, which is what the markup holds.
+    std::string_view Shown(std::span<const std::string_view> texts, std::size_t x) const;
+
+    int FTheadRows;
+    std::size_t FColumns;
+    bool FHeadersIds;
+    std::string FEmptyCells;
+    int FRows = 0;
+    std::vector<char> FHeaded;            // by column: a head cell above it is not blank
+    std::vector<TFinding> FHeadFindings;  // empty headers
+    std::vector<TFinding> FUnheaded;      // head cells, until a body row heads them
+    std::vector<TFinding> FBodyFindings;  // data cells without a header
+    // For a table without a head: whether the first row and the first column read as headers.
+    bool FFirstRowSolid = true;  // no cell blank
+    bool FFirstRowWords = true;  // no cell a number
+    bool FFirstColumnSolid = true;
+    bool FFirstColumnWords = true;
+    long long FNumbersBelow = 0;  // cells past the first row that are numbers
+    long long FOthersBelow = 0;   // … and that are other texts
+    long long FNumbersRight = 0;  // the same for cells past the first column
+    long long FOthersRight = 0;
+};

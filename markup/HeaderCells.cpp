@@ -66,7 +66,7 @@ std::vector<std::string> SplitOnWhiteSpace(std::string_view text) {
     return tokens;
 }
 
-bool IsBlankText(const std::string& text) {
+bool IsBlankText(std::string_view text) {
     // Nearly every text shows a visible character in its first bytes: an ASCII one, or a lead
     // byte no white space starts with (white space beyond ASCII begins C2, E1, E2 or E3).
     // Those are answered without decoding the text.

@@ -19,7 +19,7 @@ inline bool IsAsciiWhiteSpace(char c) {
 std::vector<std::string> SplitOnWhiteSpace(std::string_view text);
 
 // True when text holds only Unicode White_Space characters (or nothing).
-bool IsBlankText(const std::string& text);
+bool IsBlankText(std::string_view text);
 
 struct TFormedCell {
     int X = 0;

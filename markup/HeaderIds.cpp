@@ -2,9 +2,13 @@
 
 #include "HeaderCells.h"
 
+std::string HeaderCellId(int table, int gridRow, int gridCol) {
+    return "t" + std::to_string(table) + "r" + std::to_string(gridRow) + "c" +
+           std::to_string(gridCol);
+}
+
 std::string THeaderIds::NewId(const TMarkupTable& table, const TMarkupCell& cell, int gridRow) {
-    const std::string base = "t" + std::to_string(table.Number) + "r" + std::to_string(gridRow) +
-                             "c" + std::to_string(cell.GridCol);
+    const std::string base = HeaderCellId(table.Number, gridRow, cell.GridCol);
     std::string id = base;
     for (int n = 2; FTaken.contains(id); ++n) {
         id = base + "-" + std::to_string(n);

@@ -36,6 +36,10 @@ private:
     std::map<std::pair<int, int>, TGeneratedAttribute> FAttributes;  // by (row, column)
 };
 
+// The id headers/id gives a header cell of table number table (from 1) at that grid row and
+// column, when it is not taken.
+std::string HeaderCellId(int table, int gridRow, int gridCol);
+
 // Every id the output carries from the user's attributes: table cells that are written and
 // the caption and block elements.
 std::set<std::string> UserIds(const TTableLayout& layout);

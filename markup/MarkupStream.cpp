@@ -750,8 +750,8 @@ char* TMarkupStreamWriter::BeginPlainRow(TRowKind kind, std::size_t textBytes,
     FPlainTarget = &OpenRowLine(kind, placement);
     constexpr std::size_t kRowTags = 4 + 6;   // <tr></tr> LF
     constexpr std::size_t kCellTags = 4 + 5;  // <td></td>
-    const std::size_t bound =
-        kRowTags + EscapedBound(textBytes) + cells * (kCellTags + FEmptyCell.size());
+    const std::size_t bound = kRowTags + EscapedBound(textBytes) +
+                              cells * (kCellTags + FEmptyCell.size()) + FPlainStartsExtra;
     if (bound > FRowCapacity) {
         FRowCapacity = std::max(bound, 2 * FRowCapacity);
         FRowBuffer = std::make_unique<char[]>(FRowCapacity);
@@ -759,9 +759,9 @@ char* TMarkupStreamWriter::BeginPlainRow(TRowKind kind, std::size_t textBytes,
     return Put(FRowBuffer.get(), "<tr>");
 }
 
-char* TMarkupStreamWriter::PutEmptyCells(char* p, std::size_t count) {
-    for (std::size_t c = 0; c < count; ++c) {
-        p = Put(p, "<td>");
+char* TMarkupStreamWriter::PutEmptyCells(char* p, std::size_t first, std::size_t count) {
+    for (std::size_t c = first; c < first + count; ++c) {
+        p = Put(p, PlainStart(c));
         p = Put(p, FEmptyCell);
         p = Put(p, "</td>");
     }
@@ -788,17 +788,18 @@ void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_vi
         textBytes += text.size() + kEscapeSlack;
     }
     char* p = BeginPlainRow(kind, textBytes, std::max(columns, texts.size()));
-    for (const std::string_view text : texts) {
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        const std::string_view text = texts[c];
         if (text.empty()) {
-            p = PutEmptyCells(p, 1);
+            p = PutEmptyCells(p, c, 1);
             continue;
         }
-        p = Put(p, "<td>");
+        p = Put(p, PlainStart(c));
         p = checked ? EscapeCheckedCellInto(p, text, FReplaced)
                     : EscapeInto(p, text, kCellTextEscapes, FReplaced);
         p = Put(p, "</td>");
     }
-    p = PutEmptyCells(p, columns - std::min(columns, texts.size()));
+    p = PutEmptyCells(p, texts.size(), columns - std::min(columns, texts.size()));
     EndPlainRow(kind, p);
 }
 
@@ -806,6 +807,9 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
                                        std::size_t columns) {
     const char* const s = line.data();
     const std::size_t size = line.size();
+    if (!FPlainStarts.empty()) {
+        return false;  // the line's cells are written with the plain tag only
+    }
     TLineSeparators separators;
     if (!separators.Read(s, size, separator)) {
         if (CountLineFields(s, size, separator, false) > columns) {
@@ -889,7 +893,7 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
         fillIfEmpty();
         p = Put(p, "</td>");
     }
-    p = PutEmptyCells(p, columns - separators.FieldCount());
+    p = PutEmptyCells(p, separators.FieldCount(), columns - separators.FieldCount());
     EndPlainRow(kind, p);
     return true;
 }
@@ -949,9 +953,8 @@ bool TMarkupStreamWriter::AppendPlainRow(std::string& out, const TStreamRow& row
     return true;
 }
 
-void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
-                                     const TTableCell& cell,
-                                     const TGeneratedAttribute* generated) {
+void TMarkupStreamWriter::AppendCellStart(std::string& out, const TTableCell& cell,
+                                          const TGeneratedAttribute* generated) {
     if (cell.Attributes().empty() && !generated) {
         out.append(cell.Th ? "<th>" : "<td>");
     } else {
@@ -964,6 +967,24 @@ void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
         AppendAttributes(out, attributes);
         out += '>';
     }
+}
+
+void TMarkupStreamWriter::SetPlainCells(std::span<TTableCell* const> cells) {
+    FPlainStarts.assign(cells.size(), {});
+    FPlainStartsExtra = 0;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        AppendCellStart(FPlainStarts[c], *cells[c], nullptr);
+        FPlainStartsExtra += FPlainStarts[c].size();
+    }
+}
+
+std::string_view TMarkupStreamWriter::PlainStart(std::size_t column) const {
+    return column < FPlainStarts.size() ? std::string_view(FPlainStarts[column]) : "<td>";
+}
+
+void TMarkupStreamWriter::AppendCell(std::string& out, std::string_view text,
+                                     const TTableCell& cell, const TGeneratedAttribute* generated) {
+    AppendCellStart(out, cell, generated);
     if (cell.Em) {
         out += "<em>";
     }

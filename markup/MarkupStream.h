@@ -64,6 +64,11 @@ public:
     // says), then empty cells up to columns. It is quicker for all it need not look at.
     void PlainRow(TRowKind kind, std::span<const std::string_view> texts, std::size_t columns,
                   bool checked);
+    // The cells of PlainRow take their start tags from these records from here on, one a
+    // column (td cells whose attributes differ by column only, as the body of a complex table
+    // with headers/id); columns past them, and every column before this is called, "<td>".
+    // DelimitedRow then takes no line.
+    void SetPlainCells(std::span<TTableCell* const> cells);
     // PlainRow for the fields of a trimmed line of comma or tab text read the classic way (as
     // SplitLineInPlace reads it, which may change the line) with separator; the line is
     // well-formed UTF-8 and may be read kTextReadAhead bytes past its end. False, with nothing
@@ -94,7 +99,9 @@ private:
     // cells and textBytes of their texts escaped; empty cells; and the row's end, moved to
     // where its line goes.
     char* BeginPlainRow(TRowKind kind, std::size_t textBytes, std::size_t cells);
-    char* PutEmptyCells(char* p, std::size_t count);
+    // Empty cells of the columns first, first + 1, … of a plain row.
+    char* PutEmptyCells(char* p, std::size_t first, std::size_t count);
+    std::string_view PlainStart(std::size_t column) const;
     void EndPlainRow(TRowKind kind, char* end);
     void BlockRow(const TStreamRow& row);
 
@@ -113,6 +120,8 @@ private:
     void AppendAttributes(std::string& out, const class TAttributeSet& attributes);
     // The summary as the HTML profile writes it, inside the caption.
     void AppendSummaryDetails(std::string& out);
+    void AppendCellStart(std::string& out, const TTableCell& cell,
+                         const TGeneratedAttribute* generated);
     void AppendCell(std::string& out, std::string_view text, const TTableCell& cell,
                     const TGeneratedAttribute* generated);
     // The row's tr line when none of its cells has attributes, emphasis or a link (most rows
@@ -134,6 +143,8 @@ private:
     std::string* FPlainTarget = nullptr;  // where the plain row being laid out goes
     std::vector<std::string_view> FLineFields;  // of a delimited line split apart
     std::string FEmptyCell;  // the filler of empty cells, escaped
+    std::vector<std::string> FPlainStarts;  // by column, see SetPlainCells
+    std::size_t FPlainStartsExtra = 0;      // their bytes together
     std::size_t FEmptyCellReplaced = 0;
     bool FFailed = false;
     std::size_t FReplaced = 0;

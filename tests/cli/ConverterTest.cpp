@@ -13,6 +13,8 @@
 #include <csignal>
 #include <random>
 
+#include "AccessibilityCheck.h"
+#include "CheckReport.h"
 #include "EscapedText.h"
 #include "Files.h"
 #include "MarkupFiles.h"
@@ -535,6 +537,87 @@ TEST(ConverterCheck, HeadersIdsOption) {
     EXPECT_THAT(Convert({"--thead", "2"}, input).out, HasSubstr("<td>1</td>"));
 }
 
+namespace {
+
+// The table the window makes of a CSV text with the converter's head rows.
+void LoadAsTheWindow(TTableDocument& table, const std::string& csv, int thead,
+                     TDelimiterKind kind = TDelimiterKind::dkComma,
+                     TCsvQuotes quotes = TCsvQuotes::cqClassic) {
+    table.LoadTableText(DecodeTableFile(csv, "-"), kind, quotes);
+    const int rows = std::min(thead, table.Grid().RowCount() - 1);
+    if (rows > 0) {
+        table.ApplyTheadRule(1, rows, true);
+        table.ApplyRowKind(1, rows, TRowKind::rkThead);
+    }
+}
+
+// The lines --check writes for the window's check of the table.
+std::string WindowFindings(const TTableDocument& table, const TOutputPreferences& preferences,
+                           const std::string& name) {
+    std::ostringstream lines;
+    WriteFindings(CheckAccessibility(table.Grid(), table.Model(), preferences), name, lines);
+    return EscapeControls(lines.str());
+}
+
+}  // namespace
+
+TEST(ConverterCheck, StreamedTablesAreCheckedAndWrittenAsTheWindowDoes) {
+    // --check, --convert --check and --headers-ids read a CSV text as it streams. Their findings
+    // and markup must be the window's for the same table: heads of every height (none, one row,
+    // two, every row), blank head and body cells, first rows and columns that read as headers
+    // or not, ragged rows, one column, and no text at all, each with every variant of the
+    // preferences that the check or headers/id look at.
+    const char* const inputs[] = {
+        "Item,Yen\nPen,100\nInk,250\n",
+        "Name,Score,Rank\nAki,90,1\nBen,85,2\nCai,70,3\n",
+        "Name,Score\n1,90\n2,85\n",
+        "Name,Score\nAki,90\n,85\n",
+        "Name,Score\nAki,x\nBen,y\n",
+        "Year,2020,2021\nSales,10,20\nCosts,5,6\n",
+        "A,,C\n, ,\n1,2,3\n,,\n4,5\n",
+        " ,\u3000\nx,y\n1,2\n",
+        "Only\none\ncolumn\n",
+        "a,b,c,d\n1\n2,3\n",
+        "",
+        "\"x\ny\",2\n3,4\n",
+        "\x01,\x02\n5,6\n",
+    };
+    int checked = 0;
+    for (const char* input : inputs) {
+        const std::string csv = input;
+        for (int thead = 0; thead <= 4; ++thead) {
+            for (int variant = 0; variant < 8; ++variant) {
+                // headers/id, the HTML profile, and a filler that makes empty cells solid.
+                TOutputPreferences preferences;
+                preferences.HeadersIds = (variant & 1) != 0;
+                preferences.Profile =
+                    (variant & 2) != 0 ? TOutputProfile::opHtml : TOutputProfile::opXhtml1;
+                preferences.EmptyCells = (variant & 4) != 0 ? "-" : "";
+                SCOPED_TRACE(::testing::PrintToString(csv) + " thead " + std::to_string(thead) +
+                             " variant " + std::to_string(variant));
+                TTableDocument table;
+                LoadAsTheWindow(table, csv, thead, TDelimiterKind::dkComma, preferences.CsvQuotes);
+                const std::string expected = WindowFindings(table, preferences, "-");
+                const std::vector<std::string> args = {"--thead", std::to_string(thead)};
+                const TRun check = Convert(args, csv, preferences, -2, TConverterMode::cmCheck);
+                EXPECT_EQ(check.out, expected);
+                EXPECT_EQ(check.code, expected.find(": エラー: ") != std::string::npos);
+
+                std::vector<std::string> convertArgs = args;
+                convertArgs.push_back("--check");
+                const TRun converted = Convert(convertArgs, csv, preferences);
+                TMemoryStream saved;
+                TMarkupWriter().WriteMarkupTree(table, preferences, saved);
+                EXPECT_EQ(converted.code, 0) << converted.err;
+                EXPECT_EQ(converted.out, saved.Data());
+                EXPECT_THAT(converted.err, HasSubstr(expected));
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 520);
+}
+
 TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
     // Random texts in every delimiter kind and layout: the streaming converter writes exactly
     // what loading the text into the window and saving it writes (through the tree chain).
@@ -580,6 +663,7 @@ TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
         preferences.EmptyCells = pick(2) ? "" : "-";
         preferences.BasicTable = pick(2) == 0;
         preferences.CsvQuotes = pick(2) ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
+        preferences.HeadersIds = pick(2) == 0;
         const char* const kinds[] = {"comma", "tab", "space"};
         std::vector<std::string> args = {"--delimiter", kinds[static_cast<int>(kind)], "--thead",
                                          std::to_string(thead)};
@@ -609,6 +693,10 @@ TEST(Converter, RandomInputsGiveWhatTheWindowSaves) {
         TMarkupWriter().WriteMarkupTree(table, preferences, saved);
         ASSERT_EQ(run.code, 0) << run.err;
         ASSERT_EQ(run.out, saved.Data());
+        // The check reads the same rows as they stream.
+        const TRun check =
+            Convert(args, large ? std::string() : input, preferences, -2, TConverterMode::cmCheck);
+        ASSERT_EQ(check.out, WindowFindings(table, preferences, large ? name : "-"));
         ++converted;
     }
     EXPECT_GT(converted, 100);
@@ -638,7 +726,7 @@ TEST(Converter, CsvQuotesAreReadAsAskedAndADifferenceIsToldOnce) {
         for (const bool whole : {false, true}) {
             std::vector<std::string> args = c.args;
             if (whole) {
-                args.push_back("--headers-ids");  // the whole table at once, not streamed
+                args.push_back("--headers-ids");  // the option that once loaded the whole table
             }
             const TRun run = Convert(args, csv, stored);
             EXPECT_EQ(run.code, 0) << run.err;

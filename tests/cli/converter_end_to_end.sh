@@ -70,17 +70,26 @@ done
 rm -rf "$conf"
 
 # Markup comes from regular files only, and nothing is read without end: a device is refused at
-# once, an endless text source at its bound; a file nested past the limit names the file.
+# once, an endless text source read whole (the data of a layout) at its bound, and a text that
+# streams ends at its first zero byte; a file nested past the limit names the file.
 set +e
 timeout 20 "$quillet" --convert --from html /dev/zero > /dev/null 2> "$work/err"; code=$?
 set -e
 [ "$code" -eq 1 ] || fail "markup from /dev/zero gave $code"
 grep -q '/dev/zero' "$work/err" || fail "no message names /dev/zero: $(cat "$work/err")"
+printf '<table><tr><td>a</td></tr></table>' > "$work/layout.html"
 set +e
-timeout 60 "$quillet" --check /dev/zero > /dev/null 2> "$work/err"; code=$?
+timeout 60 "$quillet" --convert --layout "$work/layout.html" /dev/zero > /dev/null 2> "$work/err"
+code=$?
 set -e
 [ "$code" -eq 1 ] || fail "text from /dev/zero gave $code"
 grep -q '256 MiB' "$work/err" || fail "no bound for /dev/zero: $(cat "$work/err")"
+set +e
+timeout 20 "$quillet" --check /dev/zero > "$work/out" 2> "$work/err"; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "the check of /dev/zero gave $code"
+grep -q '^/dev/zero:1:0: .*\[no-header\]$' "$work/out" ||
+    fail "/dev/zero is not checked as an empty table: $(cat "$work/out" "$work/err")"
 head -c 1000000 /dev/zero | tr '\0' 'x' | sed 's/x/<div>/g' > "$work/deep.html"
 set +e
 timeout 20 "$quillet" --convert "$work/deep.html" > /dev/null 2> "$work/err"; code=$?
