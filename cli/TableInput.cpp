@@ -138,8 +138,8 @@ void TTableInput::MappingFailed() const {
     throw EInputError(FName + " が読み込みの途中で変わりました");
 }
 
-void TTableInput::ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line,
-                            bool ownBytes) {
+template <typename Line>
+void TTableInput::ReadLines(Line&& line, bool ownBytes) {
     // The text reaches the cutter cut at its zero byte.
     TLineCutter cutter(true);
     // Every line is handed over with kTextReadAhead bytes after it that may be read: a line

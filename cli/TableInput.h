@@ -75,12 +75,14 @@ public:
     const TQuoteFindings& Quotes() const { return FQuotes; }
 
 private:
-    // Reads the text from its start and calls line with each line, and true when it is known
-    // to be well-formed UTF-8 (false: not known); a zero byte ends the text. With ownBytes each
-    // line lies in memory of this process alone, whose bytes stay as they were checked, and
-    // may be changed in place; without, a line may lie in the read-only mapping of the file,
-    // where whoever writes the file may still change it: it is only looked at.
-    void ReadLines(const std::function<void(std::span<char> line, bool utf8)>& line, bool ownBytes);
+    // Reads the text from its start and calls line(std::span<char> line, bool utf8) with each
+    // line, and true when it is known to be well-formed UTF-8 (false: not known); a zero byte
+    // ends the text. With ownBytes each line lies in memory of this process alone, whose bytes
+    // stay as they were checked, and may be changed in place; without, a line may lie in the
+    // read-only mapping of the file, where whoever writes the file may still change it: it is
+    // only looked at. A template, not a std::function: it is called for every line.
+    template <typename Line>
+    void ReadLines(Line&& line, bool ownBytes);
     // Reads the text from its start, as ReadLines does, and calls piece with each piece of it
     // in order, the end of the bytes that may be read after it (kTextReadAhead at least), and
     // whether all text up to its end is well-formed UTF-8. Returns whether the whole text is.

@@ -26,7 +26,7 @@ void OnBusError(int signal, siginfo_t* info, void* /*context*/) {
     char* const end = gEnd.load(std::memory_order_relaxed);
     if (info->si_code > 0 && begin != nullptr && at >= begin && at < end) {
         // The page the file no longer backs becomes a page of zeros, and the access is made
-        // again.
+        // again. mmap is a plain system call here, safe in a handler.
         char* const page = begin + static_cast<std::size_t>(at - begin) / gPage * gPage;
         if (::mmap(page, gPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
             MAP_FAILED) {

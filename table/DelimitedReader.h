@@ -665,9 +665,9 @@ inline std::size_t CountLineFields(const char* line, std::size_t size, char sepa
 
 // Cuts a text handed over in zero-free pieces into lines as TLineCutter does, and counts the
 // fields of the lines most texts hold straight from the masks of each piece's 64-byte blocks:
-// a line that starts and ends with a byte the trimming keeps and that TQuoteBlocks reads (every
-// quote that opens stands at the start of a field) has the fields CountLineFields finds in it,
-// for comma or tab text read the classic way. Every other line is handed over whole, for a
+// a line with nothing to trim (its first and last bytes above 0x20) that TQuoteBlocks reads
+// (every quote that opens stands at the start of a field) has the fields CountLineFields finds
+// in it, for comma or tab text read the classic way. Every other line is handed over whole, for a
 // TRecordReader to read. One look at each byte cuts the lines and counts the fields.
 class TLineFieldCounter {
 public:
@@ -962,10 +962,9 @@ public:
     // Fields() (with ruFields), valid until the next call, and their count in FieldCount().
     bool Line(std::string& line) { return Line(std::span<char>(line)); }
     bool Line(std::span<char> line);
-    // Takes the next line, read the classic way, as a line that starts and ends with a byte
-    // the trimming keeps, found by TLineFieldCounter to have fields fields and, with
-    // openAtEnd, a quote left open at its end: with ruCount, what Line would do with it. The
-    // row is complete.
+    // Takes the next line, read the classic way, as a line with nothing to trim, found by
+    // TLineFieldCounter to have fields fields and, with openAtEnd, a quote left open at its
+    // end: with ruCount, what Line would do with it. The row is complete.
     void PlainLine(std::size_t fields, bool openAtEnd) {
         FQuotesDiffer = FQuotesDiffer || FPendingOpen;
         FPendingOpen = openAtEnd;
