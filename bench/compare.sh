@@ -136,7 +136,8 @@ ratios() {
 measure convert "$quillet" --convert "$work/wide.csv"
 measure check sh -c "'$quillet' --check '$work/wide.csv' > /dev/null || true"
 measure check-thead-2 sh -c "'$quillet' --check --thead 2 '$work/wide.csv' > /dev/null || true"
-measure convert-check-thead-1 "$quillet" --convert --check --thead 1 "$work/wide.csv"
+measure convert-check-thead-1 sh -c \
+    "'$quillet' --convert --check --thead 1 '$work/wide.csv' 2> /dev/null"
 measure headers-ids "$quillet" --convert --headers-ids "$work/wide.csv"
 measure headers-ids-thead-2 "$quillet" --convert --headers-ids --thead 2 "$work/wide.csv"
 ratios convert check check-thead-2 convert-check-thead-1 headers-ids headers-ids-thead-2
