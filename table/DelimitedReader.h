@@ -46,6 +46,35 @@ struct TQuoteNotes {
 // line end, also when the pair is split between chunks), a final line without a line end is a
 // line like the others, and a zero byte ends the text: nothing after it is looked at. Only the
 // line being cut is held, so memory stays bounded by the longest line.
+// Where lines end in text that comes in pieces: at LF, CR or CR LF, a CR LF counting once even
+// when a piece ends between its two bytes.
+class TLineEnds {
+public:
+    // Where the first line of the next n bytes s starts: past the LF of a CR LF cut in two.
+    std::size_t Start(const char* s, std::size_t n) {
+        if (!FPendingCr || n == 0) {
+            return 0;
+        }
+        FPendingCr = false;
+        return s[0] == '\n' ? 1 : 0;
+    }
+    // Where the line after the one ending at end (a CR or an LF) of the n bytes s starts.
+    std::size_t Past(const char* s, std::size_t end, std::size_t n) {
+        std::size_t p = end + 1;
+        if (s[end] == '\r') {
+            if (p == n) {
+                FPendingCr = true;
+            } else if (s[p] == '\n') {
+                ++p;
+            }
+        }
+        return p;
+    }
+
+private:
+    bool FPendingCr = false;
+};
+
 class TLineCutter {
 public:
     // zeroFree: the text has been cut at its zero byte already, so none is looked for.
@@ -109,12 +138,8 @@ private:
             bytes = bytes.substr(0, zero);
             FEnded = true;
         }
-        std::size_t p = 0;
         const std::size_t n = bytes.size();
-        if (FPendingCr && n > 0) {
-            FPendingCr = false;
-            p = bytes[0] == '\n' ? 1 : 0;
-        }
+        std::size_t p = FEnds.Start(bytes.data(), n);
         // The next LF and the next CR, each looked for again only once passed, so that text
         // with one kind of line end is scanned once.
         const auto next = [&](char c, std::size_t from) {
@@ -136,20 +161,13 @@ private:
                 break;
             }
             complete(p, end);
-            p = end + 1;
-            if (bytes[end] == '\r') {
-                if (p == n) {
-                    FPendingCr = true;
-                } else if (bytes[p] == '\n') {
-                    ++p;
-                }
-            }
+            p = FEnds.Past(bytes.data(), end, n);
         }
         return !FEnded;
     }
 
     std::string FLine;
-    bool FPendingCr = false;
+    TLineEnds FEnds;
     bool FEnded = false;
     bool FZeroFree;
 };
@@ -680,11 +698,7 @@ public:
     void Feed(std::span<char> piece, Plain&& plain, Other&& other) {
         const char* const s = piece.data();
         const std::size_t n = piece.size();
-        std::size_t p = 0;  // where the line being cut starts
-        if (FPendingCr && n > 0) {
-            FPendingCr = false;
-            p = s[0] == '\n' ? 1 : 0;
-        }
+        std::size_t p = FEnds.Start(s, n);  // where the line being cut starts
         // What the blocks before showed of the line being cut.
         std::size_t separators = 0;  // outside quotes
         bool simple = true;          // every quote that opened stood at the start of a field
@@ -718,14 +732,7 @@ public:
                 }
                 separators = 0;
                 simple = true;
-                p = e + 1;
-                if (s[e] == '\r') {
-                    if (p == n) {
-                        FPendingCr = true;
-                    } else if (s[p] == '\n') {
-                        ++p;
-                    }
-                }
+                p = FEnds.Past(s, e, n);
                 if (openAtEnd) {
                     // Each line starts outside quotes: what follows is read again from there.
                     block.Read(bit + 1);
@@ -851,7 +858,7 @@ private:
 
     char FSeparator;
     std::string FLine;  // the start of a line cut by the end of a piece
-    bool FPendingCr = false;
+    TLineEnds FEnds;
 };
 
 // The separator of a kind, and whether runs of it count as one.
