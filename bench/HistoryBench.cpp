@@ -14,6 +14,7 @@ namespace {
 class TKeep : public TStepSink {
 public:
     void StepTaken(TTableStep step) override { Steps.push_back(std::move(step)); }
+    void TableReplaced() override { Steps.clear(); }
     // Counts the last step's bytes, outside the time measured, and forgets the steps.
     void Report(benchmark::State& state) {
         state.PauseTiming();

@@ -537,6 +537,16 @@ void RemoveTemporaryFilesOnSignals() {
     }
 }
 
+TTempPathGuard::TTempPathGuard(const std::string& path) : FSlot(RegisterTempPath(path)) {}
+
+TTempPathGuard::~TTempPathGuard() {
+    Release();
+}
+
+void TTempPathGuard::Release() {
+    UnregisterTempPath(std::exchange(FSlot, -1));
+}
+
 std::string ProgramBaseName() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -102,5 +102,21 @@ private:
 // vanishes by itself), then end the process by the same signal.
 void RemoveTemporaryFilesOnSignals();
 
+// Names one more temporary file for those signals to remove while the object lives (the
+// output's temporary file of 表示 and クリップボードへ). A path too long for the handler's
+// slots, or one more than they hold, is left to the owner's destructor.
+class TTempPathGuard {
+public:
+    explicit TTempPathGuard(const std::string& path);
+    TTempPathGuard(const TTempPathGuard&) = delete;
+    TTempPathGuard& operator=(const TTempPathGuard&) = delete;
+    ~TTempPathGuard();
+    // The file is no longer to be removed by the signals (it is kept for the user).
+    void Release();
+
+private:
+    int FSlot;
+};
+
 // The program's own file name without folder and extension ("quillet").
 std::string ProgramBaseName();

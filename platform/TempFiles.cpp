@@ -67,6 +67,7 @@ TTempFile::TTempFile(const std::string& extension) {
     if (!path) {
         throw EFCreateError(FPath);
     }
+    FOnSignals.emplace(FPath);
 }
 
 TTempFile::~TTempFile() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "FileDescriptor.h"
+#include "Files.h"
 
 // $TMPDIR, else /tmp, always ending with "/".
 std::string GetTempDir();
@@ -17,7 +19,8 @@ std::string TempFileNameAt(const std::string& dir, const std::string& program,
                            const std::string& extension);
 
 // A temporary file created exclusively (never an existing file or link), readable and
-// writable by its owner only, and deleted when the object goes, unless Keep() was called.
+// writable by its owner only, and deleted when the object goes, unless Keep() was called; in a
+// program that asked for RemoveTemporaryFilesOnSignals, also when a signal ends it.
 class TTempFile {
 public:
     // Takes MakeTempFileName(extension) when that name is free, else the same name with a
@@ -31,10 +34,16 @@ public:
     // Writes bytes to the file from its start; throws EFCreateError on failure.
     void Write(std::string_view bytes);
     // The file stays on disk when the object goes.
-    void Keep() { FKeep = true; }
+    void Keep() {
+        FKeep = true;
+        if (FOnSignals) {
+            FOnSignals->Release();
+        }
+    }
 
 private:
     std::string FPath;
     TFileDescriptor FFile;
+    std::optional<TTempPathGuard> FOnSignals;
     bool FKeep = false;
 };

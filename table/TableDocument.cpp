@@ -80,6 +80,12 @@ void TTableDocument::Record(TTableCommand command, TChangeKind kind, TStepRecord
     }
 }
 
+void TTableDocument::TableReplaced() {
+    if (FStepSink) {
+        FStepSink->TableReplaced();
+    }
+}
+
 void TTableDocument::Undo(const TTableStep& step) {
     step.Undo(TTableParts{FGrid, FModel});
     NotifyStep(step);
@@ -134,6 +140,7 @@ TQuoteFindings TTableDocument::LoadTableText(const std::vector<std::string>& lin
     TSplitTable table = SplitLines(lines, kind, TTableModel::CheckCapacity, quotes);
     TTableModel::CheckCapacity(static_cast<long long>(table.Rows.size()), table.MaxFields);
     Replace(std::move(table.Rows), table.MaxFields + 1);
+    TableReplaced();
     Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
     return table.Quotes;
 }
@@ -147,6 +154,7 @@ void TTableDocument::LoadContent(const TTableContent& content) {
 void TTableDocument::LoadContent(TTableContent&& content) {
     TTableModel::CheckCapacity(static_cast<long long>(content.Rows.size()), content.ColCount);
     Fill(std::move(content));
+    TableReplaced();
     Notify({TTableCommand::tcLoad, TChangeKind::ckEverything, WholeTable()});
 }
 

@@ -19,6 +19,9 @@ class TStepSink {
 public:
     virtual ~TStepSink() = default;
     virtual void StepTaken(TTableStep step) = 0;
+    // The whole table was replaced: every step taken so far is of records that are gone, and
+    // taking one back would write into the new table's. Heard before the listeners hear of it.
+    virtual void TableReplaced() = 0;
 };
 
 // Owns the grid data and the table model for the whole run and is the one door through which
@@ -53,7 +56,8 @@ public:
 
     // Replaces the whole table with the lines split by kind, quotes read as asked. A table the
     // model cannot hold is refused with ETableTooLarge before the grid or the model changes.
-    // Returns what the quotes showed.
+    // The step sink forgets every earlier step (see TStepSink::TableReplaced), so no caller can
+    // leave a history behind that points into the old table. Returns what the quotes showed.
     TQuoteFindings LoadTableText(const std::vector<std::string>& lines, TDelimiterKind kind,
                                  TCsvQuotes quotes = TCsvQuotes::cqClassic);
     // Replaces the whole table with content: texts, records and roles. Refused like
@@ -129,6 +133,7 @@ private:
     void Record(TTableCommand command, TChangeKind kind, TStepRecorder& recorder, Change change);
     void Notify(const TTableChange& change);
     void NotifyStep(const TTableStep& step);
+    void TableReplaced();
     TGridRect Clipped(const TGridRect& rect) const;
     TGridRect WholeTable() const;
     TGridRect FromOn(int gridCol, int gridRow) const;

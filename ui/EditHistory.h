@@ -58,6 +58,8 @@ private:
     class TEntry;
 
     void StepTaken(TTableStep step) override;
+    // A new table: the document tells, so no load can leave steps on records it freed.
+    void TableReplaced() override { Clear(); }
     void Push(std::vector<TTableStep> steps, const QString& caption = {},
               const QString& mergeKey = {});
     // Lets go of the oldest entries until the rest fit the bound; only while nothing is undone.

@@ -59,6 +59,7 @@
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
 #include "RecoveryMarkup.h"
+#include "RecoveryOffer.h"
 #include "RegFiler.h"
 #include "RowRoles.h"
 #include "SelectedCellsPage.h"
@@ -94,9 +95,11 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     RunDialog = [](QDialog& dialog) { return dialog.exec(); };
     ConfirmMerge = [this] { return ShowMergeWarning(); };
     AskToSave = [this] { return ShowSaveQuestion(); };
-    AskToRecover = DefaultRecoveryAnswer ? DefaultRecoveryAnswer : [this](const QString& path) {
-        return ShowRecoveryQuestion(path);
-    };
+    AskToRecover = DefaultRecoveryAnswer
+                       ? DefaultRecoveryAnswer
+                       : [this](const QString& path, bool canRestore) {
+                             return ShowRecoveryQuestion(path, canRestore);
+                         };
     AskAboutChangedFile = [this](const QString& fileName) {
         return ShowChangedFileQuestion(fileName);
     };
@@ -148,22 +151,52 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     // The empty window starts with no role chosen; only the status bar shows where it is. The
     // messages of the restore and of opening the argument stay.
     UpdatePositionLabel();
-    const bool fileGiven = !arguments.isEmpty() && QFileInfo(arguments.front()).exists();
+    const QString file = FileArgument(arguments);
+    const bool fileGiven = !file.isEmpty() && QFileInfo(file).exists();
     if (fileGiven && !restored) {
-        TErrorBox::Run(this, [&] { OpenTableFile(arguments.front()); });
-    } else if (!arguments.isEmpty() && !fileGiven) {
-        statusBar()->showMessage(QStringLiteral("ファイル %1 が見つかりません")
-                                     .arg(QDir::toNativeSeparators(arguments.front())));
+        TErrorBox::Run(this, [&] { OpenTableFile(file); });
+    } else if (!file.isEmpty() && !fileGiven) {
+        statusBar()->showMessage(
+            QStringLiteral("ファイル %1 が見つかりません").arg(QDir::toNativeSeparators(file)));
     }
     if (fileGiven && restored) {
         // Opening it now would ask at once whether to throw the restored work away; it waits
         // one choice away instead.
-        RecentFiles->Add(QFileInfo(arguments.front()).absoluteFilePath());
-        statusBar()->showMessage(
+        statusBar()->showMessage(AlsoSaid(
             QStringLiteral(
                 "復元した表を表示しています。%1 は開いていません（最近使ったファイルから開けます）")
-                .arg(QDir::toNativeSeparators(arguments.front())));
+                .arg(QDir::toNativeSeparators(file)),
+            RememberRecentFile(QFileInfo(file).absoluteFilePath())));
     }
+}
+
+QString TMainForm::FileArgument(const QStringList& arguments) {
+    // "--" ends the options, as everywhere: what follows is a file even when it starts with "-".
+    const qsizetype first = !arguments.isEmpty() && arguments.front() == QStringLiteral("--");
+    return arguments.value(first);
+}
+
+QString TMainForm::RememberRecentFile(const QString& fileName) {
+    // The list of recent files is a convenience: failing to keep it never undoes or interrupts
+    // a load or a save, it is only said.
+    try {
+        RecentFiles->Add(fileName);
+        return {};
+    } catch (const std::exception& e) {
+        return QStringLiteral("最近使ったファイルには記録できませんでした: %1")
+            .arg(TErrorBox::MessageOf(e));
+    }
+}
+
+void TMainForm::NoteRecentFile(const QString& fileName) {
+    const QString failure = RememberRecentFile(fileName);
+    if (!failure.isEmpty()) {
+        statusBar()->showMessage(failure);
+    }
+}
+
+QString TMainForm::AlsoSaid(const QString& message, const QString& more) {
+    return more.isEmpty() ? message : message + QStringLiteral("。") + more;
 }
 
 TMainForm::~TMainForm() {
@@ -282,6 +315,7 @@ void TMainForm::CreateMenus() {
     fileMenu->addSeparator();
     QMenu* recentMenu = fileMenu->addMenu(QStringLiteral("最近使ったファイル(&R)"));
     ConfigureRecentFilesItem(*RegManager1);
+    TRecoveryOffer::ConfigureStore(*RegManager1);
     RecentFiles = new TRecentFiles(*RegManager1, *recentMenu, *this);
     connect(RecentFiles, &TRecentFiles::OpenRequested, this,
             [this](const QString& path) { RunCommand([&] { OpenTableFile(path); }); });
@@ -519,7 +553,6 @@ void TMainForm::OpenTableFile(const QString& fileName) {
         // Markup is the work file: a table saved from here comes back with all its markings.
         const std::string leftOut = LoadMarkupFile(
             FDocument, path, {FPreferences.EmptyCells, FPreferences.KeepPresentation});
-        RecentFiles->Add(fileName);
         // Saving over it is safe only when the file is exactly what saving writes: anything
         // else (a web page around the table, other preferences) would be lost.
         const bool own = leftOut.empty() && [&] {
@@ -531,12 +564,13 @@ void TMainForm::OpenTableFile(const QString& fileName) {
             }
         }();
         TableLoaded(fileName, own ? fileName : QString());
+        NoteRecentFile(fileName);
         ShowLeftOut(leftOut);
         return;
     }
     const TQuoteFindings quotes = LoadCsvFile(FDocument, path, FPreferences.CsvQuotes);
-    RecentFiles->Add(fileName);
     TableLoaded(fileName, QString());
+    NoteRecentFile(fileName);
     ShowQuoteFindings(quotes,
                       quotes.QuotesDiffer ? DecodeTableFile(ReadRegularFileBytes(path), path)
                                           : std::vector<std::string>(),
@@ -759,10 +793,10 @@ bool TMainForm::SaveTo(const QString& fileName) {
     }
     FMarkupWriter.SaveMarkup(FDocument, FPreferences, fileName.toStdString());
     // The open command takes any name it saved, judging the file by what it holds.
-    RecentFiles->Add(fileName);
-    statusBar()->showMessage(QStringLiteral("%1 に保存しました（%2 バイト）")
-                                 .arg(QDir::toNativeSeparators(fileName))
-                                 .arg(QFileInfo(fileName).size()));
+    statusBar()->showMessage(AlsoSaid(QStringLiteral("%1 に保存しました（%2 バイト）")
+                                          .arg(QDir::toNativeSeparators(fileName))
+                                          .arg(QFileInfo(fileName).size()),
+                                      RememberRecentFile(fileName)));
     FFileName = fileName;
     FSaveFileName = fileName;
     FSaveStamp = StampOf(fileName);
@@ -898,95 +932,70 @@ QString TMainForm::RecoveryDescription(const QString& path) {
     return lines.join('\n');
 }
 
-bool TMainForm::ShowRecoveryQuestion(const QString& path) {
+TRecoveryAnswer TMainForm::ShowRecoveryQuestion(const QString& path, bool canRestore) {
+    const QString text =
+        canRestore ? QStringLiteral("前回、保存されずに終わった表があります。復元しますか？\n\n%1")
+                   : QStringLiteral("ほかにも、保存されずに終わった表があります。このウィンドウには"
+                                    "復元した表があるため、次に起動したときに復元できます。\n\n%1");
     QMessageBox box(QMessageBox::Question, QStringLiteral("table要素の出力"),
-                    QStringLiteral("前回、保存されずに終わった表があります。復元しますか？\n\n%1")
-                        .arg(RecoveryDescription(path)),
-                    QMessageBox::Yes | QMessageBox::Discard, this);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("復元"));
-    box.button(QMessageBox::Discard)->setText(QStringLiteral("破棄"));
-    box.setDefaultButton(QMessageBox::Yes);
-    return RunDialog(box) == QMessageBox::Yes;
+                    text.arg(RecoveryDescription(path)), QMessageBox::NoButton, this);
+    QPushButton* restore =
+        canRestore ? box.addButton(QStringLiteral("復元"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* later = box.addButton(QStringLiteral("後で"), QMessageBox::RejectRole);
+    QPushButton* discard = box.addButton(QStringLiteral("破棄"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(restore ? restore : later);
+    box.setEscapeButton(later);
+    RunDialog(box);
+    if (restore && box.clickedButton() == restore) {
+        return TRecoveryAnswer::raRestore;
+    }
+    return box.clickedButton() == discard ? TRecoveryAnswer::raDiscard : TRecoveryAnswer::raLater;
 }
 
-bool TMainForm::ShowBrokenRecoveryQuestion(const QString& path, const QString& reason) {
+TBrokenRecoveryAnswer TMainForm::ShowBrokenRecoveryQuestion(const QString& path,
+                                                            const QString& reason) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("table要素の出力"),
                     QStringLiteral("復元用の控えを復元できません。\n%1\n\n%2")
                         .arg(reason, QDir::toNativeSeparators(path)),
-                    QMessageBox::Save | QMessageBox::Discard, this);
-    box.button(QMessageBox::Save)->setText(QStringLiteral("壊れた復元ファイルとして残す"));
-    box.button(QMessageBox::Discard)->setText(QStringLiteral("破棄"));
-    box.setDefaultButton(QMessageBox::Save);
-    return RunDialog(box) == QMessageBox::Save;
-}
-
-void TMainForm::DisposeOfBrokenRecovery(const QString& path, const QString& reason) {
-    if (AskAboutBrokenRecovery(path, reason)) {
-        const QString aside = TRecoveryKeeper::KeepAside(path);
-        if (!aside.isEmpty()) {
-            statusBar()->showMessage(QStringLiteral("壊れた復元ファイルを %1 として残しました")
-                                         .arg(QDir::toNativeSeparators(aside)));
-            return;
-        }
+                    QMessageBox::NoButton, this);
+    QPushButton* keep =
+        box.addButton(QStringLiteral("壊れた復元ファイルとして残す"), QMessageBox::AcceptRole);
+    QPushButton* never = box.addButton(QStringLiteral("今後この復元ファイルについて尋ねない"),
+                                       QMessageBox::RejectRole);
+    QPushButton* discard = box.addButton(QStringLiteral("破棄"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    RunDialog(box);
+    if (box.clickedButton() == discard) {
+        return TBrokenRecoveryAnswer::baDiscard;
     }
-    QFile::remove(path);
+    return box.clickedButton() == never ? TBrokenRecoveryAnswer::baNeverAsk
+                                        : TBrokenRecoveryAnswer::baKeepAside;
 }
 
 bool TMainForm::OfferRecovery() {
-    // A recovery file whose reading never finished (it crashed the window, or the window was
-    // killed) is never read again: the user throws it away or keeps it aside.
-    for (const QString& broken : TRecoveryKeeper::Interrupted()) {
-        DisposeOfBrokenRecovery(
-            broken,
-            QStringLiteral("前回、この控えを読み込んでいる途中でプログラムが終了しました。"));
+    TRecoveryOffer offer(
+        FDocument, *RegManager1,
+        {AskToRecover, AskAboutBrokenRecovery,
+         [this](const QString& message) { statusBar()->showMessage(message); },
+         [this](const QString& message) { TErrorBox::Show(this, message); }},
+        [this](const TRecoveryOrigin& origin, const QString& file) {
+            // The file 上書き保存 wrote goes on being the target while it is still a file
+            // there: it was only ever one that saving may replace.
+            const QString save = QString::fromStdString(origin.SaveFileName);
+            TableLoaded(QString::fromStdString(origin.FileName),
+                        !save.isEmpty() && QFileInfo(save).isFile() ? save : QString(),
+                        origin.Clipboard);
+            // Unsaved work again, kept by this window's recovery file from now on: the file it
+            // came from becomes that file, so no moment passes without a copy on disk.
+            FHistory->MarkUnsaved();
+            FRecovery->Adopt(file);
+            FRecovery->WriteNow();
+        });
+    if (MoveRecoveryAside) {
+        offer.MoveAside = MoveRecoveryAside;
     }
-    const QStringList orphans = TRecoveryKeeper::Orphans();
-    if (orphans.isEmpty()) {
-        return false;
-    }
-    // The newest is offered; older ones were offered before and kept only by a crash in turn.
-    // It is marked before a byte of it is read, even to describe it.
-    const QString marked = TRecoveryKeeper::MarkRestoring(orphans.front());
-    TTableContent content;
-    TRecoveryOrigin origin;
-    QString failure;
-    try {
-        const std::string bytes = ReadRegularFileBytes(marked.toStdString());
-        content = ReadRecoveryMarkup(bytes);
-        origin = ReadRecoveryOrigin(bytes);
-    } catch (const std::exception& e) {
-        failure = TErrorBox::MessageOf(e);
-    }
-    bool restored = false;
-    if (failure.isEmpty() && AskToRecover(marked)) {
-        try {
-            FDocument.LoadContent(content);
-            restored = true;
-        } catch (const std::exception& e) {
-            failure = TErrorBox::MessageOf(e);
-        }
-    }
-    if (!failure.isEmpty()) {
-        DisposeOfBrokenRecovery(marked,
-                                QStringLiteral("この控えを読み込めませんでした: %1").arg(failure));
-        return false;
-    }
-    QFile::remove(marked);
-    for (const QString& orphan : orphans) {
-        QFile::remove(orphan);
-    }
-    if (!restored) {
-        return false;
-    }
-    // The file 上書き保存 wrote goes on being the target while it is still a file there: it
-    // was only ever one that saving may replace.
-    const QString save = QString::fromStdString(origin.SaveFileName);
-    TableLoaded(QString::fromStdString(origin.FileName),
-                !save.isEmpty() && QFileInfo(save).isFile() ? save : QString(), origin.Clipboard);
-    // Unsaved work again: it has its own recovery file from now on.
-    FHistory->MarkUnsaved();
-    FRecovery->WriteNow();
-    return true;
+    return offer.Offer();
 }
 
 void TMainForm::actUndoExecute() {

@@ -8,6 +8,7 @@
 
 #include "MarkupOutput.h"
 #include "OutputPreferences.h"
+#include "RecoveryOffer.h"
 #include "RegManager.h"
 #include "TableDocument.h"
 
@@ -207,17 +208,20 @@ public:
     std::function<bool()> ConfirmMerge;
     // Asks whether to save unsaved changes: QMessageBox::Save, Discard or Cancel.
     std::function<QMessageBox::StandardButton()> AskToSave;
-    // Asks whether to restore the table of a recovery file found at start: true restores.
-    // The window asks while it is being made, so tests answer through the default, which every
-    // new window takes when it is set.
-    std::function<bool(const QString& path)> AskToRecover;
-    static inline std::function<bool(const QString& path)> DefaultRecoveryAnswer;
-    // Asks what to do with a recovery file that cannot be restored (reason says why): true
-    // keeps it aside under a 壊れた復元ファイル name, false throws it away. Tests answer
-    // through the default, as for AskToRecover.
-    std::function<bool(const QString& path, const QString& reason)> AskAboutBrokenRecovery;
-    static inline std::function<bool(const QString& path, const QString& reason)>
+    // Asks what to do with the table of a recovery file found at start; canRestore is false
+    // once the window holds a restored table. The window asks while it is being made, so tests
+    // answer through the default, which every new window takes when it is set.
+    std::function<TRecoveryAnswer(const QString& path, bool canRestore)> AskToRecover;
+    static inline std::function<TRecoveryAnswer(const QString& path, bool canRestore)>
+        DefaultRecoveryAnswer;
+    // Asks what to do with a recovery file that cannot be restored (reason says why). Tests
+    // answer through the default, as for AskToRecover.
+    std::function<TBrokenRecoveryAnswer(const QString& path, const QString& reason)>
+        AskAboutBrokenRecovery;
+    static inline std::function<TBrokenRecoveryAnswer(const QString& path, const QString& reason)>
         DefaultBrokenRecoveryAnswer;
+    // How a broken recovery file is moved aside at start, when tests say (a full disk).
+    static inline std::function<QString(const QString& path)> MoveRecoveryAside;
     // What to do when 上書き保存 finds its file changed on disk since this window read or
     // saved it.
     enum class TChangedFileAnswer { caOverwrite, caSaveAs, caCancel };
@@ -272,9 +276,16 @@ private:
     void ConnectPanel();
     bool ShowMergeWarning();
     QMessageBox::StandardButton ShowSaveQuestion();
-    bool ShowRecoveryQuestion(const QString& path);
-    bool ShowBrokenRecoveryQuestion(const QString& path, const QString& reason);
-    void DisposeOfBrokenRecovery(const QString& path, const QString& reason);
+    TRecoveryAnswer ShowRecoveryQuestion(const QString& path, bool canRestore);
+    TBrokenRecoveryAnswer ShowBrokenRecoveryQuestion(const QString& path, const QString& reason);
+    // The file the window's arguments name: the first, or the one after a leading "--".
+    static QString FileArgument(const QStringList& arguments);
+    // Notes fileName among the recent files; returns why that failed, "" when it did not.
+    QString RememberRecentFile(const QString& fileName);
+    // The same, a failure said in the status bar.
+    void NoteRecentFile(const QString& fileName);
+    // message, then more when there is more to say.
+    static QString AlsoSaid(const QString& message, const QString& more);
     // A new table came in from fileName (empty: not from a file); saveFileName is where
     // 上書き保存 may write it.
     void TableLoaded(const QString& fileName, const QString& saveFileName,

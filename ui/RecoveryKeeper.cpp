@@ -9,6 +9,9 @@
 #include <chrono>
 #include <future>
 #include <csignal>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
 
 #include "ErrorBox.h"
 #include "Files.h"
@@ -128,7 +131,11 @@ QStringList TRecoveryKeeper::Interrupted() {
 QString TRecoveryKeeper::MarkRestoring(const QString& path) {
     const QString marked = QFileInfo(path).absolutePath() + QLatin1Char('/') + kRestoringPrefix +
                            QString::number(QCoreApplication::applicationPid()) + kSuffix;
-    QFile::remove(marked);
+    // A file of that name is a table restored a moment ago that could not take the window's
+    // own name: it is never replaced.
+    if (QFileInfo::exists(marked)) {
+        return path;
+    }
     return QFile::rename(path, marked) ? marked : path;
 }
 
@@ -139,7 +146,11 @@ QString TRecoveryKeeper::KeepAside(const QString& path) {
     for (int n = 2; QFileInfo::exists(aside); ++n) {
         aside = base + QStringLiteral("-%1").arg(n) + kSuffix;
     }
-    return QFile::rename(path, aside) ? aside : QString();
+    QFile file(path);
+    if (!file.rename(aside)) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    return aside;
 }
 
 void TRecoveryKeeper::TableChanged() {
@@ -271,4 +282,16 @@ void TRecoveryKeeper::Remove() {
     FKeptPoll.stop();
     FPending = false;
     QFile::remove(FilePath());
+    if (!FAdopted.isEmpty()) {
+        QFile::remove(std::exchange(FAdopted, {}));
+    }
+}
+
+void TRecoveryKeeper::Adopt(const QString& path) {
+    FinishKeeping();
+    // Renamed over whatever has the window's name: a copy of this window is of no other table.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(FilePath()).constData()) !=
+        0) {
+        FAdopted = path;
+    }
 }

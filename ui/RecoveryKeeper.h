@@ -39,7 +39,7 @@ public:
     // it cannot be marked.
     static QString MarkRestoring(const QString& path);
     // Moves a recovery file aside under a 壊れた復元ファイル name that is never offered;
-    // returns the new path, empty when it could not be moved.
+    // returns the new path. Throws with the cause when it cannot be moved; the file then stays.
     static QString KeepAside(const QString& path);
 
     // The table changed: a write follows shortly, however many changes come first.
@@ -51,6 +51,9 @@ public:
     void WriteSoon();
     // The table was saved or the window closes cleanly.
     void Remove();
+    // The table of the recovery file at path is this window's now: the file becomes this
+    // window's own, so that it goes only when the table is saved or its changes are thrown away.
+    void Adopt(const QString& path);
     // Where the table came from, written with it from the next write on.
     void SetOrigin(const TRecoveryOrigin& origin) { FOrigin = origin; }
 
@@ -78,6 +81,8 @@ private:
     // Off for the run: the folder is not one the program may use.
     bool FOff = false;
     TRecoveryOrigin FOrigin;
+    // An adopted file that could not take this window's name: it goes with Remove.
+    QString FAdopted;
 
     void GoOnWriting();
     // Replaces the recovery file with bytes, or says why it could not.

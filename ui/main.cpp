@@ -2,6 +2,7 @@
 
 #include "ApplicationIdentity.h"
 #include "Converter.h"
+#include "Files.h"
 #include "MainForm.h"
 #include "QtTranslation.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     if (const std::optional<int> code = RunWithoutWindow(argc, argv)) {
         return *code;
     }
+    // The output's temporary files go with the window when the desktop ends it.
+    RemoveTemporaryFilesOnSignals();
     QApplication app(argc, argv);
     SetApplicationIdentity();
     InstallQtJapanese();

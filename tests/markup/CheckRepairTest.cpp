@@ -19,6 +19,7 @@ public:
     TStepKeeper(const TStepKeeper&) = delete;
     TStepKeeper& operator=(const TStepKeeper&) = delete;
     void StepTaken(TTableStep step) override { FSteps.push_back(std::move(step)); }
+    void TableReplaced() override { FSteps.clear(); }
     void UndoAll() {
         for (auto step = FSteps.rbegin(); step != FSteps.rend(); ++step) {
             FDoc.Undo(*step);

@@ -99,6 +99,7 @@ public:
     ~THistory() override { FDoc.SetStepSink(nullptr); }
 
     void StepTaken(TTableStep step) override { FOpen.push_back(std::move(step)); }
+    void TableReplaced() override { Clear(); }
     // Ends one action; false when it changed nothing.
     bool Close() {
         if (FOpen.empty()) {

@@ -531,3 +531,29 @@ TEST_F(FolderFixture, AnInterruptedOutputLeavesNoTemporaryFile) {
         }
     }
 }
+
+// The named temporary file that 表示 and クリップボードへ pass their output through goes with the
+// window when a signal ends it; one kept for the user to look at stays.
+TEST_F(FolderFixture, AnInterruptedDisplayLeavesNoTemporaryFile) {
+    for (const bool kept : {false, true}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            const TChildOutcome outcome = RunInChild([&] {
+                ::setenv("TMPDIR", dir.c_str(), 1);
+                RemoveTemporaryFilesOnSignals();
+                TTempFile file(".tmp");
+                file.Write("<body>\n</body>\n");
+                if (kept) {
+                    file.Keep();
+                }
+                ::raise(signal);
+                return true;
+            });
+            EXPECT_EQ(outcome, TChildOutcome::coFailed);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+                      kept ? 1 : 0)
+                << "signal " << signal;
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        }
+    }
+}

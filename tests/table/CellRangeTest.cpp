@@ -23,6 +23,7 @@ class TStepKeeper : public TStepSink {
 public:
     std::vector<TTableStep> Steps;
     void StepTaken(TTableStep step) override { Steps.push_back(std::move(step)); }
+    void TableReplaced() override { Steps.clear(); }
 };
 
 struct RangeFixture : ::testing::Test {

@@ -49,9 +49,9 @@ struct TRecoveryFixture : TWindowFixture {
     TRecoveryFixture() {
         TMainForm::DefaultBrokenRecoveryAnswer = [this](const QString& path, const QString& reason) {
             asked << QFileInfo(path).fileName() + ": " + reason;
-            return keep;
+            return keep ? TBrokenRecoveryAnswer::baKeepAside : TBrokenRecoveryAnswer::baDiscard;
         };
-        TMainForm::DefaultRecoveryAnswer = [](const QString&) { return true; };
+        TMainForm::DefaultRecoveryAnswer = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
     }
     ~TRecoveryFixture() override {
         TMainForm::DefaultBrokenRecoveryAnswer = {};

@@ -230,10 +230,10 @@ TEST_F(TSaveFixture, RestoreSaysWhatItRestoresAndKeepsItsFile) {
 
     QString described;
     QString offered;
-    TMainForm::DefaultRecoveryAnswer = [&](const QString& path) {
+    TMainForm::DefaultRecoveryAnswer = [&](const QString& path, bool) {
         offered = path;
         described = TMainForm::RecoveryDescription(path);
-        return true;
+        return TRecoveryAnswer::raRestore;
     };
     TMainForm restored;
     TMainForm::DefaultRecoveryAnswer = {};
@@ -265,7 +265,7 @@ TEST_F(TSaveFixture, ARestoredTableWithoutAFileAsksForOne) {
     ASSERT_TRUE(QFile::copy(form.Recovery().FilePath(), orphan));
     ASSERT_TRUE(QFile::remove(gone));
 
-    TMainForm::DefaultRecoveryAnswer = [](const QString&) { return true; };
+    TMainForm::DefaultRecoveryAnswer = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
     TMainForm restored;
     TMainForm::DefaultRecoveryAnswer = {};
     EXPECT_EQ(restored.Document().Grid().Cells(1, 1), "c");

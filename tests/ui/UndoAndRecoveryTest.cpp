@@ -512,7 +512,7 @@ TEST_F(THistoryFixture, RecoveryFoundAtStartRestoresTheTableExactly) {
         const QString orphan = OrphanOf(form.Recovery().FilePath());
 
         // 破棄: the file goes, the window starts empty.
-        TMainForm::DefaultRecoveryAnswer = [](const QString&) { return false; };
+        TMainForm::DefaultRecoveryAnswer = [](const QString&, bool) { return TRecoveryAnswer::raDiscard; };
         {
             TMainForm discarded;
             EXPECT_EQ(discarded.Document().Grid().Cells(1, 1), "");
@@ -522,13 +522,13 @@ TEST_F(THistoryFixture, RecoveryFoundAtStartRestoresTheTableExactly) {
         OrphanOf(form.Recovery().FilePath());
 
         bool asked = false;
-        TMainForm::DefaultRecoveryAnswer = [&](const QString& path) {
+        TMainForm::DefaultRecoveryAnswer = [&](const QString& path, bool) {
             asked = true;
             // Marked as being read before it is offered: a crash now never repeats itself.
             EXPECT_FALSE(QFile::exists(orphan));
             EXPECT_EQ(QFileInfo(path).fileName(),
                       QStringLiteral("restoring-%1.xhtml").arg(QCoreApplication::applicationPid()));
-            return true;
+            return TRecoveryAnswer::raRestore;
         };
         TMainForm restored;
         TMainForm::DefaultRecoveryAnswer = {};
@@ -566,7 +566,7 @@ TEST_F(THistoryFixture, RestoringAtStartLeavesTheGivenFileForLater) {
     form.Recovery().WriteNow();
     const QString orphan = OrphanOf(form.Recovery().FilePath());
     const QString csv = QString::fromStdString(WriteTestFile("given.csv", "x,y\n"));
-    TMainForm::DefaultRecoveryAnswer = [](const QString&) { return true; };
+    TMainForm::DefaultRecoveryAnswer = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
     TMainForm restored({csv});
     TMainForm::DefaultRecoveryAnswer = {};
     EXPECT_EQ(restored.Document().Content().Rows.size(), expected.Rows.size());
@@ -624,7 +624,7 @@ TEST(RecoveryAfterAKill, KilledWindowLeavesARecoveryFileThatRestores) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     setenv("XDG_STATE_HOME", state.c_str(), 1);
-    TMainForm::DefaultRecoveryAnswer = [](const QString&) { return true; };
+    TMainForm::DefaultRecoveryAnswer = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
     TMainForm restored;
     TMainForm::DefaultRecoveryAnswer = {};
     TTableDocument expected;
