@@ -252,3 +252,25 @@ TAttributeStanding AttributeStanding(TOutputProfile profile, std::string_view el
     }
     return TAttributeStanding::asNotAllowed;
 }
+
+std::string_view DocumentKindName(TMarkupDocument kind) {
+    switch (kind) {
+        case TMarkupDocument::mdXhtml:
+            return "xhtml";
+        case TMarkupDocument::mdHtml:
+            return "html";
+        case TMarkupDocument::mdFragment:
+            break;
+    }
+    return "fragment";
+}
+
+std::optional<TMarkupDocument> DocumentKindFromName(std::string_view name) {
+    for (const TMarkupDocument kind :
+         {TMarkupDocument::mdFragment, TMarkupDocument::mdXhtml, TMarkupDocument::mdHtml}) {
+        if (name == DocumentKindName(kind)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}

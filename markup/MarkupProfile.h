@@ -12,6 +12,10 @@
 // The words that name a profile in the settings and on the command line: "xhtml1", "html".
 std::string_view ProfileName(TOutputProfile profile);
 std::optional<TOutputProfile> ProfileFromName(std::string_view name);
+// The words that name a document kind in the settings and on the command line: "fragment",
+// "xhtml", "html".
+std::string_view DocumentKindName(TMarkupDocument kind);
+std::optional<TMarkupDocument> DocumentKindFromName(std::string_view name);
 
 // The summary row's text goes into the caption as
 // <details><summary>kSummaryTitle</summary><p>text</p></details>.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "MarkupDocument.h"
 #include "MarkupProfile.h"
 #include "RegFiler.h"
 

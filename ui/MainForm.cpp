@@ -59,6 +59,7 @@
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
 #include "RecoveryMarkup.h"
+#include "RecoveryMarkupReader.h"
 #include "RecoveryOffer.h"
 #include "RegFiler.h"
 #include "RowRoles.h"

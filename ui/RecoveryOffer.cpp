@@ -12,6 +12,7 @@
 #include "ErrorBox.h"
 #include "Files.h"
 #include "RecoveryKeeper.h"
+#include "RecoveryMarkupReader.h"
 #include "RegFiler.h"
 #include "RegManager.h"
 #include "TableDocument.h"

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "RecoveryMarkup.h"
+#include "RecoveryFormat.h"
 
 class TRegManager;
 class TTableDocument;

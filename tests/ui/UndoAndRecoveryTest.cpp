@@ -33,6 +33,7 @@
 #include "MarkupOutput.h"
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
+#include "RecoveryMarkupReader.h"
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
 #include "StrColGrid.h"

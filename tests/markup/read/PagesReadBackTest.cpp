@@ -11,6 +11,7 @@
 #include "MarkupParser.h"
 #include "RandomTable.h"
 #include "RecoveryMarkup.h"
+#include "RecoveryMarkupReader.h"
 #include "TableDocument.h"
 
 namespace {

@@ -56,28 +56,6 @@ std::string IndentUnitUtf8(const TOutputPreferences& preferences) {
 
 }  // namespace
 
-std::string_view DocumentKindName(TMarkupDocument kind) {
-    switch (kind) {
-        case TMarkupDocument::mdXhtml:
-            return "xhtml";
-        case TMarkupDocument::mdHtml:
-            return "html";
-        case TMarkupDocument::mdFragment:
-            break;
-    }
-    return "fragment";
-}
-
-std::optional<TMarkupDocument> DocumentKindFromName(std::string_view name) {
-    for (const TMarkupDocument kind :
-         {TMarkupDocument::mdFragment, TMarkupDocument::mdXhtml, TMarkupDocument::mdHtml}) {
-        if (name == DocumentKindName(kind)) {
-            return kind;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string DocumentTitle(std::string_view fileName) {
     std::string name = BaseName(fileName);
     return name.empty() ? std::string(kUntitled) : name;

@@ -8,11 +8,6 @@
 
 class TTableDocument;
 
-// The words that name a document kind in the settings and on the command line: "fragment",
-// "xhtml", "html".
-std::string_view DocumentKindName(TMarkupDocument kind);
-std::optional<TMarkupDocument> DocumentKindFromName(std::string_view name);
-
 // The page's title: the text of the table's first caption row, else the base name of fileName
 // (its last path part without the extension), else "表".
 std::string DocumentTitle(const TTableDocument& table, std::string_view fileName);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MarkupDocument.h"
+#include "MarkupProfile.h"
 #include "MarkupOutput.h"
 #include "TableDocument.h"
 
