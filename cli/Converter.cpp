@@ -412,22 +412,32 @@ std::string TitleSource(const TConvertOptions& options) {
     return FromStdin(options.Input) ? std::string() : *options.Input;
 }
 
+// The reader of the output stopped reading: the run ends without a word, as a filter does.
+class EBrokenPipe : public std::exception {};
+
 // Markup written to a descriptor (standard output) as it comes.
 class TDescriptorStream final : public TStream {
 public:
     explicit TDescriptorStream(int fd) : FFd(fd) {}
     bool Write(std::string_view bytes) override {
         if (!WriteAllBytes(FFd, bytes)) {
-            FBrokenPipe = errno == EPIPE;
+            FError = errno;
             return false;
         }
         return true;
     }
-    bool BrokenPipe() const { return FBrokenPipe; }
+    // After a refused write: a reader that went away ends the run without a word, anything
+    // else (a full disk, a closed descriptor) is told with its cause.
+    [[noreturn]] void Failed() const {
+        if (FError == EPIPE) {
+            throw EBrokenPipe();
+        }
+        throw std::runtime_error("標準出力に書き込めません" + CauseSuffix(FileErrorCause(FError)));
+    }
 
 private:
     int FFd;
-    bool FBrokenPipe = false;
+    int FError = 0;
 };
 
 // Markup written to the file that replaces --output when the run succeeds.
@@ -439,9 +449,6 @@ public:
 private:
     TAtomicFile& FFile;
 };
-
-// The reader of the output stopped reading: the run ends without a word, as a filter does.
-class EBrokenPipe : public std::exception {};
 
 // The name the findings of the check are told under.
 std::string CheckedName(const TConvertOptions& options) {
@@ -502,10 +509,7 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
     }
     TDescriptorStream stream(outFd);
     if (!write(stream)) {
-        if (stream.BrokenPipe()) {
-            throw EBrokenPipe();
-        }
-        throw std::runtime_error("標準出力に書き込めません");
+        stream.Failed();
     }
     return 0;
 }
@@ -578,10 +582,7 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
         } else {
             TDescriptorStream stream(outFd);
             if (!convert(stream)) {
-                if (stream.BrokenPipe()) {
-                    throw EBrokenPipe();
-                }
-                throw std::runtime_error("標準出力に書き込めません");
+                stream.Failed();
             }
         }
         TellQuotes(input.Quotes(), input.Name(), err);

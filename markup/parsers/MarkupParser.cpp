@@ -334,8 +334,12 @@ public:
         std::string replaced;
         replaced.reserve(text.size() + 64);
         for (char c : text) {
-            replaced +=
-                IsStoodIn(c) ? Encoded(FBase + static_cast<unsigned char>(c)) : std::string(1, c);
+            if (IsStoodIn(c)) {
+                char bytes[4];
+                replaced.append(bytes, EncodeUtf8(FBase + static_cast<unsigned char>(c), bytes));
+            } else {
+                replaced += c;
+            }
         }
         text = std::move(replaced);
     }
@@ -383,17 +387,49 @@ private:
         char bytes[4];
         return std::string(bytes, EncodeUtf8(cp, bytes));
     }
+    // One pass that copies the text once: a cell may hold hundreds of thousands of stand-ins,
+    // and replacing them one at a time moves the rest of the text each time.
     void Restore(std::string& text) const {
-        if (text.find(Encoded(FBase).substr(0, 1)) == std::string::npos) {
+        const std::string first = Encoded(FBase);
+        const char lead = first[0];
+        std::size_t at = text.find(lead);
+        if (at == std::string::npos) {
             return;
         }
-        for (char32_t k = 0; k < 32; ++k) {
-            const std::string standIn = Encoded(FBase + k);
-            for (std::size_t at = text.find(standIn); at != std::string::npos;
-                 at = text.find(standIn, at + 1)) {
-                text.replace(at, standIn.size(), 1, static_cast<char>(k));
+        std::string restored;
+        restored.reserve(text.size());
+        std::size_t from = 0;
+        for (; at != std::string::npos; at = text.find(lead, at)) {
+            const std::optional<char> control = StoodInAt(text, at, first);
+            if (!control) {
+                ++at;
+                continue;
             }
+            restored.append(text, from, at - from);
+            restored += *control;
+            at += 3;
+            from = at;
         }
+        if (from == 0) {
+            return;
+        }
+        restored.append(text, from, std::string::npos);
+        text = std::move(restored);
+    }
+
+    // The control character whose stand-in starts at text[at], if one does. The block is
+    // aligned on 32 in the private use area: its stand-ins are three bytes that differ only in
+    // the low five bits of the last.
+    std::optional<char> StoodInAt(std::string_view text, std::size_t at, std::string_view first) const {
+        if (at + 3 > text.size() || text[at + 1] != first[1]) {
+            return std::nullopt;
+        }
+        const auto last = static_cast<unsigned char>(text[at + 2]);
+        const auto base = static_cast<unsigned char>(first[2]);
+        if (last < base || last >= base + 32) {
+            return std::nullopt;
+        }
+        return static_cast<char>(last - base);
     }
 
     char32_t FBase = 0;

@@ -877,6 +877,60 @@ TEST(Converter, ControlCharactersFromAFileAreEscaped) {
     EXPECT_EQ(EscapeControls("a\tb\nc\x1b\x7f\xc2\x85\xc2\xa0"), "a\tb\nc\\x1B\\x7F\\u0085\xc2\xa0");
 }
 
+// What a terminal would act on is escaped; everything else, Japanese and the characters beside
+// the escaped ranges included, stays as it is.
+TEST(Converter, EscapedTextKeepsOnlyHarmlessCharacters) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string escaped;
+    } kCases[] = {
+        {"C0, DEL and C1", "a\tb\nc\x1b\x7f\xc2\x85\xc2\xa0", "a\tb\nc\\x1B\\x7F\\u0085\xc2\xa0"},
+        {"right-to-left override", "ab\u202Ecod.exe", "ab\\u202Ecod.exe"},
+        {"every embedding and override",
+         "\u202A\u202B\u202C\u202D\u202E", "\\u202A\\u202B\\u202C\\u202D\\u202E"},
+        {"every isolate", "\u2066x\u2067y\u2068z\u2069", "\\u2066x\\u2067y\\u2068z\\u2069"},
+        {"neighbours stay", "\u2029\u202F\u2065\u206A\u2014表", "\u2029\u202F\u2065\u206A\u2014表"},
+        {"cut short at the end", "a\xe2\x80", "a\xe2\x80"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapeControls(c.text), c.escaped);
+    }
+    // Through the converter's messages too: a file named with an override.
+    const TRun missing = Convert({(TestRoot() / "txt.\u202Ecsv").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_THAT(missing.err, HasSubstr("txt.\\u202Ecsv"));
+    EXPECT_EQ(missing.err.find("\u202E"), std::string::npos);
+}
+
+// A standard output that takes no bytes says why, as a file that cannot be written does; for
+// the streamed table and for the table read whole alike.
+TEST(Converter, AnUnwritableStandardOutputSaysWhy) {
+    const std::string csv = WriteTestFile("small.csv", "a,b\n");
+    const std::string page = WriteTestFile("small.html", "<table><tr><td>a</td></tr></table>");
+    const struct {
+        const char* name;
+        const char* device;
+        int flags;
+        const char* cause;
+    } kCases[] = {
+        {"full", "/dev/full", O_WRONLY, "(ディスクに空きがありません)"},
+        {"opened for reading", "/dev/null", O_RDONLY, "(エラー 9: "},
+    };
+    for (const auto& c : kCases) {
+        for (const std::string& input : {csv, page}) {
+            SCOPED_TRACE(std::string(c.name) + " " + input);
+            const int fd = ::open(c.device, c.flags | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            std::ostringstream err;
+            EXPECT_EQ(RunConverter({input}, -1, fd, err, {}), 1);
+            ::close(fd);
+            EXPECT_THAT(err.str(), HasSubstr("標準出力に書き込めません " + std::string(c.cause)));
+        }
+    }
+}
+
 // Tables past the old pools of 300 rows and 1,000,000 cells: what the converter writes, the
 // converter and the window read back and write again to the same bytes (a converted 301-row
 // table once could not be opened at all).

@@ -190,3 +190,30 @@ TEST(HostileMarkup, BytesGivenUpReadAsBytesLent) {
         EXPECT_EQ(given.HasTable, lent.HasTable);
     }
 }
+
+// Control characters travel through the parsers as stand-ins and are put back once per text:
+// a cell full of them reads back whole (and in time linear in the cell), and characters that
+// merely resemble a stand-in stay as they were.
+TEST(HostileMarkup, CellsFullOfControlCharactersReadBack) {
+    const std::string kPrivate = "\xEE\x80\x85";   // U+E005, a stand-in of the first block
+    const std::string kNearby = "\xEE\x81\x80";    // U+E040, beside it
+    const struct {
+        const char* name;
+        std::string text;
+    } kCases[] = {
+        {"eight hundred thousand", Repeat("\x01", 800'000)},
+        {"every stood-in control", Repeat("a\x01\x02\x08\x0B\x0C\x0E\x1B\x1Fz", 1'000)},
+        {"the first block in use", kPrivate + "\x01" + kPrivate + Repeat("\x1B", 1000)},
+        {"a private character of another block", kNearby + "\x07" + kNearby + "\x1F"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& page :
+             {"<table><tr><td>" + c.text + "</td></tr></table>",
+              "<body><table><tbody><tr><td>" + c.text + "</td></tr></tbody></table></body>"}) {
+            const TMarkupReadResult read = ReadMarkup(page, " ");
+            ASSERT_EQ(read.Content.Rows.size(), 1u);
+            EXPECT_TRUE(read.Content.Rows[0].Texts[0] == c.text);
+        }
+    }
+}
