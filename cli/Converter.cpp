@@ -277,11 +277,9 @@ bool FromStdin(const std::optional<std::string>& input) {
     return !input || *input == "-";
 }
 
-// What is read whole from standard input, a pipe or a device: past it the source is taken for
-// an endless one (/dev/zero, a stuck producer) rather than read until memory runs out.
-constexpr std::size_t kMaxStreamedInput = 256 * 1024 * 1024;
-
-// Reads fd to its end, refusing more than kMaxStreamedInput bytes; name is for the messages.
+// Reads fd to its end, refusing more than kMaxWholeInput bytes: past it a pipe or device is
+// taken for an endless source (/dev/zero, a stuck producer) rather than read until memory runs
+// out. name is for the messages.
 std::string ReadBounded(int fd, const std::string& name) {
     std::string bytes;
     char buffer[65536];
@@ -296,8 +294,8 @@ std::string ReadBounded(int fd, const std::string& name) {
             }
             throw std::runtime_error(name + " を読み込めません (" + FileErrorCause(errno, true) + ")");
         }
-        if (bytes.size() + static_cast<std::size_t>(n) > kMaxStreamedInput) {
-            throw std::runtime_error(name + " は 256 MiB を超えるため読み込みません");
+        if (bytes.size() + static_cast<std::size_t>(n) > kMaxWholeInput) {
+            throw std::runtime_error(name + " は " + kMaxWholeInputText + " を超えるため読み込みません");
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -311,7 +309,7 @@ std::string ReadInputBytes(const std::optional<std::string>& input, int inFd, bo
         return ReadBounded(inFd, kStdinName);
     }
     if (markup) {
-        return ReadRegularFileBytes(*input);
+        return ReadBoundedFileBytes(*input);
     }
     struct stat info {};
     if (::stat(input->c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -382,7 +380,7 @@ void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int i
     // the document never holds the layout, nor a copy of it beside the poured table.
     TPouredTable poured = [&] {
         const TTableContent layout =
-            ReadMarkupInput(ReadRegularFileBytes(*options.Layout), *options.Layout, options, err);
+            ReadMarkupInput(ReadBoundedFileBytes(*options.Layout), *options.Layout, options, err);
         TTableModel::CheckCapacity(static_cast<long long>(layout.Rows.size()), layout.ColCount);
         const TSplitTable data = [&] {
             std::string bytes =

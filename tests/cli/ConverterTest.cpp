@@ -16,6 +16,7 @@
 #include "AccessibilityCheck.h"
 #include "CheckReport.h"
 #include "EscapedText.h"
+#include "FileErrors.h"
 #include "Files.h"
 #include "MarkupFiles.h"
 #include "MarkupOutput.h"
@@ -902,6 +903,41 @@ TEST(Converter, EscapedTextKeepsOnlyHarmlessCharacters) {
     EXPECT_EQ(missing.code, 1);
     EXPECT_THAT(missing.err, HasSubstr("txt.\\u202Ecsv"));
     EXPECT_EQ(missing.err.find("\u202E"), std::string::npos);
+}
+
+// Markup files are read whole, so they have the ceiling standard input has: a larger one is
+// refused before a byte of it is read (the files here are sparse), as input, as a layout and
+// in the window, and the table stays as it was.
+TEST(Converter, MarkupFilesPastTheCeilingAreRefused) {
+    const fs::path large = TestRoot() / "large.html";
+    {
+        std::ofstream(large) << "<table><tr><td>a</td></tr></table>";
+    }
+    fs::resize_file(large, kMaxWholeInput + 1);
+    const std::string csv = WriteTestFile("data.csv", "a\n");
+    const std::string message = "ファイル " + large.string() + " は 256 MiB を超えるため読み込みません";
+    const std::vector<std::string> kRuns[] = {
+        {large.string()},
+        {"--from", "html", large.string()},
+        {"--layout", large.string(), csv},
+    };
+    for (const auto& args : kRuns) {
+        SCOPED_TRACE(args.front());
+        const TRun run = Convert(args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_THAT(run.err, HasSubstr(message));
+        EXPECT_EQ(run.out, "");
+    }
+    TTableDocument table;
+    table.LoadTableText({"keep"}, TDelimiterKind::dkComma);
+    try {
+        LoadMarkupFile(table, large.string(), {" "});
+        ADD_FAILURE() << "read";
+    } catch (const EFileTooLarge& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
+    EXPECT_EQ(table.Grid().Cells(1, 1), "keep");
+    fs::remove(large);
 }
 
 // A standard output that takes no bytes says why, as a file that cannot be written does; for
