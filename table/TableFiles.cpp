@@ -37,9 +37,11 @@ TTableFileKind TableFileKind(const std::string& path, std::string_view bytes) {
     if (HasCsvExtension(path)) {
         return TTableFileKind::tkCsv;
     }
-    // A text file holds no zero byte; UTF-16 has them everywhere, but only after its mark.
+    // A text file holds no zero byte; UTF-16 and UTF-32 have them everywhere, but only after
+    // their mark.
     const TTextStart start = ClassifyTextStart(bytes, true);
-    const bool utf16 = start == TTextStart::tsUtf16Le || start == TTextStart::tsUtf16Be;
+    const bool utf16 = start == TTextStart::tsUtf16Le || start == TTextStart::tsUtf16Be ||
+                       start == TTextStart::tsUtf32Le || start == TTextStart::tsUtf32Be;
     const std::optional<std::string> text = DecodeFileText(bytes);
     if (!text || (!utf16 && bytes.find('\0') != std::string_view::npos)) {
         throw EUnknownEncoding(path);

@@ -670,6 +670,41 @@ struct TXmlStringFree {
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
 
+// libxml2 tells some failures (a text node past its limit, memory it could not get) on its
+// generic channel, standard error, whatever the context's options say, and quotes the
+// document's bytes there: a file's escape sequences would reach the terminal raw. While one of
+// our parsers runs on a thread, libxml2 is silent on it; what went wrong is known from the
+// result, and the document is read from a tree instead, or refused with our own message.
+class TSilentXml {
+public:
+    TSilentXml() {
+        static const bool initialised = (xmlInitParser(), true);
+        (void)initialised;
+        FGeneric = xmlGenericError;
+        FGenericContext = xmlGenericErrorContext;
+        FStructured = xmlStructuredError;
+        FStructuredContext = xmlStructuredErrorContext;
+        xmlSetGenericErrorFunc(nullptr, &TSilentXml::Generic);
+        xmlSetStructuredErrorFunc(nullptr, &TSilentXml::Structured);
+    }
+    TSilentXml(const TSilentXml&) = delete;
+    TSilentXml& operator=(const TSilentXml&) = delete;
+    ~TSilentXml() {
+        xmlSetGenericErrorFunc(FGenericContext, FGeneric);
+        xmlSetStructuredErrorFunc(FStructuredContext, FStructured);
+    }
+
+    static void Structured(void*, xmlErrorPtr) {}
+
+private:
+    static void Generic(void*, const char*, ...) {}
+
+    xmlGenericErrorFunc FGeneric;
+    void* FGenericContext;
+    xmlStructuredErrorFunc FStructured;
+    void* FStructuredContext;
+};
+
 std::string XmlText(const xmlChar* text) {
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
@@ -731,8 +766,7 @@ bool DeclaresEntities(std::string_view text) {
 }
 
 std::optional<TMarkupNode> ParseXml(const std::string& text) {
-    static const bool initialised = (xmlInitParser(), true);
-    (void)initialised;
+    const TSilentXml silent;
     if (DeclaresEntities(text)) {
         return std::nullopt;
     }
@@ -743,6 +777,7 @@ std::optional<TMarkupNode> ParseXml(const std::string& text) {
     if (!context) {
         throw std::bad_alloc();
     }
+    context->sax->serror = &TSilentXml::Structured;
     const std::unique_ptr<xmlDoc, TXmlDocFree> doc(xmlCtxtReadMemory(
         context.get(), text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
@@ -790,8 +825,7 @@ public:
     std::optional<TMarkupReadResult> Read(
         std::string_view text, std::size_t chunkSize,
         const std::function<bool(std::size_t)>& passed = nullptr) {
-        static const bool initialised = (xmlInitParser(), true);
-        (void)initialised;
+        const TSilentXml silent;
         if (DeclaresEntities(text) || text.size() > static_cast<std::size_t>(INT32_MAX)) {
             return std::nullopt;
         }
@@ -811,7 +845,7 @@ public:
         sax.notationDecl = &TOwnXmlStream::OnNotationDecl;
         sax.attributeDecl = &TOwnXmlStream::OnAttributeDecl;
         sax.elementDecl = &TOwnXmlStream::OnElementDecl;
-        sax.serror = [](void*, xmlErrorPtr) {};
+        sax.serror = &TSilentXml::Structured;
         const std::unique_ptr<xmlParserCtxt, TXmlContextFree> context(
             xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr));
         if (!context) {

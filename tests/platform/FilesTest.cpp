@@ -533,7 +533,7 @@ TEST_F(FolderFixture, AFolderLinkPlantedInAStickyFolderIsNotFollowed) {
         {"planted folder", shared / "dirlink" / "out.html", false},
         {"planted folder, then more", shared / "dirlink" / "." / "out.html", false},
         {"own link to a planted one", shared / "mine" / "out.html", false},
-        {"relative through the planted one", fs::relative(shared / "dirlink" / "out.html"), false},
+        {"relative through the planted one", (shared / "dirlink" / "out.html").lexically_relative(fs::current_path()), false},
         {"own folder link", shared / "ownlink" / "out.html", true},
     };
     for (const auto& c : kCases) {

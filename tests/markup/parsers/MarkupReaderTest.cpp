@@ -476,9 +476,10 @@ TEST(MarkupReaderTest, SpanValuesAreReadAsABrowserReadsThem) {
     } kCases[] = {
         {"+2 columns", "<td colspan=\"+2\">a</td>", {"|a{colspan=2}|→{>}", "|b|c", "|d|e"}},
         {"blank and 2 columns", "<td colspan=\" 2\">a</td>", {"|a{colspan=2}|→{>}", "|b|c", "|d|e"}},
-        {"+2 rows", "<td rowspan=\"+2\">a</td><td>x</td>", {"|a{rowspan=2}|x", "|↓{v}|b", "|d|e"}},
-        {"+0 rows", "<td rowspan=\"+0\">a</td><td>x</td>", {"|a{rowspan=3}|x", "|↓{v}|b", "|↓{v}|d"}},
-        {"0 rows", "<td rowspan=\"0\">a</td><td>x</td>", {"|a{rowspan=3}|x", "|↓{v}|b", "|↓{v}|d"}},
+        {"+2 rows", "<td rowspan=\"+2\">a</td><td>x</td>", {"|a{rowspan=2}|x|", "|↓{v}|b|c", "|d|e|"}},
+        {"+0 rows", "<td rowspan=\"+0\">a</td><td>x</td>",
+         {"|a{rowspan=3}|x|", "|↓{v}|b|c", "|↓{v}|d|e"}},
+        {"0 rows", "<td rowspan=\"0\">a</td><td>x</td>", {"|a{rowspan=3}|x|", "|↓{v}|b|c", "|↓{v}|d|e"}},
         {"no digits", "<td colspan=\"x2\">a</td><td>x</td>", {"|a|x", "|b|c", "|d|e"}},
     };
     for (const auto& c : kCases) {
