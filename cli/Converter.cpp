@@ -338,7 +338,8 @@ std::string InputName(const TConvertOptions& options) {
     return FromStdin(options.Input) ? kStdinName : *options.Input;
 }
 
-// Tells on err, in one line naming the input, what reading the quotes showed.
+// Tells on err, in one line naming the input, what reading the quotes showed; and in another
+// where a zero byte ended the text.
 void TellQuotes(const TQuoteFindings& quotes, const std::string& name, std::ostream& err) {
     if (quotes.QuotesDiffer) {
         err << "quillet: " << name
@@ -347,6 +348,9 @@ void TellQuotes(const TQuoteFindings& quotes, const std::string& name, std::ostr
     } else if (quotes.Unterminated) {
         err << "quillet: " << name
             << ": 閉じられていない引用符があるため、そこから最後までを一つのセルにしました\n";
+    }
+    if (quotes.ZeroByteLine > 0) {
+        err << "quillet: " << name << ": " << ZeroByteMessage(quotes) << "\n";
     }
 }
 
@@ -388,8 +392,10 @@ void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int i
             if (InputFormat(options) == TInputFormat::ifHtml) {
                 return ContentTexts(ReadMarkupInput(std::move(bytes), name, options, err));
             }
-            return SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
-                                  options.Preferences.CsvQuotes);
+            TSplitTable split = SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
+                                               options.Preferences.CsvQuotes);
+            split.Quotes.ZeroByteLine = ZeroByteLine(bytes);
+            return split;
         }();
         TellQuotes(data.Quotes, name, err);
         TTableModel::CheckCapacity(static_cast<long long>(data.Rows.size()), data.MaxFields);

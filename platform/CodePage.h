@@ -98,6 +98,8 @@ public:
     // Whether Feed would now append the bytes as they are, up to a zero byte that ends the text
     // (text of bytes, its start decided): a caller may then take them itself.
     bool PassesBytes() const { return FStart == TTextStart::tsBytes && !FEnded; }
+    // Whether a zero byte has ended text of bytes.
+    bool EndedAtZero() const { return FEnded; }
 
 private:
     TState Begin(std::string_view head, std::string& out);

@@ -905,6 +905,51 @@ TEST(Converter, EscapedTextKeepsOnlyHarmlessCharacters) {
     EXPECT_EQ(missing.err.find("\u202E"), std::string::npos);
 }
 
+// A zero byte ends a text, as it always has; the converter and the window's load say on which
+// line, for a file, standard input and a pour into a layout alike.
+TEST(Converter, AZeroByteThatEndsTheTextIsTold) {
+    const std::string kZero(1, '\0');
+    const struct {
+        const char* name;
+        std::string text;
+        long long line;
+    } kCases[] = {
+        {"after two lines", "a,b\nc,d\n" + kZero + "e,f\n", 3},
+        {"CR LF", "a\r\nb\r\n" + kZero, 3},
+        {"inside a line", "abc,def\nghi" + kZero + "jkl\nmno", 2},
+        {"first byte", kZero + "a", 1},
+        {"late, past the first piece", std::string(70'000, 'x') + "\n\r\n" + kZero + "z", 3},
+        {"none", "a\nb\n", 0},
+    };
+    const std::string layout =
+        WriteTestFile("layout.html", "<table><tr><td>x</td></tr></table>");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = WriteTestFile("zero.csv", c.text);
+        const std::string told = "zero.csv: " + std::to_string(c.line) + " 行目に値 0 のバイト (NUL)";
+        const TRun runs[] = {
+            Convert({file}),
+            Convert({"--layout", layout, file}),
+        };
+        for (const TRun& run : runs) {
+            EXPECT_EQ(run.code, 0);
+            if (c.line > 0) {
+                EXPECT_THAT(run.err, HasSubstr(told));
+            } else {
+                EXPECT_THAT(run.err, Not(HasSubstr("NUL")));
+            }
+        }
+        if (c.text.size() < 60'000) {
+            const TRun piped = Convert({"-"}, c.text);
+            EXPECT_EQ(piped.code, 0);
+            EXPECT_EQ(piped.err.find("(NUL)") != std::string::npos, c.line > 0) << piped.err;
+        }
+        TTableDocument table;
+        EXPECT_EQ(LoadCsvFile(table, file).ZeroByteLine, c.line);
+        EXPECT_EQ(ZeroByteMessage(LoadCsvFile(table, file)).empty(), c.line == 0);
+    }
+}
+
 // Markup files are read whole, so they have the ceiling standard input has: a larger one is
 // refused before a byte of it is read (the files here are sparse), as input, as a layout and
 // in the window, and the table stays as it was.
