@@ -10,6 +10,7 @@
 #include "HeaderCells.h"
 #include "HeaderIds.h"
 #include "MarkupProfile.h"
+#include "SpanValues.h"
 #include "TableLayout.h"
 #include "TableModel.h"
 
@@ -23,16 +24,6 @@ struct TIdPlace {
     int Col = 0;
     int Row = 0;
 };
-
-// A span value the markup may carry: digits only, at least 1, at most the model's cap.
-bool ValidSpan(std::string_view value, long long limit) {
-    if (value.empty() || value.size() > 6 ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return false;
-    }
-    const long long number = std::stoll(std::string(value));
-    return number >= 1 && number <= limit;
-}
 
 std::string Place(int col, int row) {
     return "(" + std::to_string(col) + " 列, " + std::to_string(row) + " 行)";
@@ -558,7 +549,8 @@ private:
                                 cell.GridRow);
             for (const char* name : {"colspan", "rowspan"}) {
                 const auto value = WrittenAttribute(lines, name);
-                if (value && !ValidSpan(*value, name[0] == 'c' ? 1000 : 65534)) {
+                if (value && !IsPlainSpan(*value, name[0] == 'c' ? kMaxColSpanValue
+                                                                : kMaxRowSpanValue)) {
                     Add(TSeverity::svError, cell,
                         std::string(name) + "「" + std::string(*value) +
                             "」は正の整数ではありません。結合を解除してから「セルを結合」で"

@@ -277,11 +277,9 @@ bool FromStdin(const std::optional<std::string>& input) {
     return !input || *input == "-";
 }
 
-// What is read whole from standard input, a pipe or a device: past it the source is taken for
-// an endless one (/dev/zero, a stuck producer) rather than read until memory runs out.
-constexpr std::size_t kMaxStreamedInput = 256 * 1024 * 1024;
-
-// Reads fd to its end, refusing more than kMaxStreamedInput bytes; name is for the messages.
+// Reads fd to its end, refusing more than kMaxWholeInput bytes: past it a pipe or device is
+// taken for an endless source (/dev/zero, a stuck producer) rather than read until memory runs
+// out. name is for the messages.
 std::string ReadBounded(int fd, const std::string& name) {
     std::string bytes;
     char buffer[65536];
@@ -296,8 +294,8 @@ std::string ReadBounded(int fd, const std::string& name) {
             }
             throw std::runtime_error(name + " を読み込めません (" + FileErrorCause(errno, true) + ")");
         }
-        if (bytes.size() + static_cast<std::size_t>(n) > kMaxStreamedInput) {
-            throw std::runtime_error(name + " は 256 MiB を超えるため読み込みません");
+        if (bytes.size() + static_cast<std::size_t>(n) > kMaxWholeInput) {
+            throw std::runtime_error(name + " は " + kMaxWholeInputText + " を超えるため読み込みません");
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -311,7 +309,7 @@ std::string ReadInputBytes(const std::optional<std::string>& input, int inFd, bo
         return ReadBounded(inFd, kStdinName);
     }
     if (markup) {
-        return ReadRegularFileBytes(*input);
+        return ReadBoundedFileBytes(*input);
     }
     struct stat info {};
     if (::stat(input->c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -340,7 +338,8 @@ std::string InputName(const TConvertOptions& options) {
     return FromStdin(options.Input) ? kStdinName : *options.Input;
 }
 
-// Tells on err, in one line naming the input, what reading the quotes showed.
+// Tells on err, in one line naming the input, what reading the quotes showed; and in another
+// where a zero byte ended the text.
 void TellQuotes(const TQuoteFindings& quotes, const std::string& name, std::ostream& err) {
     if (quotes.QuotesDiffer) {
         err << "quillet: " << name
@@ -349,6 +348,9 @@ void TellQuotes(const TQuoteFindings& quotes, const std::string& name, std::ostr
     } else if (quotes.Unterminated) {
         err << "quillet: " << name
             << ": 閉じられていない引用符があるため、そこから最後までを一つのセルにしました\n";
+    }
+    if (quotes.ZeroByteLine > 0) {
+        err << "quillet: " << name << ": " << ZeroByteMessage(quotes) << "\n";
     }
 }
 
@@ -382,7 +384,7 @@ void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int i
     // the document never holds the layout, nor a copy of it beside the poured table.
     TPouredTable poured = [&] {
         const TTableContent layout =
-            ReadMarkupInput(ReadRegularFileBytes(*options.Layout), *options.Layout, options, err);
+            ReadMarkupInput(ReadBoundedFileBytes(*options.Layout), *options.Layout, options, err);
         TTableModel::CheckCapacity(static_cast<long long>(layout.Rows.size()), layout.ColCount);
         const TSplitTable data = [&] {
             std::string bytes =
@@ -390,8 +392,10 @@ void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int i
             if (InputFormat(options) == TInputFormat::ifHtml) {
                 return ContentTexts(ReadMarkupInput(std::move(bytes), name, options, err));
             }
-            return SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
-                                  options.Preferences.CsvQuotes);
+            TSplitTable split = SplitTableData(DecodeTableFile(bytes, name), options.Delimiter,
+                                               options.Preferences.CsvQuotes);
+            split.Quotes.ZeroByteLine = ZeroByteLine(bytes);
+            return split;
         }();
         TellQuotes(data.Quotes, name, err);
         TTableModel::CheckCapacity(static_cast<long long>(data.Rows.size()), data.MaxFields);
@@ -412,22 +416,32 @@ std::string TitleSource(const TConvertOptions& options) {
     return FromStdin(options.Input) ? std::string() : *options.Input;
 }
 
+// The reader of the output stopped reading: the run ends without a word, as a filter does.
+class EBrokenPipe : public std::exception {};
+
 // Markup written to a descriptor (standard output) as it comes.
 class TDescriptorStream final : public TStream {
 public:
     explicit TDescriptorStream(int fd) : FFd(fd) {}
     bool Write(std::string_view bytes) override {
         if (!WriteAllBytes(FFd, bytes)) {
-            FBrokenPipe = errno == EPIPE;
+            FError = errno;
             return false;
         }
         return true;
     }
-    bool BrokenPipe() const { return FBrokenPipe; }
+    // After a refused write: a reader that went away ends the run without a word, anything
+    // else (a full disk, a closed descriptor) is told with its cause.
+    [[noreturn]] void Failed() const {
+        if (FError == EPIPE) {
+            throw EBrokenPipe();
+        }
+        throw std::runtime_error("標準出力に書き込めません" + CauseSuffix(FileErrorCause(FError)));
+    }
 
 private:
     int FFd;
-    bool FBrokenPipe = false;
+    int FError = 0;
 };
 
 // Markup written to the file that replaces --output when the run succeeds.
@@ -439,9 +453,6 @@ public:
 private:
     TAtomicFile& FFile;
 };
-
-// The reader of the output stopped reading: the run ends without a word, as a filter does.
-class EBrokenPipe : public std::exception {};
 
 // The name the findings of the check are told under.
 std::string CheckedName(const TConvertOptions& options) {
@@ -502,10 +513,7 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
     }
     TDescriptorStream stream(outFd);
     if (!write(stream)) {
-        if (stream.BrokenPipe()) {
-            throw EBrokenPipe();
-        }
-        throw std::runtime_error("標準出力に書き込めません");
+        stream.Failed();
     }
     return 0;
 }
@@ -578,10 +586,7 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
         } else {
             TDescriptorStream stream(outFd);
             if (!convert(stream)) {
-                if (stream.BrokenPipe()) {
-                    throw EBrokenPipe();
-                }
-                throw std::runtime_error("標準出力に書き込めません");
+                stream.Failed();
             }
         }
         TellQuotes(input.Quotes(), input.Name(), err);

@@ -10,6 +10,14 @@ void AppendHexByte(std::string& out, std::string_view prefix, unsigned char byte
     out += kHex[byte & 0xF];
 }
 
+// Whether three bytes are the UTF-8 of an embedding, override or isolate control.
+bool IsBidiControl(std::string_view three) {
+    const auto second = static_cast<unsigned char>(three[1]);
+    const auto third = static_cast<unsigned char>(three[2]);
+    return (second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+           (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 }  // namespace
 
 std::string EscapeControls(std::string_view text) {
@@ -24,6 +32,17 @@ std::string EscapeControls(std::string_view text) {
                    static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
             // U+0080…U+009F: a terminal may take them for the 8-bit escape sequences.
             AppendHexByte(out, "\\u00", static_cast<unsigned char>(text[++i]));
+        } else if (byte == 0xE2 && i + 2 < text.size() && IsBidiControl(text.substr(i, 3))) {
+            // U+202A…U+202E, U+2066…U+2069: they reorder what follows them on the line, so
+            // that a name can show other bytes than it holds.
+            const char32_t cp = 0x2000 + ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) +
+                                (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+            out += "\\u";
+            out += kHex[(cp >> 12) & 0xF];
+            out += kHex[(cp >> 8) & 0xF];
+            out += kHex[(cp >> 4) & 0xF];
+            out += kHex[cp & 0xF];
+            i += 2;
         } else {
             out += static_cast<char>(byte);
         }

@@ -7,7 +7,9 @@
 
 // Text that came from a file, made safe for a terminal: the control characters (C0 except tab
 // and line feed, DEL, and C1 in UTF-8) are written as \xNN or \u0080…\u009F, so that a file's
-// text cannot move the cursor, retitle the window or hide what was written before it.
+// text cannot move the cursor, retitle the window or hide what was written before it. The
+// bidirectional embeddings, overrides and isolates (U+202A…U+202E, U+2066…U+2069) are written
+// as \u202A …, so that a name cannot show its bytes in another order than they stand.
 std::string EscapeControls(std::string_view text);
 
 // An output stream that writes to another one line by line, every line escaped.

@@ -286,6 +286,7 @@ bool TTableInput::ReadText(
             const void* zero = decode ? std::memchr(bytes.data(), 0, bytes.size()) : nullptr;
             lost();
             if (zero) {
+                FZeroByte = true;
                 bytes = bytes.first(static_cast<std::size_t>(static_cast<const char*>(zero) -
                                                              bytes.data()));
             }
@@ -307,6 +308,7 @@ bool TTableInput::ReadText(
     }
     if (decode) {
         pass(reader.Finish(text));
+        FZeroByte = FZeroByte || reader.EndedAtZero();
     }
     return wellFormed && utf8.Complete();
 }
@@ -355,6 +357,18 @@ TInputShape TTableInput::Analyse() {
     }
     shape.MaxFields = static_cast<int>(std::min<std::size_t>(maxFields, INT_MAX));
     FQuotes = reader.Findings();
+    if (FZeroByte) {
+        // Text cut at a zero byte is rare: its lines are counted in a pass of their own, which
+        // ends where the text does.
+        long long ends = 0;
+        bool pendingCr = false;
+        ReadText(
+            [&](std::span<char> text, const char*, bool) {
+                ends += CountLineEnds(std::string_view(text.data(), text.size()), pendingCr);
+            },
+            false);
+        FQuotes.ZeroByteLine = ends + 1;
+    }
     if (!utf8) {
         shape.Encoding = TInputEncoding::ieShiftJis;
         std::string decoded;

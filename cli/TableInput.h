@@ -71,7 +71,8 @@ public:
     TDelimiterKind Kind() const { return FKind; }
 
     const std::string& Name() const { return FName; }
-    // What the first pass saw of the quotes (see TSplitTable).
+    // What the first pass saw of the quotes (see TSplitTable), and where a zero byte ended the
+    // text.
     const TQuoteFindings& Quotes() const { return FQuotes; }
 
 private:
@@ -109,6 +110,7 @@ private:
     TDelimiterKind FKind;
     TCsvQuotes FQuoteReading;
     TQuoteFindings FQuotes;
+    bool FZeroByte = false;  // a zero byte ended the text
 };
 
 // The line's bytes as UTF-8. The one place where the input's encoding is applied.

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "SpanValues.h"
 #include "Utf.h"
 
 namespace {
@@ -16,29 +17,6 @@ bool SameAscii(std::string_view value, std::string_view keyword) {
     return SameAttributeName(value, keyword);
 }
 
-// The rules for parsing non-negative integers: leading white space, an optional "+", digits;
-// anything after the digits is ignored. Empty optional on an error.
-std::optional<long long> ParseNonNegative(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                               text[i] == '\f' || text[i] == '\r')) {
-        ++i;
-    }
-    if (i < text.size() && text[i] == '+') {
-        ++i;
-    }
-    long long value = 0;
-    bool digits = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        value = std::min(value * 10 + (text[i] - '0'), 1'000'000'000LL);
-        digits = true;
-        ++i;
-    }
-    if (!digits) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 bool IsWhiteSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -294,14 +272,12 @@ void TFormedTable::ProcessRow(const TMarkupRow& row) {
         while (x < FWidth && CellAt(x, FCurrentY) != kNoCell) {
             ++x;
         }
-        const auto span = [&](std::string_view name) {
-            const auto value = WrittenAttribute(source.Attributes, name);
-            return value ? ParseNonNegative(*value) : std::nullopt;
-        };
-        const long long colspan = std::clamp(span("colspan").value_or(1), 1LL, 1000LL);
-        const long long rowspanValue = span("rowspan").value_or(1);
-        const bool downward = rowspanValue == 0;
-        const long long rowspan = std::min(downward ? 1LL : rowspanValue, 65534LL);
+        const auto colspanValue = WrittenAttribute(source.Attributes, "colspan");
+        const auto rowspanValue = WrittenAttribute(source.Attributes, "rowspan");
+        const long long colspan = colspanValue ? ColSpanOf(*colspanValue) : 1;
+        const long long rowspanRows = rowspanValue ? RowSpanOf(*rowspanValue) : 1;
+        const bool downward = rowspanRows == 0;
+        const long long rowspan = downward ? 1LL : rowspanRows;
         if ((std::max<long long>(FWidth, x + colspan)) *
                 std::max<long long>(Height(), FCurrentY + rowspan) >
             kSlotLimit) {

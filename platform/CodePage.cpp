@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 #include "Utf.h"
 
@@ -107,7 +108,68 @@ bool TUtf16Decoder::Finish(std::string& out) {
     return !FOdd;
 }
 
+TUtf32Decoder::TUtf32Decoder(bool bigEndian)
+    : FIconv(iconv_open("UTF-8", bigEndian ? "UTF-32BE" : "UTF-32LE")) {}
+
+TUtf32Decoder::~TUtf32Decoder() {
+    if (FIconv != reinterpret_cast<iconv_t>(-1)) {
+        iconv_close(static_cast<iconv_t>(FIconv));
+    }
+}
+
+bool TUtf32Decoder::Feed(std::string_view bytes, std::string& out) {
+    FCount += bytes.size();
+    if (FEnded) {
+        return false;
+    }
+    std::string units = std::exchange(FHeld, std::string());
+    units.append(bytes);
+    FHeld.assign(units, units.size() - units.size() % 4, std::string::npos);
+    units.resize(units.size() - FHeld.size());
+    for (std::size_t at = 0; at < units.size(); at += 4) {
+        if (units.compare(at, 4, std::string_view("\0\0\0\0", 4)) == 0) {
+            units.resize(at);
+            FEnded = true;
+            FHeld.clear();
+            break;
+        }
+    }
+    const auto converter = static_cast<iconv_t>(FIconv);
+    char* in = units.data();
+    std::size_t inLeft = units.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t result = converter == reinterpret_cast<iconv_t>(-1)
+                                       ? static_cast<std::size_t>(-1)
+                                       : iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+        const int error = errno;
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (result == static_cast<std::size_t>(-1) && error != E2BIG) {
+            // No character (or no converter at all): the unit stands as U+FFFD.
+            out += "\xEF\xBF\xBD";
+            in += 4;
+            inLeft -= 4;
+        }
+    }
+    return !FEnded;
+}
+
 TTextStart ClassifyTextStart(std::string_view head, bool whole) {
+    // A UTF-32 mark starts like the UTF-16 one: the first four bytes decide.
+    constexpr std::string_view kUtf32Le("\xFF\xFE\0\0", 4);
+    constexpr std::string_view kUtf32Be("\0\0\xFE\xFF", 4);
+    if (head.starts_with(kUtf32Le)) {
+        return TTextStart::tsUtf32Le;
+    }
+    if (head.starts_with(kUtf32Be)) {
+        return TTextStart::tsUtf32Be;
+    }
+    if (!whole && head.size() < 4 &&
+        (kUtf32Le.starts_with(head) || kUtf32Be.starts_with(head))) {
+        return TTextStart::tsUnknown;
+    }
     if (head.starts_with("\xFF\xFE")) {
         return TTextStart::tsUtf16Le;
     }
@@ -168,7 +230,8 @@ TTextReader::TState TTextReader::Finish(std::string& out) {
             return TState::tsRefused;
         }
     }
-    if (FStart == TTextStart::tsUtf16WithoutMark || (FUtf16 && !FUtf16->Finish(out))) {
+    if (FStart == TTextStart::tsUtf16WithoutMark || (FUtf16 && !FUtf16->Finish(out)) ||
+        (FUtf32 && !FUtf32->Finish())) {
         return TState::tsRefused;
     }
     return TState::tsEnded;
@@ -180,6 +243,10 @@ TTextReader::TState TTextReader::Begin(std::string_view head, std::string& out) 
         case TTextStart::tsUtf16Be:
             FUtf16.emplace(FStart == TTextStart::tsUtf16Be);
             return Pass(head.substr(2), out);
+        case TTextStart::tsUtf32Le:
+        case TTextStart::tsUtf32Be:
+            FUtf32.emplace(FStart == TTextStart::tsUtf32Be);
+            return Pass(head.substr(4), out);
         case TTextStart::tsBytes:
             // Whole, or long enough to hold a mark: a cut mark is never taken for one.
             if (constexpr std::string_view kBom = "\xEF\xBB\xBF"; head.starts_with(kBom)) {
@@ -195,6 +262,10 @@ TTextReader::TState TTextReader::Pass(std::string_view bytes, std::string& out) 
     if (FUtf16) {
         FUtf16->Feed(bytes, out);
         return TState::tsMore;  // the count of bytes decides, to the last
+    }
+    if (FUtf32) {
+        FUtf32->Feed(bytes, out);
+        return TState::tsMore;
     }
     if (FStart != TTextStart::tsBytes) {
         return TState::tsRefused;

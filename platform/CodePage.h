@@ -10,8 +10,8 @@
 std::optional<std::string> Cp932ToUtf8(std::string_view bytes);
 
 // The text of a file as UTF-8, for every reader of table files (window and converter alike):
-// - UTF-16 with a byte-order mark (FF FE little-endian, FE FF big-endian) is converted, up to
-//   its first U+0000;
+// - UTF-32 with a byte-order mark (FF FE 00 00 little-endian, 00 00 FE FF big-endian) and
+//   UTF-16 with one (FF FE, FE FF) are converted, up to their first U+0000;
 // - otherwise a zero byte ends the text, a leading UTF-8 byte-order mark is dropped, valid
 //   UTF-8 is taken as it is and anything else is read as Shift-JIS.
 // nullopt when it is none of these, and for UTF-16 without a byte-order mark, which would
@@ -23,6 +23,8 @@ enum class TTextStart : std::uint8_t {
     tsUnknown,           // more bytes are needed to tell
     tsUtf16Le,           // FF FE
     tsUtf16Be,           // FE FF
+    tsUtf32Le,           // FF FE 00 00
+    tsUtf32Be,           // 00 00 FE FF
     tsUtf16WithoutMark,  // refused: it would pass as a few bytes of garbage
     tsBytes,             // UTF-8 or Shift-JIS, ended by a zero byte
 };
@@ -57,6 +59,27 @@ private:
     std::u16string FUnits;
 };
 
+// UTF-32 of one byte order (after its mark) turned into UTF-8 piece by piece by the C library:
+// a unit that is no character (a surrogate, past U+10FFFF) becomes U+FFFD, a U+0000 ends the
+// text. Memory stays bounded by the piece.
+class TUtf32Decoder {
+public:
+    explicit TUtf32Decoder(bool bigEndian);
+    TUtf32Decoder(const TUtf32Decoder&) = delete;
+    TUtf32Decoder& operator=(const TUtf32Decoder&) = delete;
+    ~TUtf32Decoder();
+    // As TUtf16Decoder::Feed.
+    bool Feed(std::string_view bytes, std::string& out);
+    // Returns false when the count of bytes fed is not a multiple of four.
+    bool Finish() const { return FCount % 4 == 0; }
+
+private:
+    void* FIconv;
+    bool FEnded = false;
+    unsigned long long FCount = 0;
+    std::string FHeld;  // the first bytes of a unit cut by the end of a piece
+};
+
 // A text's bytes taken piece by piece (a stream read in chunks), giving what DecodeFileText
 // decides on: UTF-16 with a mark decoded to UTF-8, other text up to its first zero byte without
 // its UTF-8 mark (UTF-8 or Shift-JIS, for the caller to tell). It holds the first bytes until
@@ -75,6 +98,8 @@ public:
     // Whether Feed would now append the bytes as they are, up to a zero byte that ends the text
     // (text of bytes, its start decided): a caller may then take them itself.
     bool PassesBytes() const { return FStart == TTextStart::tsBytes && !FEnded; }
+    // Whether a zero byte has ended text of bytes.
+    bool EndedAtZero() const { return FEnded; }
 
 private:
     TState Begin(std::string_view head, std::string& out);
@@ -83,5 +108,6 @@ private:
     TTextStart FStart = TTextStart::tsUnknown;
     std::string FHead;
     std::optional<TUtf16Decoder> FUtf16;
+    std::optional<TUtf32Decoder> FUtf32;
     bool FEnded = false;
 };

@@ -35,6 +35,14 @@ public:
         : EFOpenError(TMessage{"ファイル " + path + " は通常のファイルではないため開けません"}) {}
 };
 
+// A file larger than what is read whole into memory: "ファイル X は 256 MiB を超えるため
+// 読み込みません".
+class EFileTooLarge : public EFOpenError {
+public:
+    EFileTooLarge(const std::string& path, const std::string& limit)
+        : EFOpenError(TMessage{"ファイル " + path + " は " + limit + " を超えるため読み込みません"}) {}
+};
+
 // A file could not be created or written: "ファイル X を作成できません (ディスクに空きが
 // ありません)". The first part is the same whatever the cause, so that it reads as one error.
 class EFCreateError : public std::runtime_error {

@@ -16,15 +16,21 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "FileDescriptor.h"
 #include "FileErrors.h"
 
 namespace {
 
-std::string ReadAll(int fd, const std::string& path, const struct stat& info) {
+std::string ReadAll(int fd, const std::string& path, const struct stat& info,
+                    std::size_t limit = std::string::npos) {
     std::string bytes;
+    if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > limit) {
+        throw EFileTooLarge(path, kMaxWholeInputText);
+    }
     if (S_ISREG(info.st_mode)) {
         bytes.reserve(static_cast<std::size_t>(info.st_size));
     }
@@ -39,6 +45,9 @@ std::string ReadAll(int fd, const std::string& path, const struct stat& info) {
                 continue;
             }
             throw EFOpenError(path);
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+            throw EFileTooLarge(path, kMaxWholeInputText);
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -66,13 +75,11 @@ struct TSaveTarget {
     std::string Path() const { return Folder + "/" + Name; }
 };
 
-// Whether the kernel would follow the link entry (at path) for this process: in a sticky folder
-// that everyone may write to (/tmp), only a link of the process's own user or of the folder's
-// owner, so that a link another user planted there cannot send the file elsewhere. Resolving
-// the link here, the kernel's own check does not run: it is done again.
-bool MayFollow(const std::string& path, const struct stat& entry) {
-    const std::filesystem::path link(path);
-    const std::string folder = link.has_parent_path() ? link.parent_path().string() : ".";
+// Whether the kernel would follow the link entry in folder (a path without links) for this
+// process: in a sticky folder that everyone may write to (/tmp), only a link of the process's
+// own user or of the folder's owner, so that a link another user planted there cannot send the
+// file elsewhere. Resolving links here, the kernel's own check does not run: it is done again.
+bool MayFollow(const std::string& folder, const struct stat& entry) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
         return false;
@@ -81,22 +88,90 @@ bool MayFollow(const std::string& path, const struct stat& entry) {
     return !stickyAndOpen || entry.st_uid == ::geteuid() || entry.st_uid == info.st_uid;
 }
 
-TSaveTarget ResolveTarget(const std::string& path) {
-    std::string file = path;
-    struct stat entry {};
-    if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
-        if (!MayFollow(path, entry)) {
+// Puts the names of path on the stack, the first on top.
+void PushNames(std::string_view path, std::vector<std::string>& names) {
+    std::vector<std::string> forward;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at) {
+            forward.emplace_back(path.substr(at, slash - at));
+        }
+        at = slash + 1;
+    }
+    names.insert(names.end(), forward.rbegin(), forward.rend());
+}
+
+// path as an absolute path without links, every link on the way checked by MayFollow: a folder
+// planted as a link (dirlink/out.html in /tmp) misleads as much as a planted last name. Names
+// past one that does not exist are taken as they stand. Throws EFCreateError naming path.
+std::string WithoutLinks(const std::string& path) {
+    constexpr int kMaxLinks = 40;  // as the kernel allows on one path
+    std::vector<std::string> names;
+    PushNames(path, names);
+    std::string resolved;
+    if (!path.starts_with('/')) {
+        std::error_code error;
+        resolved = std::filesystem::current_path(error).string();
+        if (error) {
+            throw EFCreateError(path, error.value());
+        }
+        if (resolved == "/") {
+            resolved.clear();
+        }
+    }
+    int links = 0;
+    bool beyond = false;  // a name before was missing
+    while (!names.empty()) {
+        const std::string name = std::move(names.back());
+        names.pop_back();
+        if (name == ".") {
+            continue;
+        }
+        if (name == "..") {
+            resolved.erase(std::min(resolved.size(), resolved.rfind('/')));
+            continue;
+        }
+        const std::string next = resolved + "/" + name;
+        struct stat entry {};
+        if (!beyond && ::lstat(next.c_str(), &entry) != 0) {
+            beyond = errno == ENOENT;
+        }
+        if (beyond || !S_ISLNK(entry.st_mode)) {
+            resolved = next;
+            continue;
+        }
+        if (!MayFollow(resolved.empty() ? "/" : resolved, entry)) {
             throw EFCreateError(path, std::string("ほかのユーザーが置いたシンボリックリンクです"));
         }
-        // A dangling or looping link has no file to replace; creating one wherever it points
-        // would write where the user never chose to.
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (!resolved) {
-            throw errno == ENOENT ? EFCreateError(path, std::string("リンク先がありません"))
-                                  : EFCreateError(path);
+        if (++links > kMaxLinks) {
+            throw EFCreateError(path, ELOOP);
         }
-        file = resolved;
-        std::free(resolved);
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(next, error).string();
+        if (error) {
+            throw EFCreateError(path, error.value());
+        }
+        if (target.starts_with('/')) {
+            resolved.clear();
+        }
+        PushNames(target, names);
+    }
+    return resolved.empty() ? "/" : resolved;
+}
+
+TSaveTarget ResolveTarget(const std::string& path) {
+    // A name that ends in a slash is a folder's, whether or not one exists.
+    if (path.empty() || path.ends_with('/')) {
+        throw EFCreateError(path, EISDIR);
+    }
+    struct stat entry {};
+    const bool link = ::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    const std::string file = WithoutLinks(path);
+    if (link && ::stat(file.c_str(), &entry) != 0) {
+        // A dangling link has no file to replace; creating one wherever it points would write
+        // where the user never chose to.
+        throw errno == ENOENT ? EFCreateError(path, std::string("リンク先がありません"))
+                              : EFCreateError(path);
     }
     const std::filesystem::path target(file);
     TSaveTarget result;
@@ -328,7 +403,9 @@ std::string ReadFileBytes(const std::string& path) {
     return ReadAll(file.Get(), path, info);
 }
 
-std::string ReadRegularFileBytes(const std::string& path) {
+namespace {
+
+std::string ReadRegularFile(const std::string& path, std::size_t limit) {
     // Looked at before opening: opening a device can have effects of its own, and opening a
     // FIFO for reading waits for a writer.
     struct stat info {};
@@ -346,7 +423,17 @@ std::string ReadRegularFileBytes(const std::string& path) {
     if (!S_ISREG(info.st_mode)) {
         throw ENotRegularFile(path);
     }
-    return ReadAll(file.Get(), path, info);
+    return ReadAll(file.Get(), path, info, limit);
+}
+
+}  // namespace
+
+std::string ReadRegularFileBytes(const std::string& path) {
+    return ReadRegularFile(path, std::string::npos);
+}
+
+std::string ReadBoundedFileBytes(const std::string& path) {
+    return ReadRegularFile(path, kMaxWholeInput);
 }
 
 void SaveFileAtomically(const std::string& path, std::string_view bytes, TTempKind kind) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,15 @@ std::string ReadFileBytes(const std::string& path);
 // Reads a whole regular file, following links. Anything else (a FIFO, a device, a folder) is
 // refused with ENotRegularFile before a byte is read, and opening never waits for a writer.
 std::string ReadRegularFileBytes(const std::string& path);
+
+// The most that is read whole into memory from one file or stream (markup, standard input):
+// a parser's tree takes many times its text, and a larger source is refused before it is read.
+inline constexpr std::size_t kMaxWholeInput = 256 * 1024 * 1024;
+inline constexpr char kMaxWholeInputText[] = "256 MiB";
+
+// ReadRegularFileBytes of a file of at most kMaxWholeInput bytes; a larger one, or one that
+// grows past it while it is read, is refused with EFileTooLarge before it is read (whole).
+std::string ReadBoundedFileBytes(const std::string& path);
 
 // How SaveFileAtomically makes its temporary file.
 enum class TTempKind {

@@ -1,7 +1,7 @@
 #include "CellMerging.h"
 
 #include <algorithm>
-#include <charconv>
+#include <climits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +10,7 @@
 #include "AttributeList.h"
 #include "CellProperties.h"
 #include "Convert.h"
+#include "SpanValues.h"
 #include "TableParts.h"
 
 namespace {
@@ -31,10 +32,10 @@ int TakeSpan(TAttributeLines& lines, std::string_view name) {
 }  // namespace
 
 int SpanValue(const TTableCell& cell, std::string_view name) {
-    const std::string_view text = AttributeValue(cell.Attributes(), name);
-    int value = 1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value > 1 ? value : 1;
+    // The browser's reading, without its ceilings: a merge made in the window may be wider
+    // than a browser honours, and the commands that move it keep it whole.
+    const std::optional<long long> value = ParseSpanNumber(AttributeValue(cell.Attributes(), name));
+    return value && *value > 1 ? static_cast<int>(std::min<long long>(*value, INT_MAX)) : 1;
 }
 
 void SetSpan(TTableCell& anchor, std::string_view name, int value) {

@@ -16,7 +16,8 @@ struct TTableParts;
 // the rectangle are left as they are. Returns whether it merged.
 bool MergeCells(TTableParts table, const TGridRect& rect);
 
-// The span entry's value; 1 when there is none or it is no plain number, which no merge wrote.
+// The span entry's value as a browser reads it ("+2" and " 2" are 2); 1 when there is none,
+// for 0 and for a value without digits, which no merge wrote.
 int SpanValue(const TTableCell& cell, std::string_view name);
 // Writes the anchor's span entry (colspan or rowspan); a value of 1 removes it.
 void SetSpan(TTableCell& anchor, std::string_view name, int value);

@@ -214,3 +214,17 @@ void TRecordReader::Record(char* record, std::size_t size) {
     }
     FUnterminated = FUnterminated || !closed;
 }
+
+long long CountLineEnds(std::string_view text, bool& pendingCr) {
+    long long ends = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\n') {
+            ends += pendingCr ? 0 : 1;
+        } else if (c == '\r') {
+            ++ends;
+        }
+        pendingCr = c == '\r';
+    }
+    return ends;
+}

@@ -27,7 +27,14 @@ struct TQuoteFindings {
     bool QuotesDiffer = false;
     // Read the standard way, and a quote was never closed: its field ran to the end.
     bool Unterminated = false;
+    // The line (from 1, every line end counted) where a zero byte ended the text; 0 when none
+    // did. What followed it was not read.
+    long long ZeroByteLine = 0;
 };
+
+// The line ends in text, a CR LF counted once. pendingCr carries a CR at the end of one piece
+// of a text to the next.
+long long CountLineEnds(std::string_view text, bool& pendingCr);
 
 // Lines split into fields; MaxFields is the largest field count of any row.
 struct TSplitTable {

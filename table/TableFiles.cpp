@@ -37,9 +37,11 @@ TTableFileKind TableFileKind(const std::string& path, std::string_view bytes) {
     if (HasCsvExtension(path)) {
         return TTableFileKind::tkCsv;
     }
-    // A text file holds no zero byte; UTF-16 has them everywhere, but only after its mark.
+    // A text file holds no zero byte; UTF-16 and UTF-32 have them everywhere, but only after
+    // their mark.
     const TTextStart start = ClassifyTextStart(bytes, true);
-    const bool utf16 = start == TTextStart::tsUtf16Le || start == TTextStart::tsUtf16Be;
+    const bool utf16 = start == TTextStart::tsUtf16Le || start == TTextStart::tsUtf16Be ||
+                       start == TTextStart::tsUtf32Le || start == TTextStart::tsUtf32Be;
     const std::optional<std::string> text = DecodeFileText(bytes);
     if (!text || (!utf16 && bytes.find('\0') != std::string_view::npos)) {
         throw EUnknownEncoding(path);
@@ -78,10 +80,25 @@ std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::stri
     return SplitTextLines(*text);
 }
 
+long long ZeroByteLine(std::string_view bytes) {
+    if (ClassifyTextStart(bytes, true) != TTextStart::tsBytes) {
+        return 0;
+    }
+    const std::size_t zero = bytes.find('\0');
+    if (zero == std::string_view::npos) {
+        return 0;
+    }
+    bool pendingCr = false;
+    return CountLineEnds(bytes.substr(0, zero), pendingCr) + 1;
+}
+
 TQuoteFindings LoadCsvFile(TTableDocument& document, const std::string& path,
                            TCsvQuotes quotes) {
     const std::string bytes = ReadRegularFileBytes(path);
-    return document.LoadTableText(DecodeTableFile(bytes, path), TDelimiterKind::dkComma, quotes);
+    TQuoteFindings found =
+        document.LoadTableText(DecodeTableFile(bytes, path), TDelimiterKind::dkComma, quotes);
+    found.ZeroByteLine = ZeroByteLine(bytes);
+    return found;
 }
 
 TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind kind,
@@ -97,6 +114,7 @@ std::string PourCsvFile(TTableDocument& document, const std::string& path, TCsvQ
     const std::string covered = CoveredTextMessage(document.PourData(data));
     if (quotes) {
         *quotes = data.Quotes;
+        quotes->ZeroByteLine = ZeroByteLine(bytes);
     }
     return covered.empty() ? std::string() : "ファイル " + path + ": " + covered;
 }
@@ -111,6 +129,14 @@ bool OpenTableFile(TTableDocument& document, const std::string& path, TCsvQuotes
         *quotes = found;
     }
     return true;
+}
+
+std::string ZeroByteMessage(const TQuoteFindings& found) {
+    if (found.ZeroByteLine == 0) {
+        return {};
+    }
+    return std::to_string(found.ZeroByteLine) +
+           " 行目に値 0 のバイト (NUL) があるため、そこから後は読み込みませんでした。";
 }
 
 std::string QuoteFindingsMessage(const TQuoteFindings& quotes) {

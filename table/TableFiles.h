@@ -44,7 +44,7 @@ std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::stri
 // Reads the file and loads it split on commas, quotes read as asked. The table stays as it was
 // when the file cannot be read (EFOpenError), is not a regular file (ENotRegularFile: a FIFO or
 // device is never waited on or read), is not text (EUnknownEncoding) or is too large
-// (ETableTooLarge). Returns what the quotes showed.
+// (ETableTooLarge). Returns what the quotes showed, and where a zero byte ended the text.
 TQuoteFindings LoadCsvFile(TTableDocument& document, const std::string& path,
                            TCsvQuotes quotes = TCsvQuotes::cqClassic);
 
@@ -68,3 +68,11 @@ bool OpenTableFile(TTableDocument& document, const std::string& path,
 
 // The one message that tells what the quotes showed; empty when there is nothing to tell.
 std::string QuoteFindingsMessage(const TQuoteFindings& quotes);
+
+// The line where a zero byte ended the text of a file's bytes (UTF-8 or Shift_JIS), from 1;
+// 0 when none did.
+long long ZeroByteLine(std::string_view bytes);
+
+// One sentence that says where a zero byte ended the text (TQuoteFindings::ZeroByteLine),
+// for the status bar and the converter; "" when none did.
+std::string ZeroByteMessage(const TQuoteFindings& found);

@@ -9,7 +9,7 @@ std::string LoadMarkupFile(TTableDocument& document, const std::string& path,
                            const TMarkupReadOptions& options) {
     const TMarkupReadResult read = [&] {
         try {
-            return ReadMarkup(ReadRegularFileBytes(path), options);
+            return ReadMarkup(ReadBoundedFileBytes(path), options);
         } catch (const EMarkupLimit& e) {
             throw EMarkupLimit("ファイル " + path + ": " + e.what());
         }

@@ -334,8 +334,12 @@ public:
         std::string replaced;
         replaced.reserve(text.size() + 64);
         for (char c : text) {
-            replaced +=
-                IsStoodIn(c) ? Encoded(FBase + static_cast<unsigned char>(c)) : std::string(1, c);
+            if (IsStoodIn(c)) {
+                char bytes[4];
+                replaced.append(bytes, EncodeUtf8(FBase + static_cast<unsigned char>(c), bytes));
+            } else {
+                replaced += c;
+            }
         }
         text = std::move(replaced);
     }
@@ -383,17 +387,49 @@ private:
         char bytes[4];
         return std::string(bytes, EncodeUtf8(cp, bytes));
     }
+    // One pass that copies the text once: a cell may hold hundreds of thousands of stand-ins,
+    // and replacing them one at a time moves the rest of the text each time.
     void Restore(std::string& text) const {
-        if (text.find(Encoded(FBase).substr(0, 1)) == std::string::npos) {
+        const std::string first = Encoded(FBase);
+        const char lead = first[0];
+        std::size_t at = text.find(lead);
+        if (at == std::string::npos) {
             return;
         }
-        for (char32_t k = 0; k < 32; ++k) {
-            const std::string standIn = Encoded(FBase + k);
-            for (std::size_t at = text.find(standIn); at != std::string::npos;
-                 at = text.find(standIn, at + 1)) {
-                text.replace(at, standIn.size(), 1, static_cast<char>(k));
+        std::string restored;
+        restored.reserve(text.size());
+        std::size_t from = 0;
+        for (; at != std::string::npos; at = text.find(lead, at)) {
+            const std::optional<char> control = StoodInAt(text, at, first);
+            if (!control) {
+                ++at;
+                continue;
             }
+            restored.append(text, from, at - from);
+            restored += *control;
+            at += 3;
+            from = at;
         }
+        if (from == 0) {
+            return;
+        }
+        restored.append(text, from, std::string::npos);
+        text = std::move(restored);
+    }
+
+    // The control character whose stand-in starts at text[at], if one does. The block is
+    // aligned on 32 in the private use area: its stand-ins are three bytes that differ only in
+    // the low five bits of the last.
+    std::optional<char> StoodInAt(std::string_view text, std::size_t at, std::string_view first) const {
+        if (at + 3 > text.size() || text[at + 1] != first[1]) {
+            return std::nullopt;
+        }
+        const auto last = static_cast<unsigned char>(text[at + 2]);
+        const auto base = static_cast<unsigned char>(first[2]);
+        if (last < base || last >= base + 32) {
+            return std::nullopt;
+        }
+        return static_cast<char>(last - base);
     }
 
     char32_t FBase = 0;
@@ -634,6 +670,41 @@ struct TXmlStringFree {
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
 
+// libxml2 tells some failures (a text node past its limit, memory it could not get) on its
+// generic channel, standard error, whatever the context's options say, and quotes the
+// document's bytes there: a file's escape sequences would reach the terminal raw. While one of
+// our parsers runs on a thread, libxml2 is silent on it; what went wrong is known from the
+// result, and the document is read from a tree instead, or refused with our own message.
+class TSilentXml {
+public:
+    TSilentXml() {
+        static const bool initialised = (xmlInitParser(), true);
+        (void)initialised;
+        FGeneric = xmlGenericError;
+        FGenericContext = xmlGenericErrorContext;
+        FStructured = xmlStructuredError;
+        FStructuredContext = xmlStructuredErrorContext;
+        xmlSetGenericErrorFunc(nullptr, &TSilentXml::Generic);
+        xmlSetStructuredErrorFunc(nullptr, &TSilentXml::Structured);
+    }
+    TSilentXml(const TSilentXml&) = delete;
+    TSilentXml& operator=(const TSilentXml&) = delete;
+    ~TSilentXml() {
+        xmlSetGenericErrorFunc(FGenericContext, FGeneric);
+        xmlSetStructuredErrorFunc(FStructuredContext, FStructured);
+    }
+
+    static void Structured(void*, xmlErrorPtr) {}
+
+private:
+    static void Generic(void*, const char*, ...) {}
+
+    xmlGenericErrorFunc FGeneric;
+    void* FGenericContext;
+    xmlStructuredErrorFunc FStructured;
+    void* FStructuredContext;
+};
+
 std::string XmlText(const xmlChar* text) {
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
@@ -695,8 +766,7 @@ bool DeclaresEntities(std::string_view text) {
 }
 
 std::optional<TMarkupNode> ParseXml(const std::string& text) {
-    static const bool initialised = (xmlInitParser(), true);
-    (void)initialised;
+    const TSilentXml silent;
     if (DeclaresEntities(text)) {
         return std::nullopt;
     }
@@ -707,6 +777,7 @@ std::optional<TMarkupNode> ParseXml(const std::string& text) {
     if (!context) {
         throw std::bad_alloc();
     }
+    context->sax->serror = &TSilentXml::Structured;
     const std::unique_ptr<xmlDoc, TXmlDocFree> doc(xmlCtxtReadMemory(
         context.get(), text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
@@ -754,8 +825,7 @@ public:
     std::optional<TMarkupReadResult> Read(
         std::string_view text, std::size_t chunkSize,
         const std::function<bool(std::size_t)>& passed = nullptr) {
-        static const bool initialised = (xmlInitParser(), true);
-        (void)initialised;
+        const TSilentXml silent;
         if (DeclaresEntities(text) || text.size() > static_cast<std::size_t>(INT32_MAX)) {
             return std::nullopt;
         }
@@ -775,7 +845,7 @@ public:
         sax.notationDecl = &TOwnXmlStream::OnNotationDecl;
         sax.attributeDecl = &TOwnXmlStream::OnAttributeDecl;
         sax.elementDecl = &TOwnXmlStream::OnElementDecl;
-        sax.serror = [](void*, xmlErrorPtr) {};
+        sax.serror = &TSilentXml::Structured;
         const std::unique_ptr<xmlParserCtxt, TXmlContextFree> context(
             xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr));
         if (!context) {

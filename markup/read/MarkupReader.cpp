@@ -7,6 +7,7 @@
 
 #include "AttributeList.h"
 #include "MarkupProfile.h"
+#include "SpanValues.h"
 #include "TableDocument.h"
 #include "TableLayout.h"
 #include "TextExcerpt.h"
@@ -17,8 +18,6 @@ namespace {
 
 const char* const kLeftArrow = "→";
 const char* const kDownArrow = "↓";
-// The widest colspan a browser honours; wider ones would only make empty columns.
-constexpr int kMaxColSpan = 1000;
 
 bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
@@ -36,24 +35,6 @@ bool IsXmlNameUtf8(std::string_view name) {
 
 std::string Tag(const TMarkupNode& node) {
     return "<" + node.Name + ">";
-}
-
-// The span an HTML reader takes from the value: its leading digits, 0 when there are none.
-long long LeadingNumber(std::string_view value) {
-    std::size_t i = 0;
-    while (i < value.size() && IsBlank(value.substr(i, 1))) {
-        ++i;
-    }
-    long long number = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        number = std::min<long long>(number * 10 + (value[i] - '0'), 1'000'000);
-    }
-    return number;
-}
-
-bool AllDigits(std::string_view value) {
-    return !value.empty() &&
-           std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 char LowerAscii(char c) {
@@ -1022,7 +1003,7 @@ private:
     // Spans that the rows so far reach the end of are laid out as they asked.
     void SettleSpans(TGroup& group, int height) {
         while (!group.Pending.empty() && group.Pending.begin()->first <= height) {
-            ResolveSpan(group, group.Pending.begin()->second, kMaxColSpan);
+            ResolveSpan(group, group.Pending.begin()->second, kMaxRowSpanValue);
             group.Pending.erase(group.Pending.begin());
         }
     }
@@ -1076,7 +1057,8 @@ private:
         }
     }
 
-    // The span of the named entry, put right in the lines when it had to change (note tells).
+    // The span of the named entry, put right in the lines when it had to change (note tells
+    // when it is other than a browser reads: a value without digits, 0, or a span cut short).
     int TakeSpan(TAttributeLines& lines, std::string_view name, int available, std::string& note) {
         const int index = FindAttribute(lines, name);
         if (index < 0) {
@@ -1084,20 +1066,24 @@ private:
         }
         const std::string value(AttributeLineValue(lines[index]));
         const int span = SpanOf(value, name, available);
-        if (!AllDigits(value) || LeadingNumber(value) != span) {
+        if (const std::optional<long long> number = ParseSpanNumber(value); !number || *number != span) {
             note = std::string(name) + "=\"" + value + "\"（" + std::to_string(span) +
                    " として読み込みました）";
+        }
+        if (value != (span > 1 ? std::to_string(span) : "1")) {
             SetAttribute(lines, name, span > 1 ? std::to_string(span) : std::string());
         }
         return span;
     }
 
+    // available: the rows or columns left for the span; a rowspan of 0 reaches them all.
     static int SpanOf(std::string_view value, std::string_view name, int available) {
-        long long span = LeadingNumber(value);
+        const bool rows = name == "rowspan";
+        int span = rows ? RowSpanOf(value) : ColSpanOf(value);
         if (span == 0) {
-            span = name == "rowspan" && AllDigits(value) ? available : 1;  // rowspan=0: to the end
+            span = available;
         }
-        return static_cast<int>(std::clamp<long long>(span, 1, std::min(available, kMaxColSpan)));
+        return std::clamp(span, 1, std::min(available, rows ? kMaxRowSpanValue : kMaxColSpanValue));
     }
 
     int TakeSpan(TAttributeLines& lines, std::string_view name, int available, int row, int col) {
@@ -1151,10 +1137,7 @@ private:
                     LowerAscii(value).find("mso-ignore:colspan") != std::string::npos) {
                     const int index = FindAttribute(cell.Attributes(), "colspan");
                     if (index >= 0) {
-                        overflow = static_cast<int>(std::clamp<long long>(
-                                       LeadingNumber(AttributeLineValue(cell.Attributes()[index])), 1,
-                                       kMaxColSpan)) -
-                                   1;
+                        overflow = ColSpanOf(AttributeLineValue(cell.Attributes()[index])) - 1;
                         cell.EditAttributes().erase(cell.EditAttributes().begin() + index);
                     }
                 }
@@ -1164,7 +1147,7 @@ private:
         // block of its own that stays empty. Without spans a cell takes its one free slot, and
         // nothing is cut short.
         const bool spans = !cell.Attributes().empty();
-        const int width = spans ? TakeSpan(cell.EditAttributes(), "colspan", kMaxColSpan, r, c) : 1;
+        const int width = spans ? TakeSpan(cell.EditAttributes(), "colspan", kMaxColSpanValue, r, c) : 1;
         TSlotRow& row = group.Rows[i];
         const auto taken = [&](std::size_t ci) { return ci < row.size() && row.Taken[ci]; };
         int freeWidth = 0;
@@ -1176,7 +1159,7 @@ private:
         const int rowspan = FindAttribute(cell.Attributes(), "rowspan");
         const int asked = rowspan < 0 ? 1
                                       : SpanOf(AttributeLineValue(cell.Attributes()[rowspan]),
-                                               "rowspan", kMaxColSpan);
+                                               "rowspan", kMaxRowSpanValue);
         // The span goes down to the first row where a span from above claims its columns.
         int freeDepth = asked;
         for (const TGroup::TClaim& claim : group.Below) {
@@ -1191,7 +1174,7 @@ private:
             FLeftOut.push_back({FTable, r, c, {}});
             group.Pending.emplace(i + asked, std::move(pending));
         } else if (spans) {
-            const int depth = TakeSpan(cell.EditAttributes(), "rowspan", kMaxColSpan, r, c);
+            const int depth = TakeSpan(cell.EditAttributes(), "rowspan", kMaxRowSpanValue, r, c);
             if (std::string note = FitSpans(cell.EditAttributes(), width, freeWidth, depth, freeDepth);
                 !note.empty()) {
                 LeaveOut(r, c, std::move(note));

@@ -17,8 +17,9 @@ std::string BaseName(std::string_view path) {
     return std::string(name);
 }
 
-// Text for an element's content: the markup characters escaped, and the control characters a
-// title cannot hold (XML allows none of them) as blanks.
+// Text for an element's content: the markup characters escaped, a line end or tab (a title is
+// one line) a blank, and every other control character U+FFFD, as the caption the title comes
+// from writes it: the page's title and its caption read back alike.
 std::string ElementText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -34,7 +35,13 @@ std::string ElementText(std::string_view text) {
                 out += "&gt;";
                 break;
             default:
-                out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+                if (c == '\t' || c == '\n' || c == '\r') {
+                    out += ' ';
+                } else if (static_cast<unsigned char>(c) < 0x20) {
+                    out += "\xEF\xBF\xBD";
+                } else {
+                    out += c;
+                }
         }
     }
     return out;

@@ -16,6 +16,7 @@
 #include "AccessibilityCheck.h"
 #include "CheckReport.h"
 #include "EscapedText.h"
+#include "FileErrors.h"
 #include "Files.h"
 #include "MarkupFiles.h"
 #include "MarkupOutput.h"
@@ -875,6 +876,140 @@ TEST(Converter, ControlCharactersFromAFileAreEscaped) {
     const TRun converted = Convert({"--check", page});
     EXPECT_EQ(converted.err.find('\x1b'), std::string::npos) << converted.err;
     EXPECT_EQ(EscapeControls("a\tb\nc\x1b\x7f\xc2\x85\xc2\xa0"), "a\tb\nc\\x1B\\x7F\\u0085\xc2\xa0");
+}
+
+// What a terminal would act on is escaped; everything else, Japanese and the characters beside
+// the escaped ranges included, stays as it is.
+TEST(Converter, EscapedTextKeepsOnlyHarmlessCharacters) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string escaped;
+    } kCases[] = {
+        {"C0, DEL and C1", "a\tb\nc\x1b\x7f\xc2\x85\xc2\xa0", "a\tb\nc\\x1B\\x7F\\u0085\xc2\xa0"},
+        {"right-to-left override", "ab\u202Ecod.exe", "ab\\u202Ecod.exe"},
+        {"every embedding and override",
+         "\u202A\u202B\u202C\u202D\u202E", "\\u202A\\u202B\\u202C\\u202D\\u202E"},
+        {"every isolate", "\u2066x\u2067y\u2068z\u2069", "\\u2066x\\u2067y\\u2068z\\u2069"},
+        {"neighbours stay", "\u2029\u202F\u2065\u206A\u2014表", "\u2029\u202F\u2065\u206A\u2014表"},
+        {"cut short at the end", "a\xe2\x80", "a\xe2\x80"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapeControls(c.text), c.escaped);
+    }
+    // Through the converter's messages too: a file named with an override.
+    const TRun missing = Convert({(TestRoot() / "txt.\u202Ecsv").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_THAT(missing.err, HasSubstr("txt.\\u202Ecsv"));
+    EXPECT_EQ(missing.err.find("\u202E"), std::string::npos);
+}
+
+// A zero byte ends a text, as it always has; the converter and the window's load say on which
+// line, for a file, standard input and a pour into a layout alike.
+TEST(Converter, AZeroByteThatEndsTheTextIsTold) {
+    const std::string kZero(1, '\0');
+    const struct {
+        const char* name;
+        std::string text;
+        long long line;
+    } kCases[] = {
+        {"after two lines", "a,b\nc,d\n" + kZero + "e,f\n", 3},
+        {"CR LF", "a\r\nb\r\n" + kZero, 3},
+        {"inside a line", "abc,def\nghi" + kZero + "jkl\nmno", 2},
+        {"first byte", kZero + "a", 1},
+        {"late, past the first piece", std::string(70'000, 'x') + "\n\r\n" + kZero + "z", 3},
+        {"none", "a\nb\n", 0},
+    };
+    const std::string layout =
+        WriteTestFile("layout.html", "<table><tr><td>x</td></tr></table>");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = WriteTestFile("zero.csv", c.text);
+        const std::string told = "zero.csv: " + std::to_string(c.line) + " 行目に値 0 のバイト (NUL)";
+        const TRun runs[] = {
+            Convert({file}),
+            Convert({"--layout", layout, file}),
+        };
+        for (const TRun& run : runs) {
+            EXPECT_EQ(run.code, 0);
+            if (c.line > 0) {
+                EXPECT_THAT(run.err, HasSubstr(told));
+            } else {
+                EXPECT_THAT(run.err, Not(HasSubstr("NUL")));
+            }
+        }
+        if (c.text.size() < 60'000) {
+            const TRun piped = Convert({"-"}, c.text);
+            EXPECT_EQ(piped.code, 0);
+            EXPECT_EQ(piped.err.find("(NUL)") != std::string::npos, c.line > 0) << piped.err;
+        }
+        TTableDocument table;
+        EXPECT_EQ(LoadCsvFile(table, file).ZeroByteLine, c.line);
+        EXPECT_EQ(ZeroByteMessage(LoadCsvFile(table, file)).empty(), c.line == 0);
+    }
+}
+
+// Markup files are read whole, so they have the ceiling standard input has: a larger one is
+// refused before a byte of it is read (the files here are sparse), as input, as a layout and
+// in the window, and the table stays as it was.
+TEST(Converter, MarkupFilesPastTheCeilingAreRefused) {
+    const fs::path large = TestRoot() / "large.html";
+    {
+        std::ofstream(large) << "<table><tr><td>a</td></tr></table>";
+    }
+    fs::resize_file(large, kMaxWholeInput + 1);
+    const std::string csv = WriteTestFile("data.csv", "a\n");
+    const std::string message = "ファイル " + large.string() + " は 256 MiB を超えるため読み込みません";
+    const std::vector<std::string> kRuns[] = {
+        {large.string()},
+        {"--from", "html", large.string()},
+        {"--layout", large.string(), csv},
+    };
+    for (const auto& args : kRuns) {
+        SCOPED_TRACE(args.front());
+        const TRun run = Convert(args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_THAT(run.err, HasSubstr(message));
+        EXPECT_EQ(run.out, "");
+    }
+    TTableDocument table;
+    table.LoadTableText({"keep"}, TDelimiterKind::dkComma);
+    try {
+        LoadMarkupFile(table, large.string(), {" "});
+        ADD_FAILURE() << "read";
+    } catch (const EFileTooLarge& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
+    EXPECT_EQ(table.Grid().Cells(1, 1), "keep");
+    fs::remove(large);
+}
+
+// A standard output that takes no bytes says why, as a file that cannot be written does; for
+// the streamed table and for the table read whole alike.
+TEST(Converter, AnUnwritableStandardOutputSaysWhy) {
+    const std::string csv = WriteTestFile("small.csv", "a,b\n");
+    const std::string page = WriteTestFile("small.html", "<table><tr><td>a</td></tr></table>");
+    const struct {
+        const char* name;
+        const char* device;
+        int flags;
+        const char* cause;
+    } kCases[] = {
+        {"full", "/dev/full", O_WRONLY, "(ディスクに空きがありません)"},
+        {"opened for reading", "/dev/null", O_RDONLY, "(エラー 9: "},
+    };
+    for (const auto& c : kCases) {
+        for (const std::string& input : {csv, page}) {
+            SCOPED_TRACE(std::string(c.name) + " " + input);
+            const int fd = ::open(c.device, c.flags | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            std::ostringstream err;
+            EXPECT_EQ(RunConverter({input}, -1, fd, err, {}), 1);
+            ::close(fd);
+            EXPECT_THAT(err.str(), HasSubstr("標準出力に書き込めません " + std::string(c.cause)));
+        }
+    }
 }
 
 // Tables past the old pools of 300 rows and 1,000,000 cells: what the converter writes, the

@@ -510,6 +510,51 @@ TEST_F(FolderFixture, ALinkPlantedInAStickyFolderIsNotFollowed) {
     EXPECT_EQ(Slurp(victim), "again");
 }
 
+// The same rule holds for every name on the way, not only the last: a folder planted as a link
+// in a shared sticky folder leads nowhere, also when the user's own link leads to it.
+TEST_F(FolderFixture, AFolderLinkPlantedInAStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "planting a link of another user needs root";
+    }
+    const fs::path shared = dir / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777));
+    const fs::path victim = dir / "victim";
+    fs::create_directories(victim);
+    fs::create_symlink(victim, shared / "dirlink");
+    ASSERT_EQ(::lchown((shared / "dirlink").c_str(), kNobody, kNobody), 0);
+    fs::create_symlink("dirlink", shared / "mine");  // the user's own, leading to the planted one
+    fs::create_symlink(victim, shared / "ownlink");
+    const struct {
+        const char* name;
+        fs::path path;
+        bool followed;
+    } kCases[] = {
+        {"planted folder", shared / "dirlink" / "out.html", false},
+        {"planted folder, then more", shared / "dirlink" / "." / "out.html", false},
+        {"own link to a planted one", shared / "mine" / "out.html", false},
+        {"relative through the planted one", (shared / "dirlink" / "out.html").lexically_relative(fs::current_path()), false},
+        {"own folder link", shared / "ownlink" / "out.html", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(victim / "out.html");
+        if (!c.followed) {
+            try {
+                SaveFileAtomically(c.path.string(), "new");
+                ADD_FAILURE() << "followed";
+            } catch (const EFCreateError& e) {
+                EXPECT_THAT(e.what(), ::testing::HasSubstr("ほかのユーザーが置いたシンボリックリンク"));
+            }
+            EXPECT_THROW(TAtomicFile{c.path.string()}, EFCreateError);
+            EXPECT_FALSE(fs::exists(victim / "out.html"));
+            continue;
+        }
+        SaveFileAtomically(c.path.string(), "mine");
+        EXPECT_EQ(Slurp(victim / "out.html"), "mine");
+    }
+}
+
 // Interrupted by SIGINT, SIGTERM or SIGHUP in the middle of a large output, a program that asked
 // for it leaves no temporary copy behind, named or unnamed.
 TEST_F(FolderFixture, AnInterruptedOutputLeavesNoTemporaryFile) {

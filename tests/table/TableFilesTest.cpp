@@ -79,6 +79,13 @@ TEST(TableFiles, LoadsTheSameTableWhateverTheLineEndsAndEncoding) {
         WriteTestFile("utf16be.csv", Bytes("\xFE\xFF\x54\x0D\x52\x4D\0,\x50\x24\0\n"
                                            "\x67\x71\x4E\xAC\0,\0"
                                            "1")),
+        // UTF-32 with a mark, either byte order; a U+0000 ends it as it ends UTF-16.
+        WriteTestFile("utf32le.csv", Bytes("\xFF\xFE\0\0\x0D\x54\0\0\x4D\x52\0\0,\0\0\0"
+                                           "\x24\x50\0\0\n\0\0\0\x71\x67\0\0\xAC\x4E\0\0"
+                                           ",\0\0\0" "1\0\0\0\0\0\0\0x\0\0\0")),
+        WriteTestFile("utf32be.csv", Bytes("\0\0\xFE\xFF\0\0\x54\x0D\0\0\x52\x4D\0\0\0,"
+                                           "\0\0\x50\x24\0\0\0\r\0\0\0\n\0\0\x67\x71"
+                                           "\0\0\x4E\xAC\0\0\0,\0\0\0" "1")),
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "MarkupLimits.h"
 #include "MarkupOutput.h"
@@ -189,4 +194,67 @@ TEST(HostileMarkup, BytesGivenUpReadAsBytesLent) {
         EXPECT_EQ(given.LeftOut, lent.LeftOut);
         EXPECT_EQ(given.HasTable, lent.HasTable);
     }
+}
+
+// Control characters travel through the parsers as stand-ins and are put back once per text:
+// a cell full of them reads back whole (and in time linear in the cell), and characters that
+// merely resemble a stand-in stay as they were.
+TEST(HostileMarkup, CellsFullOfControlCharactersReadBack) {
+    const std::string kPrivate = "\xEE\x80\x85";   // U+E005, a stand-in of the first block
+    const std::string kNearby = "\xEE\x81\x80";    // U+E040, beside it
+    const struct {
+        const char* name;
+        std::string text;
+    } kCases[] = {
+        {"eight hundred thousand", Repeat("\x01", 800'000)},
+        // (a form feed is white space to HTML, which a cell collapses to a blank)
+        {"control characters of every kind", Repeat("a\x01\x02\x08\x0B\x0E\x1B\x1Fz", 1'000)},
+        {"the first block in use", kPrivate + "\x01" + kPrivate + Repeat("\x1B", 1000)},
+        {"a private character of another block", kNearby + "\x07" + kNearby + "\x1F"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& page :
+             {"<table><tr><td>" + c.text + "</td></tr></table>",
+              "<body><table><tbody><tr><td>" + c.text + "</td></tr></tbody></table></body>"}) {
+            const TMarkupReadResult read = ReadMarkup(page, " ");
+            ASSERT_EQ(read.Content.Rows.size(), 1u);
+            const std::string& text = read.Content.Rows[0].Texts[0];
+            const auto differ = std::mismatch(text.begin(), text.end(), c.text.begin(), c.text.end());
+            EXPECT_TRUE(differ.first == text.end() && differ.second == c.text.end())
+                << "at " << differ.first - text.begin() << ": " << int(*differ.first) << " for "
+                << int(*differ.second);
+        }
+    }
+}
+
+// libxml2 tells some failures on standard error whatever its options say, quoting the text:
+// a text node past its limit, full of escape sequences, leaves standard error untouched, and
+// the table is still read (from the HTML parser's tree).
+TEST(HostileMarkup, TheXmlParserSaysNothingOnStandardError) {
+    const std::string text = Repeat("\x1b]0;owned\x07", 1'000'000);  // 12 MB in one text node
+    char path[] = "/tmp/quillet-stderr-XXXXXX";
+    const int capture = ::mkstemp(path);
+    ASSERT_GE(capture, 0);
+    ::unlink(path);
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(capture, 2);
+    std::size_t rows = 0;
+    std::string cell;
+    for (const std::string& page :
+         {"<body><table><tbody><tr><td>" + text + "</td></tr></tbody></table></body>",
+          "<?xml version=\"1.0\"?><table><tr><td>" + text + "</td></tr></table>"}) {
+        const TMarkupReadResult read = ReadMarkup(page, " ");
+        rows += read.Content.Rows.size();
+        cell = read.Content.Rows.empty() ? std::string() : read.Content.Rows[0].Texts[0];
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    const off_t written = ::lseek(capture, 0, SEEK_END);
+    ::close(capture);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(rows, 2u);
+    EXPECT_TRUE(cell == text);
 }

@@ -466,6 +466,32 @@ TEST(MarkupReaderTest, ControlCharactersComeBackAsReplacementCharacters) {
     EXPECT_EQ(writer.MarkupBytes(reopened, {}), markup);
 }
 
+// Span values as a browser reads them: a sign, blanks before the digits, text after them; a
+// rowspan of 0 however written reaches the end of its group; values without digits are 1.
+TEST(MarkupReaderTest, SpanValuesAreReadAsABrowserReadsThem) {
+    const struct {
+        const char* name;
+        const char* cell;
+        std::vector<std::string> rows;
+    } kCases[] = {
+        {"+2 columns", "<td colspan=\"+2\">a</td>", {"|a{colspan=2}|→{>}", "|b|c", "|d|e"}},
+        {"blank and 2 columns", "<td colspan=\" 2\">a</td>", {"|a{colspan=2}|→{>}", "|b|c", "|d|e"}},
+        {"+2 rows", "<td rowspan=\"+2\">a</td><td>x</td>", {"|a{rowspan=2}|x|", "|↓{v}|b|c", "|d|e|"}},
+        {"+0 rows", "<td rowspan=\"+0\">a</td><td>x</td>",
+         {"|a{rowspan=3}|x|", "|↓{v}|b|c", "|↓{v}|d|e"}},
+        {"0 rows", "<td rowspan=\"0\">a</td><td>x</td>", {"|a{rowspan=3}|x|", "|↓{v}|b|c", "|↓{v}|d|e"}},
+        {"no digits", "<td colspan=\"x2\">a</td><td>x</td>", {"|a|x", "|b|c", "|d|e"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = std::string("<table><tr>") + c.cell +
+                                 "</tr><tr><td>b</td><td>c</td></tr><tr><td>d</td><td>e</td></tr>"
+                                 "</table>";
+        const TMarkupReadResult read = ReadMarkup(page, " ");
+        EXPECT_EQ(Dump(read.Content), c.rows);
+    }
+}
+
 TEST(MarkupReaderTest, OneMessageListsThePlacesAndCountsTheRest) {
     const std::vector<TMarkupLeftOut> leftOut = {
         {1, 2, 3, "<b>"}, {0, 4, 0, "表の外の文字「x」"}, {2, 5, 0, "<tr> の属性 class"}};

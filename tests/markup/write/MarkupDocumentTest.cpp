@@ -84,10 +84,25 @@ TEST(MarkupDocument, TheTitleIsTheFirstCaptionElseTheFilesName) {
     for (const auto& n : names) {
         EXPECT_EQ(DocumentTitle(n.file), n.title) << n.file;
     }
-    // Escaped in the page, and a control character a title cannot hold is a blank.
-    EXPECT_NE(DocumentStart(Kind(TMarkupDocument::mdHtml), "a&b<c>\x01" "d")
-                  .find("<title>a&amp;b&lt;c&gt; d</title>"),
+    // Escaped in the page; a tab or line end is a blank, and a control character a title
+    // cannot hold is U+FFFD, as in the caption it comes from.
+    EXPECT_NE(DocumentStart(Kind(TMarkupDocument::mdHtml), "a&b<c>\x01" "d\te")
+                  .find("<title>a&amp;b&lt;c&gt;\xEF\xBF\xBD" "d e</title>"),
               std::string::npos);
+    // The title and the caption of a page agree, a control character at either end too.
+    for (const std::string& caption : {std::string("a\x01" "b"), std::string("\x1B" "x\x07")}) {
+        SCOPED_TRACE(caption);
+        TTableDocument captioned;
+        captioned.LoadTableText({"c", "d"}, TDelimiterKind::dkComma);
+        captioned.SetCellText(1, 1, caption);
+        captioned.ApplyRowKind(1, 1, TRowKind::rkCaption);
+        const std::string page = TMarkupWriter().DocumentBytes(captioned, Kind(TMarkupDocument::mdHtml), "");
+        const auto between = [&](const std::string& open, const std::string& close) {
+            const std::size_t start = page.find(open) + open.size();
+            return page.substr(start, page.find(close, start) - start);
+        };
+        EXPECT_EQ(between("<title>", "</title>"), between("<caption>", "</caption>")) << page;
+    }
 }
 
 TEST(MarkupDocument, KindsHaveOneWordEach) {
