@@ -3,6 +3,7 @@
 #include "AsciiText.h"
 #include "CodePage.h"
 #include "DelimitedReader.h"
+#include "Errors.h"
 #include "Files.h"
 #include "TableDocument.h"
 
@@ -92,9 +93,36 @@ long long ZeroByteLine(std::string_view bytes) {
     return CountLineEnds(bytes.substr(0, zero), pendingCr) + 1;
 }
 
+void RefuseLongLines(std::string_view bytes, const std::string& path) {
+    // No line of a file within the ceiling can pass it: only a larger file is looked through.
+    if (bytes.size() <= kMaxWholeInput) {
+        return;
+    }
+    long long line = 1;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r' &&
+               bytes[end] != '\0') {
+            ++end;
+        }
+        if (end - start > kMaxWholeInput) {
+            throw ETableTooLarge("ファイル " + path + " の " + std::to_string(line) + " 行目は " +
+                                 kMaxWholeInputText +
+                                 " を超えるため読み込みません（ひとつの行の上限です）");
+        }
+        if (end == bytes.size() || bytes[end] == '\0') {
+            return;
+        }
+        start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+        ++line;
+    }
+}
+
 TQuoteFindings LoadCsvFile(TTableDocument& document, const std::string& path,
                            TCsvQuotes quotes) {
     const std::string bytes = ReadRegularFileBytes(path);
+    RefuseLongLines(bytes, path);
     TQuoteFindings found =
         document.LoadTableText(DecodeTableFile(bytes, path), TDelimiterKind::dkComma, quotes);
     found.ZeroByteLine = ZeroByteLine(bytes);
@@ -109,6 +137,7 @@ TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind
 std::string PourCsvFile(TTableDocument& document, const std::string& path, TCsvQuotes reading,
                         TQuoteFindings* quotes) {
     const std::string bytes = ReadRegularFileBytes(path);
+    RefuseLongLines(bytes, path);
     const TSplitTable data =
         SplitTableData(DecodeTableFile(bytes, path), TDelimiterKind::dkComma, reading);
     const std::string covered = CoveredTextMessage(document.PourData(data));

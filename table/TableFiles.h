@@ -41,10 +41,15 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 // EUnknownEncoding (naming path).
 std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::string& path);
 
+// Refuses, with ETableTooLarge naming path and the line, bytes holding a line longer than
+// what is read whole (kMaxWholeInput): the window holds every cell whole, with copies on the
+// way in, and such a cell would cost it many times its size.
+void RefuseLongLines(std::string_view bytes, const std::string& path);
+
 // Reads the file and loads it split on commas, quotes read as asked. The table stays as it was
 // when the file cannot be read (EFOpenError), is not a regular file (ENotRegularFile: a FIFO or
 // device is never waited on or read), is not text (EUnknownEncoding) or is too large
-// (ETableTooLarge). Returns what the quotes showed, and where a zero byte ended the text.
+// (ETableTooLarge, also for a line past RefuseLongLines). Returns what the quotes showed, and where a zero byte ended the text.
 TQuoteFindings LoadCsvFile(TTableDocument& document, const std::string& path,
                            TCsvQuotes quotes = TCsvQuotes::cqClassic);
 

@@ -643,10 +643,17 @@ void TMainForm::ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std:
                                   TDelimiterKind kind, TTableContent layout) {
     QuoteNotice->Clear();
     const QString message = QString::fromStdString(QuoteFindingsMessage(quotes));
+    // Rows a zero byte cut off are never gone without a word.
+    const QString cut = QString::fromStdString(ZeroByteMessage(quotes));
+    if (message.isEmpty() && cut.isEmpty()) {
+        return;
+    }
+    statusBar()->showMessage(message.isEmpty() ? cut
+                             : cut.isEmpty()   ? message
+                                               : message + QLatin1Char(' ') + cut);
     if (message.isEmpty()) {
         return;
     }
-    statusBar()->showMessage(message);
     if (!quotes.QuotesDiffer) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "ChildProcess.h"
 #include "Errors.h"
 #include "FileErrors.h"
+#include "Files.h"
 #include "TableDocument.h"
 #include "TestEnv.h"
 
@@ -167,6 +168,24 @@ TEST(TableFiles, LineOfMegabytesLoadsWhole) {
     ASSERT_TRUE(OpenTableFile(doc, WriteTestFile("big.csv", big + ",y\n")));
     EXPECT_EQ(doc.Grid().Cells(1, 1), big);
     EXPECT_EQ(doc.Grid().Cells(2, 1), "y");
+}
+
+// A line past what is read whole is refused before a cell of it is made; many shorter lines
+// of the same size are not, nor one that a zero byte ends before it begins.
+TEST(TableFiles, ALinePastTheCeilingIsRefusedBeforeItsCellsAreMade) {
+    std::string bytes = "a,b\r\nc,d\n" + std::string(kMaxWholeInput + 1, 'x') + "\n";
+    try {
+        RefuseLongLines(bytes, "big.csv");
+        ADD_FAILURE() << "a line of more than 256 MiB was taken";
+    } catch (const ETableTooLarge& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("ファイル big.csv の 3 行目は 256 MiB を超える"));
+    }
+    for (std::size_t at = 4096; at < bytes.size(); at += 4096) {
+        bytes[at] = '\n';
+    }
+    EXPECT_NO_THROW(RefuseLongLines(bytes, "big.csv"));
+    bytes = "a\n" + std::string(1, '\0') + std::string(kMaxWholeInput + 1, 'x');
+    EXPECT_NO_THROW(RefuseLongLines(bytes, "big.csv"));
 }
 
 // A FIFO named x.csv froze the window for good and /dev/zero behind zero.csv grew without end:

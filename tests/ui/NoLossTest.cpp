@@ -281,3 +281,23 @@ TEST(HistoryOnLoad, EveryLoadForgetsTheStepsAndARefusedOneKeepsThem) {
         history.Undo();  // nothing to take back, nothing written into the new table
     }
 }
+
+// A zero byte ends a CSV text, as it always has; the rows after it are never gone without a word.
+TEST_F(TNoLossFixture, RowsAZeroByteCutOffAreTold) {
+    const QString file = QString::fromStdString(
+        WriteTestFile("zero.csv", std::string("a,b\nc,d\ne,\0f\ng,h\n", 15)));
+    const std::function<void()> ways[] = {
+        [&] { form.OpenTableFile(file); },
+        [&] {
+            form.OpenFileNameProvider = [&] { return file; };
+            form.actPourFileExecute();
+        },
+    };
+    for (const auto& way : ways) {
+        form.statusBar()->clearMessage();
+        way();
+        EXPECT_EQ(Doc().Grid().RowCount(), 4);
+        EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("3 行目に値 0 のバイト")))
+            << form.statusBar()->currentMessage().toStdString();
+    }
+}
