@@ -13,7 +13,7 @@ void SetApplicationIdentity() {
     QApplication::setApplicationName(QStringLiteral("quillet"));
     // Platforms that add the display name to window titles leave a title that already ends
     // with it alone, so the main window's title stays exactly as it is.
-    QApplication::setApplicationDisplayName(QStringLiteral("table要素の出力"));
+    QApplication::setApplicationDisplayName(ProgramTitle());
     QApplication::setDesktopFileName(QStringLiteral(QUILLET_APP_ID));
     QApplication::setApplicationVersion(QString::fromStdString(QuilletVersion()));
     // The installed theme icon wins; the built-in one serves a program run from its build.

@@ -32,6 +32,11 @@
 #include <QVBoxLayout>
 
 #include "AccessibilityCheck.h"
+#include "ApplicationIdentity.h"
+#include "WorkFile.h"
+#include "TableOpener.h"
+#include "PanelLink.h"
+#include "CheckLink.h"
 #include "AttributeForm.h"
 #include "AttributeListEditor.h"
 #include "CellProperties.h"
@@ -87,28 +92,20 @@ private:
     TMainForm& FForm;
 };
 
-TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), RegManager1(CreatePreferenceStore([this](const std::string& message) {
+TMainForm::TMainForm(const QStringList& arguments, TUserQuestions* questions, QWidget* parent)
+    : QMainWindow(parent),
+      FOwnQuestions(questions ? nullptr
+                              : std::make_unique<TDialogQuestions>(
+                                    this,
+                                    [this](const QUrl& url) {
+                                        TErrorBox::Show(this, ManualNotShown(url.toLocalFile()));
+                                    })),
+      FQuestions(questions ? *questions : *FOwnQuestions),
+      RegManager1(CreatePreferenceStore([this](const std::string& message) {
           TErrorBox::Show(this, QString::fromStdString(message));
       })) {
     setFont(JapaneseUiFont());
     setAcceptDrops(true);
-    RunDialog = [](QDialog& dialog) { return dialog.exec(); };
-    ConfirmMerge = [this] { return ShowMergeWarning(); };
-    AskToSave = [this] { return ShowSaveQuestion(); };
-    AskToRecover = DefaultRecoveryAnswer
-                       ? DefaultRecoveryAnswer
-                       : [this](const QString& path, bool canRestore) {
-                             return ShowRecoveryQuestion(path, canRestore);
-                         };
-    AskAboutChangedFile = [this](const QString& fileName) {
-        return ShowChangedFileQuestion(fileName);
-    };
-    AskAboutBrokenRecovery = DefaultBrokenRecoveryAnswer
-                                 ? DefaultBrokenRecoveryAnswer
-                                 : [this](const QString& path, const QString& reason) {
-                                       return ShowBrokenRecoveryQuestion(path, reason);
-                                   };
     // A screen reader hears a status message as the status bar's new name: the messages are
     // where the window says what it did or refused without a box.
     connect(statusBar(), &QStatusBar::messageChanged, this,
@@ -124,11 +121,13 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
             FRecovery->Remove();
         }
     });
+    const auto say = [this](const QString& message) { statusBar()->showMessage(message); };
+    const auto lastFolder = [this] { return RecentFiles->LastFolder(); };
+    const auto remember = [this](const QString& fileName) { return RememberRecentFile(fileName); };
+    FFile = std::make_unique<TWorkFile>(TWorkFile::TParts{*this, FDocument, *FHistory, FQuestions,
+                                                          FPreferences, FMarkupWriter, remember,
+                                                          lastFolder, say, [this] { FileChanged(); }});
     UpdateTitle();
-    auto* opener = new TDesktopOpener(this);
-    UrlOpener = [opener](const QUrl& url) { return opener->Open(url); };
-    connect(opener, &TDesktopOpener::Failed, this,
-            [this](const QUrl& url) { TErrorBox::Show(this, ManualNotShown(url.toLocalFile())); });
 
     CreateActions();
     CreateLayout();
@@ -136,15 +135,10 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     CreateMenus();
     OutputForm = new TOutputForm(this);
     CheckForm = new TCheckForm(this);
-    connect(CheckForm, &TCheckForm::GoToCell, this,
-            [this](int col, int row) { RunCommand([&] { GoToFinding(col, row); }); });
-    connect(CheckForm, &TCheckForm::RepairChosen, this, [this](const TFinding& finding) {
-        RunCommand([&] { RepairFinding(finding.Repair); });
-    });
     ClipLoadForm = new TClipLoadForm(this);
     AttributeForm = new TAttributeForm(this);
     DeleteAttributeForm = new TDeleteAttributeForm(this);
-    ConnectPanel();
+    CreateParts();
 
     FDocument.AddListener(*this);
     TErrorBox::Run(this, [&] { LoadSettings(); });
@@ -163,11 +157,12 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     if (fileGiven && restored) {
         // Opening it now would ask at once whether to throw the restored work away; it waits
         // one choice away instead.
-        statusBar()->showMessage(AlsoSaid(
+        const QString unnoted = RememberRecentFile(QFileInfo(file).absoluteFilePath());
+        statusBar()->showMessage(
             QStringLiteral(
                 "復元した表を表示しています。%1 は開いていません（最近使ったファイルから開けます）")
-                .arg(QDir::toNativeSeparators(file)),
-            RememberRecentFile(QFileInfo(file).absoluteFilePath())));
+                .arg(QDir::toNativeSeparators(file)) +
+            (unnoted.isEmpty() ? QString() : QStringLiteral("。") + unnoted));
     }
 }
 
@@ -189,24 +184,14 @@ QString TMainForm::RememberRecentFile(const QString& fileName) {
     }
 }
 
-void TMainForm::NoteRecentFile(const QString& fileName) {
-    const QString failure = RememberRecentFile(fileName);
-    if (!failure.isEmpty()) {
-        statusBar()->showMessage(failure);
-    }
-}
-
-QString TMainForm::AlsoSaid(const QString& message, const QString& more) {
-    return more.isEmpty() ? message : message + QStringLiteral("。") + more;
-}
-
 TMainForm::~TMainForm() {
-    // The window's parts go below; the focus leaving them is nothing to count.
-    disconnect(qApp, nullptr, this, nullptr);
     FDocument.RemoveListener(*this);
     // The history and the recovery file go before the window's own parts do.
     FHistory->disconnect(this);
-    // The grid, the side panel and the preview read the document: they go before it does.
+    // The grid, the side panel and the preview read the document: they go before it does, and
+    // the links to them before they do.
+    delete FPanel;
+    delete FCheck;
     delete takeCentralWidget();
     delete PreviewDock;
 }
@@ -237,6 +222,10 @@ void TMainForm::RunCommand(Command command) {
     }
 }
 
+void TMainForm::RunLater(const std::function<void()>& command) {
+    RunCommand(command);
+}
+
 void TMainForm::CreateActions() {
     const QString file = QStringLiteral("ファイル");
     const QString edit = QStringLiteral("編集");
@@ -250,28 +239,37 @@ void TMainForm::CreateActions() {
     connect(actUndo, &QAction::triggered, this, [this] { RunCommand([&] { actUndoExecute(); }); });
     connect(actRedo, &QAction::triggered, this, [this] { RunCommand([&] { actRedoExecute(); }); });
     // Every item of the edit menu has an access key, so that the keyboard reaches each one
-    // without counting.
-    actDeleteRow =
-        MakeAction(QStringLiteral("行の削除(&W)"), edit, &TMainForm::actDeleteRowExecute);
-    actDeleteCol =
-        MakeAction(QStringLiteral("列の削除(&L)"), edit, &TMainForm::actDeleteColExecute);
+    // without counting. The grid's structure commands act at the current cell.
+    using TAt = void (*)(TTableDocument&, int col, int row);
+    const struct {
+        QAction*& Action;
+        const char* Caption;
+        TAt Command;
+    } structure[] = {
+        {actDeleteRow, "行の削除(&W)", [](TTableDocument& d, int, int r) { d.DeleteRow(r); }},
+        {actDeleteCol, "列の削除(&L)", [](TTableDocument& d, int c, int) { d.DeleteCol(c); }},
+        {actInsertRow, "行の挿入(&N)", [](TTableDocument& d, int, int r) { d.InsertRow(r); }},
+        {actInsertCol, "列の挿入(&I)", [](TTableDocument& d, int c, int) { d.InsertCol(c); }},
+        {actInsertRowBelow, "行を下に挿入(&B)",
+         [](TTableDocument& d, int, int r) { d.InsertRowBelow(r); }},
+        {actInsertColRight, "列を右に挿入(&G)",
+         [](TTableDocument& d, int c, int) { d.InsertColRight(c); }},
+        {actDeleteCell, "セルを削除して左詰め(&E)",
+         [](TTableDocument& d, int c, int r) { d.DeleteCell(c, r); }},
+        {actInsertCell, "セルを挿入して右詰め(&S)",
+         [](TTableDocument& d, int c, int r) { d.InsertCell(c, r); }},
+        {actConcat, "左のセルに続ける(&J)",
+         [](TTableDocument& d, int c, int r) { d.ConcatCell(c, r); }},
+    };
+    for (const auto& [action, caption, at] : structure) {
+        action = MakeAction(QString::fromUtf8(caption), edit, nullptr);
+        connect(action, &QAction::triggered, this, [this, at = at] {
+            RunCommand([&] { at(FDocument, FDocument.Grid().Col(), FDocument.Grid().Row()); });
+        });
+    }
     actEditMode = MakeAction(QStringLiteral("セル内テキストの編集(&M)"), edit,
                              &TMainForm::actEditModeExecute);
     actEditMode->setCheckable(true);
-    actInsertRow =
-        MakeAction(QStringLiteral("行の挿入(&N)"), edit, &TMainForm::actInsertRowExecute);
-    actInsertCol =
-        MakeAction(QStringLiteral("列の挿入(&I)"), edit, &TMainForm::actInsertColExecute);
-    actInsertRowBelow =
-        MakeAction(QStringLiteral("行を下に挿入(&B)"), edit, &TMainForm::actInsertRowBelowExecute);
-    actInsertColRight =
-        MakeAction(QStringLiteral("列を右に挿入(&G)"), edit, &TMainForm::actInsertColRightExecute);
-    actDeleteCell = MakeAction(QStringLiteral("セルを削除して左詰め(&E)"), edit,
-                               &TMainForm::actDeleteCellExecute);
-    actInsertCell = MakeAction(QStringLiteral("セルを挿入して右詰め(&S)"), edit,
-                               &TMainForm::actInsertCellExecute);
-    actConcat =
-        MakeAction(QStringLiteral("左のセルに続ける(&J)"), edit, &TMainForm::actConcatExecute);
     actFitColumns =
         MakeAction(QStringLiteral("列幅を合わせる(&F)"), edit, &TMainForm::actFitColumnsExecute);
     actCut = MakeAction(QStringLiteral("切り取り(&T)"), edit, &TMainForm::actCutExecute);
@@ -392,7 +390,7 @@ void TMainForm::CreateLayout() {
             explicit TAction(TEditHistory& history) : History(history) { History.BeginAction(); }
             ~TAction() { History.EndAction(); }
         } action(*FHistory);
-        FHistory->MergeKey(FieldVisitKey(QStringLiteral("text %1 %2").arg(col).arg(row)));
+        FHistory->MergeKey(FPanel->FieldVisitKey(QStringLiteral("text %1 %2").arg(col).arg(row)));
         FDocument.SetCellText(col, row, std::move(text));
     });
     // A cell under a merge shows an arrow and is never written: typed text would vanish.
@@ -450,32 +448,28 @@ void TMainForm::CreatePreview() {
     });
 }
 
-void TMainForm::ConnectPanel() {
-    // Each time the focus moves, the cell editor's typing starts a new step; a field of the
-    // side panel's, once the focus has left the field (a list's own item editors are in it).
-    connect(qApp, &QApplication::focusChanged, this,
-            [this, list = static_cast<const QWidget*>(tbsSelectedCells->lAttributes)](
-                QWidget*, QWidget* now) {
-                ++FFieldVisit;
-                const QWidget* field = now;
-                for (const QWidget* w = now; w; w = w->parentWidget()) {
-                    if (w == list) {
-                        field = w;
-                        break;
-                    }
-                }
-                if (field != FVisitedField) {
-                    FVisitedField = field;
-                    ++FPanelVisit;
-                }
-            });
+void TMainForm::CreateParts() {
+    const auto say = [this](const QString& message) { statusBar()->showMessage(message); };
+    const auto later = [this](const std::function<void()>& command) { RunLater(command); };
+    FOpener = std::make_unique<TTableOpener>(TTableOpener::TParts{
+        *this, FDocument, FPreferences, FQuestions, *FFile, FMarkupWriter, *ClipLoadForm,
+        *QuoteNotice,
+        [this](const QString& fileName, const QString& saveFileName, bool fromClipboard) {
+            TableLoaded(fileName, saveFileName, fromClipboard);
+        },
+        [this](const QString& fileName) { return RememberRecentFile(fileName); },
+        [this] { return RecentFiles->LastFolder(); }, say, later});
+    FCheck = new TCheckLink({*this, FDocument, *FHistory, FPreferences, *CheckForm, later,
+                             [this] { PreferencesChanged(); }, say,
+                             [this] { gTable->setFocus(); }},
+                            this);
+    FPanel = new TPanelLink({*this, FDocument, *FHistory, FQuestions, *tbsSelectedCells, *TabSheet3,
+                             *AttributeForm, *DeleteAttributeForm, later,
+                             [this] { return ConfirmMerge(); }},
+                            this);
     FReadAloud = std::make_unique<TReadAloud>(
         FDocument, [this] { return FPreferences; }, *tbsSelectedCells);
     connect(gTable, &TStrColGrid::SelectionMoved, FReadAloud.get(), &TReadAloud::Refresh);
-    // Every handler runs as a command: a failure stops it and shows the error box.
-    const auto command = [this](void (TMainForm::*handler)()) {
-        return [this, handler] { RunCommand([&] { (this->*handler)(); }); };
-    };
     connect(gTable, &TStrColGrid::Click, this,
             [this] { TErrorBox::Run(this, [&] { gTableClick(); }); });
     // The panel and the status bar follow every move of the current cell, not only clicks.
@@ -487,220 +481,52 @@ void TMainForm::ConnectPanel() {
     });
     connect(gTable, &TStrColGrid::Failure, this,
             [this](const QString& message) { TErrorBox::Show(this, message); });
-
-    connect(tbsSelectedCells, &TSelectedCellsPage::PropertyEdited, this,
-            [this](QObject* sender) { RunCommand([&] { spdThClick(sender); }); });
-    connect(tbsSelectedCells, &TSelectedCellsPage::AttributesEdited, this,
-            command(&TMainForm::lAttributesStringsChange));
-    connect(tbsSelectedCells->btnSpan, &QPushButton::clicked, this,
-            command(&TMainForm::btnSpanClick));
-    connect(tbsSelectedCells->btnUnspan, &QPushButton::clicked, this,
-            command(&TMainForm::btnUnspanClick));
-    connect(tbsSelectedCells->btnSetAttribute, &QPushButton::clicked, this,
-            command(&TMainForm::btnSetAttributeClick));
-    connect(tbsSelectedCells->btnDeleteAttribute, &QPushButton::clicked, this,
-            command(&TMainForm::btnDeleteAttributeClick));
-    // Shown once the editor has finished the edit it refused.
-    connect(
-        tbsSelectedCells->lAttributes, &TAttributeListEditor::NameRefused, this,
-        [this](const QString& message) { TErrorBox::Show(this, message); }, Qt::QueuedConnection);
-
-    connect(TabSheet3, &TSelectedRowPage::CaptionChosen, this,
-            command(&TMainForm::spdCaptionClick));
-    connect(TabSheet3, &TSelectedRowPage::TheadChosen, this, command(&TMainForm::spdTheadClick));
-    connect(tbsSelectedCells, &TSelectedCellsPage::ScopeChosen, this, [this](const QString& scope) {
-        RunCommand([&] {
-            FDocument.SetScopeOfHeaderCells(FDocument.Grid().Selection(), scope.toStdString());
-        });
-    });
-    connect(TabSheet3, &TSelectedRowPage::NewGroupChosen, this, [this](bool newGroup) {
-        RunCommand([&] {
-            const TGridRect& selection = FDocument.Grid().Selection();
-            FDocument.SetRowsNewGroup(selection.Top, selection.Bottom, newGroup);
-        });
-    });
 }
 
 void TMainForm::actOpenExecute() {
-    const QString fileName = OpenFileNameProvider
-                                 ? OpenFileNameProvider()
-                                 : QFileDialog::getOpenFileName(
-                                       this, QString(), RecentFiles->LastFolder(), OpenFilter());
-    if (!fileName.isEmpty()) {
-        OpenTableFile(fileName);
-    }
-}
-
-QString TMainForm::OpenFilter() {
-    return QStringLiteral("CSV (*.csv);;マークアップ (*.html *.htm *.xhtml);;すべてのファイル (*)");
-}
-
-QString TMainForm::PourFilter() {
-    return QStringLiteral("CSV (*.csv);;すべてのファイル (*)");
+    FOpener->Open();
 }
 
 void TMainForm::OpenTableFile(const QString& fileName) {
-    const std::string path = fileName.toStdString();
-    // A name that says nothing (a table saved without an extension) is judged by what it holds;
-    // bytes that are no text are refused before the table is put at risk.
-    const bool markup =
-        HasMarkupExtension(path) ||
-        (!HasCsvExtension(path) &&
-         TableFileKind(path, ReadRegularFileBytes(path)) == TTableFileKind::tkMarkup);
-    if (!MayDiscardChanges()) {
-        return;
-    }
-    if (markup) {
-        // Markup is the work file: a table saved from here comes back with all its markings.
-        const std::string leftOut = LoadMarkupFile(
-            FDocument, path, {FPreferences.EmptyCells, FPreferences.KeepPresentation});
-        // Saving over it is safe only when the file is exactly what saving writes: anything
-        // else (a web page around the table, other preferences) would be lost.
-        const bool own = leftOut.empty() && [&] {
-            try {
-                return ReadRegularFileBytes(path) ==
-                       FMarkupWriter.DocumentBytes(FDocument, FPreferences, path);
-            } catch (const std::exception&) {
-                return false;
-            }
-        }();
-        TableLoaded(fileName, own ? fileName : QString());
-        NoteRecentFile(fileName);
-        ShowLeftOut(leftOut);
-        return;
-    }
-    const TQuoteFindings quotes = LoadCsvFile(FDocument, path, FPreferences.CsvQuotes);
-    TableLoaded(fileName, QString());
-    NoteRecentFile(fileName);
-    ShowQuoteFindings(quotes,
-                      quotes.QuotesDiffer ? DecodeTableFile(ReadRegularFileBytes(path), path)
-                                          : std::vector<std::string>(),
-                      TDelimiterKind::dkComma,
-                      quotes.QuotesDiffer ? FDocument.Content() : TTableContent());
+    FOpener->OpenFile(fileName);
 }
 
 void TMainForm::C1Click() {
-    LoadFromClipboard(false);
+    FOpener->FromClipboard(false);
 }
 
 void TMainForm::actPourClipboardExecute() {
-    LoadFromClipboard(true);
-}
-
-void TMainForm::LoadFromClipboard(bool dataOnly) {
-    ClipLoadForm->setWindowTitle(dataOnly ? QStringLiteral("クリップボードからデータだけを読み込む")
-                                          : QStringLiteral("クリップボードからの読み込み"));
-    ClipLoadForm->SetQuotes(FPreferences.CsvQuotes);
-    ClipLoadForm->Button3Click();
-    if (RunDialog(*ClipLoadForm) != QDialog::Accepted) {
-        return;
-    }
-    // Data poured in is a step of the history; a new table replaces the work, so it asks first.
-    const bool newTable = !dataOnly && (ClipLoadForm->HtmlChosen() || ClipLoadForm->ChosenKind());
-    if (newTable && !MayDiscardChanges()) {
-        return;
-    }
-    const TTableContent before = dataOnly ? FDocument.Content() : TTableContent();
-    TQuoteFindings quotes;
-    const std::string leftOut = ClipLoadForm->LoadInto(FDocument, dataOnly, FPreferences, quotes);
-    if (newTable) {
-        TableLoaded(QString(), QString(), true);
-    }
-    ShowLeftOut(leftOut);
-    const std::optional<TDelimiterKind> kind = ClipLoadForm->ChosenKind();
-    ShowQuoteFindings(
-        quotes, quotes.QuotesDiffer ? ClipLoadForm->Lines() : std::vector<std::string>(),
-        kind.value_or(TDelimiterKind::dkComma),
-        dataOnly || !quotes.QuotesDiffer ? before : FDocument.Content());
+    FOpener->FromClipboard(true);
 }
 
 void TMainForm::actPourFileExecute() {
-    const QString fileName =
-        OpenFileNameProvider
-            ? OpenFileNameProvider()
-            : QFileDialog::getOpenFileName(this, QStringLiteral("データだけを読み込む"), QString(),
-                                           PourFilter());
-    if (fileName.isEmpty()) {
-        return;
-    }
-    const std::string path = fileName.toStdString();
-    if (!HasCsvExtension(path)) {
-        statusBar()->showMessage(
-            QStringLiteral("%1 は CSV ファイル (.csv) ではないため読み込みませんでした")
-                .arg(QDir::toNativeSeparators(fileName)));
-        return;
-    }
-    const TTableContent before = FDocument.Content();
-    TQuoteFindings quotes;
-    ShowLeftOut(PourCsvFile(FDocument, path, FPreferences.CsvQuotes, &quotes));
-    ShowQuoteFindings(quotes,
-                      quotes.QuotesDiffer ? DecodeTableFile(ReadRegularFileBytes(path), path)
-                                          : std::vector<std::string>(),
-                      TDelimiterKind::dkComma, before);
-}
-
-void TMainForm::ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std::string> lines,
-                                  TDelimiterKind kind, TTableContent layout) {
-    QuoteNotice->Clear();
-    const QString message = QString::fromStdString(QuoteFindingsMessage(quotes));
-    // Rows a zero byte cut off are never gone without a word.
-    const QString cut = QString::fromStdString(ZeroByteMessage(quotes));
-    if (message.isEmpty() && cut.isEmpty()) {
-        return;
-    }
-    statusBar()->showMessage(message.isEmpty() ? cut
-                             : cut.isEmpty()   ? message
-                                               : message + QLatin1Char(' ') + cut);
-    if (message.isEmpty()) {
-        return;
-    }
-    if (!quotes.QuotesDiffer) {
-        return;
-    }
-    QuoteNotice->Offer(message, [this, lines = std::move(lines), kind, layout = std::move(layout)] {
-        RunCommand([&] {
-            const TSplitTable data = SplitTableData(lines, kind, TCsvQuotes::cqStandard);
-            ShowLeftOut(CoveredTextMessage(FDocument.PourData(data, &layout)));
-            statusBar()->showMessage(
-                QStringLiteral("標準の読み方 (RFC 4180) で読み直しました（元に戻すで戻せます）"));
-        });
-    });
-}
-
-void TMainForm::ShowLeftOut(const std::string& message) {
-    if (!message.empty()) {
-        TErrorBox::ShowNote(this, QString::fromStdString(message));
-    }
+    FOpener->PourFile();
 }
 
 void TMainForm::TableLoaded(const QString& fileName, const QString& saveFileName,
                             bool fromClipboard) {
     QuoteNotice->Clear();
-    FHistory->Clear();
     FRecovery->Remove();
-    FFileName = fileName;
-    FSaveFileName = saveFileName;
-    FSaveStamp = saveFileName.isEmpty() ? TFileStamp() : StampOf(saveFileName);
-    FFromClipboard = fromClipboard;
-    NoteOrigin();
-    UpdateTitle();
+    FFile->Loaded(fileName, saveFileName, fromClipboard);
     // The keys go on where the table is: left in a control of the side panel, the first arrow
     // pressed would change a row's role instead of moving in the grid.
     gTable->setFocus();
 }
 
-void TMainForm::NoteOrigin() {
-    FRecovery->SetOrigin({FFileName.toStdString(), FSaveFileName.toStdString(), FFromClipboard});
+void TMainForm::FileChanged() {
+    FRecovery->SetOrigin(FFile->Origin());
+    UpdateTitle();
 }
 
 void TMainForm::UpdateTitle() {
-    const QString name = QStringLiteral("table要素の出力");
+    const QString name = ProgramTitle();
+    const QString& fileName = FFile->FileName();
     // The mark goes in front without a file, so that the title still ends with the program's
     // name (the desktop adds it to titles that do not).
-    setWindowTitle(FFileName.isEmpty()
+    setWindowTitle(fileName.isEmpty()
                        ? QStringLiteral("[*]") + name
-                       : QStringLiteral("%1[*] - %2").arg(QFileInfo(FFileName).fileName(), name));
-    setWindowFilePath(FFileName);
+                       : QStringLiteral("%1[*] - %2").arg(QFileInfo(fileName).fileName(), name));
+    setWindowFilePath(fileName);
     setWindowModified(FHistory->Modified());
 }
 
@@ -740,252 +566,53 @@ void TMainForm::ScheduleOutputRefresh() {
 
 void TMainForm::N6Click() {
     const QString text = MarkupText();
+    Clipboard().setText(text);
+}
+
+QClipboard& TMainForm::Clipboard() {
     QClipboard* clipboard = QApplication::clipboard();
     if (!clipboard) {
         throw std::runtime_error("クリップボードを開くことができません");
     }
-    clipboard->setText(text);
+    return *clipboard;
 }
 
 QString TMainForm::SuggestedSaveName() const {
-    const QString extension = FPreferences.Document == TMarkupDocument::mdXhtml
-                                  ? QStringLiteral("xhtml")
-                                  : QStringLiteral("html");
-    if (FFileName.isEmpty()) {
-        const QString folder = RecentFiles->LastFolder();
-        const QString name = QStringLiteral("表.") + extension;
-        return folder.isEmpty() ? name : QDir(folder).filePath(name);
-    }
-    const QFileInfo file(FFileName);
-    return file.absoluteDir().filePath(file.completeBaseName() + "." + extension);
+    return FFile->SuggestedSaveName();
 }
 
 std::unique_ptr<QFileDialog> TMainForm::MakeSaveDialog() {
-    auto dialog = std::make_unique<QFileDialog>(this, QStringLiteral("ファイルに保存"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    // Replacing a file asks first (the dialog's own question): one click on the CSV the table
-    // came from must not turn the user's data into markup.
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    const QString markupFilter = QStringLiteral("マークアップ (*.html *.xhtml *.htm)");
-    dialog->setNameFilters({markupFilter, QStringLiteral("すべてのファイル (*)")});
-    const QString suggested = SuggestedSaveName();
-    const QString suffix = QFileInfo(suggested).suffix();
-    dialog->setDefaultSuffix(suffix);
-    // A name without an extension gets the markup's, unless the user asked for any file.
-    QFileDialog* view = dialog.get();
-    connect(view, &QFileDialog::filterSelected, view,
-            [view, markupFilter, suffix](const QString& filter) {
-                view->setDefaultSuffix(filter == markupFilter ? suffix : QString());
-            });
-    dialog->selectFile(suggested);
-    return dialog;
+    return FFile->MakeSaveDialog();
 }
 
 void TMainForm::S1Click() {
-    QString fileName;
-    if (SaveFileNameProvider) {
-        fileName = SaveFileNameProvider();
-    } else {
-        const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog();
-        if (RunDialog(*dialog) == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
-            fileName = dialog->selectedFiles().front();
-        }
-    }
-    SaveTo(fileName);
+    FFile->SaveAs();
 }
 
 bool TMainForm::SaveTo(const QString& fileName) {
-    if (fileName.isEmpty()) {
-        return false;
+    const bool saved = FFile->SaveTo(fileName);
+    if (saved) {
+        FRecovery->Remove();
     }
-    FMarkupWriter.SaveMarkup(FDocument, FPreferences, fileName.toStdString());
-    // The open command takes any name it saved, judging the file by what it holds.
-    statusBar()->showMessage(AlsoSaid(QStringLiteral("%1 に保存しました（%2 バイト）")
-                                          .arg(QDir::toNativeSeparators(fileName))
-                                          .arg(QFileInfo(fileName).size()),
-                                      RememberRecentFile(fileName)));
-    FFileName = fileName;
-    FSaveFileName = fileName;
-    FSaveStamp = StampOf(fileName);
-    FFromClipboard = false;
-    NoteOrigin();
-    FHistory->MarkSaved();
-    FRecovery->Remove();
-    UpdateTitle();
-    return true;
-}
-
-TMainForm::TFileStamp TMainForm::StampOf(const QString& fileName) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) {
-        return {};
-    }
-    return {true,         info.st_dev,         info.st_ino,
-            info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    return saved;
 }
 
 void TMainForm::actSaveExecute() {
-    if (FSaveFileName.isEmpty()) {
-        S1Click();
-        return;
-    }
-    // Another window (or program) wrote the file since this one read or saved it: saving over
-    // it unasked would throw that work away while this title says all is saved.
-    if (FSaveStamp.Known && StampOf(FSaveFileName) != FSaveStamp) {
-        switch (AskAboutChangedFile(FSaveFileName)) {
-            case TChangedFileAnswer::caOverwrite:
-                break;
-            case TChangedFileAnswer::caSaveAs:
-                S1Click();
-                return;
-            case TChangedFileAnswer::caCancel:
-                return;
-        }
-    }
-    SaveTo(FSaveFileName);
+    FFile->Save();
 }
 
-TMainForm::TChangedFileAnswer TMainForm::ShowChangedFileQuestion(const QString& fileName) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("table要素の出力"),
-                    QStringLiteral("%1 は、このウィンドウで開いたか保存したあとに変更されています。"
-                                   "上書きすると、その変更は失われます。")
-                        .arg(QDir::toNativeSeparators(fileName)),
-                    QMessageBox::Save | QMessageBox::SaveAll | QMessageBox::Cancel, this);
-    box.button(QMessageBox::Save)->setText(QStringLiteral("上書き"));
-    box.button(QMessageBox::SaveAll)->setText(QStringLiteral("名前を付けて保存"));
-    box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    box.setDefaultButton(QMessageBox::SaveAll);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (RunDialog(box)) {
-        case QMessageBox::Save:
-            return TChangedFileAnswer::caOverwrite;
-        case QMessageBox::SaveAll:
-            return TChangedFileAnswer::caSaveAs;
-        default:
-            return TChangedFileAnswer::caCancel;
-    }
+const QString& TMainForm::SaveFileName() const {
+    return FFile->SaveFileName();
 }
 
 bool TMainForm::MayDiscardChanges() {
-    if (!FHistory->Modified()) {
-        return true;
-    }
-    switch (AskToSave()) {
-        case QMessageBox::Save: {
-            bool saved = false;
-            // A failed save is shown, and the changes stay where they are.
-            TErrorBox::Run(this, [&] {
-                actSaveExecute();
-                saved = !FHistory->Modified();
-            });
-            return saved;
-        }
-        case QMessageBox::Discard:
-            return true;
-        default:
-            return false;
-    }
-}
-
-QMessageBox::StandardButton TMainForm::ShowSaveQuestion() {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("table要素の出力"),
-                    QStringLiteral("表に保存していない変更があります。保存しますか？"),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
-    box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
-    box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    box.setDefaultButton(QMessageBox::Save);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return static_cast<QMessageBox::StandardButton>(RunDialog(box));
-}
-
-QString TMainForm::RecoveryDescription(const QString& path) {
-    const QFileInfo file(path);
-    QStringList lines;
-    try {
-        const std::string bytes = ReadRegularFileBytes(path.toStdString());
-        const TRecoveryOrigin origin = ReadRecoveryOrigin(bytes);
-        const TTableContent content = ReadRecoveryMarkup(bytes);
-        lines << QStringLiteral("元の表: %1")
-                     .arg(!origin.FileName.empty()
-                              ? QDir::toNativeSeparators(QString::fromStdString(origin.FileName))
-                          : origin.Clipboard ? QStringLiteral("クリップボードから")
-                                             : QStringLiteral("新しい表"));
-        lines << QStringLiteral("最後の変更: %1")
-                     .arg(file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-        std::size_t columns = 0;
-        QStringList texts;
-        for (const TTableRowContent& row : content.Rows) {
-            columns = std::max(columns, row.Texts.size());
-            for (std::size_t c = 0; c < row.Texts.size() && texts.size() < 3; ++c) {
-                const bool covered =
-                    c < row.Cells.size() && row.Cells[c].Cover != TCellCover::ccNone;
-                const QString text = QString::fromStdString(row.Texts[c]).simplified();
-                if (!covered && !text.isEmpty()) {
-                    // A long text is cut: the first words are enough to know the table by.
-                    texts << QStringLiteral("「%1」").arg(text.size() > 20 ? text.left(20) + "…"
-                                                                           : text);
-                }
-            }
-        }
-        lines << QStringLiteral("大きさ: %1 行 × %2 列").arg(content.Rows.size()).arg(columns);
-        if (!texts.isEmpty()) {
-            lines << QStringLiteral("最初の文字列: %1").arg(texts.join(QStringLiteral(" ")));
-        }
-    } catch (const std::exception& e) {
-        lines << QStringLiteral("中身を読み取れません: %1").arg(TErrorBox::MessageOf(e));
-    }
-    lines << QStringLiteral("復元用の控え: %1").arg(QDir::toNativeSeparators(path));
-    return lines.join('\n');
-}
-
-TRecoveryAnswer TMainForm::ShowRecoveryQuestion(const QString& path, bool canRestore) {
-    const QString text =
-        canRestore ? QStringLiteral("前回、保存されずに終わった表があります。復元しますか？\n\n%1")
-                   : QStringLiteral("ほかにも、保存されずに終わった表があります。このウィンドウには"
-                                    "復元した表があるため、次に起動したときに復元できます。\n\n%1");
-    QMessageBox box(QMessageBox::Question, QStringLiteral("table要素の出力"),
-                    text.arg(RecoveryDescription(path)), QMessageBox::NoButton, this);
-    QPushButton* restore =
-        canRestore ? box.addButton(QStringLiteral("復元"), QMessageBox::AcceptRole) : nullptr;
-    QPushButton* later = box.addButton(QStringLiteral("後で"), QMessageBox::RejectRole);
-    QPushButton* discard = box.addButton(QStringLiteral("破棄"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(restore ? restore : later);
-    box.setEscapeButton(later);
-    RunDialog(box);
-    if (restore && box.clickedButton() == restore) {
-        return TRecoveryAnswer::raRestore;
-    }
-    return box.clickedButton() == discard ? TRecoveryAnswer::raDiscard : TRecoveryAnswer::raLater;
-}
-
-TBrokenRecoveryAnswer TMainForm::ShowBrokenRecoveryQuestion(const QString& path,
-                                                            const QString& reason) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("table要素の出力"),
-                    QStringLiteral("復元用の控えを復元できません。\n%1\n\n%2")
-                        .arg(reason, QDir::toNativeSeparators(path)),
-                    QMessageBox::NoButton, this);
-    QPushButton* keep =
-        box.addButton(QStringLiteral("壊れた復元ファイルとして残す"), QMessageBox::AcceptRole);
-    QPushButton* never = box.addButton(QStringLiteral("今後この復元ファイルについて尋ねない"),
-                                       QMessageBox::RejectRole);
-    QPushButton* discard = box.addButton(QStringLiteral("破棄"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(keep);
-    box.setEscapeButton(keep);
-    RunDialog(box);
-    if (box.clickedButton() == discard) {
-        return TBrokenRecoveryAnswer::baDiscard;
-    }
-    return box.clickedButton() == never ? TBrokenRecoveryAnswer::baNeverAsk
-                                        : TBrokenRecoveryAnswer::baKeepAside;
+    return FFile->MayDiscardChanges();
 }
 
 bool TMainForm::OfferRecovery() {
     TRecoveryOffer offer(
-        FDocument, *RegManager1,
-        {AskToRecover, AskAboutBrokenRecovery,
-         [this](const QString& message) { statusBar()->showMessage(message); },
+        FDocument, *RegManager1, FQuestions,
+        {[this](const QString& message) { statusBar()->showMessage(message); },
          [this](const QString& message) { TErrorBox::Show(this, message); }},
         [this](const TRecoveryOrigin& origin, const QString& file) {
             // The file 上書き保存 wrote goes on being the target while it is still a file
@@ -1000,9 +627,6 @@ bool TMainForm::OfferRecovery() {
             FRecovery->Adopt(file);
             FRecovery->WriteNow();
         });
-    if (MoveRecoveryAside) {
-        offer.MoveAside = MoveRecoveryAside;
-    }
     return offer.Offer();
 }
 
@@ -1039,7 +663,7 @@ void TMainForm::H1Click() {
     const QString path = ManualPath(QCoreApplication::applicationDirPath());
     // When nothing can show it (no opener, no browser), the user is told where to open it by
     // hand: at once when no opener starts, or when the opener reports its failure.
-    if (!UrlOpener(QUrl::fromLocalFile(path))) {
+    if (!FQuestions.OpenUrl(QUrl::fromLocalFile(path))) {
         throw std::runtime_error(ManualNotShown(path).toStdString());
     }
 }
@@ -1048,7 +672,7 @@ void TMainForm::O2Click() {
     TPreferenceForm dialog(this);
     dialog.Fill(FPreferences);
     dialog.cbConfirmMerge->setChecked(FConfirmMerge);
-    if (RunDialog(dialog) != QDialog::Accepted) {
+    if (FQuestions.RunDialog(dialog) != QDialog::Accepted) {
         return;
     }
     FPreferences = dialog.Apply(FPreferences);
@@ -1056,63 +680,18 @@ void TMainForm::O2Click() {
         FConfirmMerge = dialog.cbConfirmMerge->isChecked();
         WriteConfirmMerge(*RegManager1, FConfirmMerge);
     }
+    PreferencesChanged();
+}
+
+void TMainForm::PreferencesChanged() {
     ScheduleOutputRefresh();
-    ScheduleCheckRefresh();
+    FCheck->ScheduleRefresh();
     PreviewDock->PreferencesChanged();
     FReadAloud->Refresh();
 }
 
 void TMainForm::actCheckExecute() {
-    CheckForm->ShowFindings(CheckAccessibility(FDocument.Grid(), FDocument.Model(), FPreferences));
-    CheckForm->show();
-    CheckForm->raise();
-    CheckForm->activateWindow();
-}
-
-void TMainForm::ScheduleCheckRefresh() {
-    if (!CheckForm->isVisible() || FCheckPending) {
-        return;
-    }
-    FCheckPending = true;
-    QTimer::singleShot(0, this, [this] {
-        FCheckPending = false;
-        if (CheckForm->isVisible()) {
-            TErrorBox::Run(this, [&] {
-                CheckForm->ShowFindings(
-                    CheckAccessibility(FDocument.Grid(), FDocument.Model(), FPreferences));
-            });
-        }
-    });
-}
-
-void TMainForm::RepairFinding(const TRepair& repair) {
-    if (repair.Kind == TRepairKind::rpHeadersIds) {
-        FPreferences.HeadersIds = true;
-        ScheduleOutputRefresh();
-        ScheduleCheckRefresh();
-        PreviewDock->PreferencesChanged();
-        FReadAloud->Refresh();
-        statusBar()->showMessage(
-            QStringLiteral("「複雑な表に headers/id "
-                           "を付ける」をオンにしました。「設定」の「出力」で切り替えられます。"));
-        return;
-    }
-    FHistory->NameAction(QString::fromStdString(repair.Caption));
-    ApplyRepair(FDocument, repair);
-}
-
-void TMainForm::GoToFinding(int col, int row) {
-    TGridData& view = FDocument.ViewState();
-    if (row < 1 || row >= view.RowCount()) {
-        return;
-    }
-    // A finding about a whole row selects the row.
-    if (col < 1) {
-        view.SelectRange(view.ColCount() - 1, row, 1, row);
-    } else {
-        view.SetCurrent(std::min(col, view.ColCount() - 1), row);
-    }
-    gTable->setFocus();
+    FCheck->Show();
 }
 
 void TMainForm::LoadSettings() {
@@ -1194,48 +773,8 @@ void TMainForm::dropEvent(QDropEvent* event) {
     RunCommand([&] { OpenTableFile(path); });
 }
 
-void TMainForm::actInsertRowExecute() {
-    FDocument.InsertRow(FDocument.Grid().Row());
-}
-
-void TMainForm::actInsertColExecute() {
-    FDocument.InsertCol(FDocument.Grid().Col());
-}
-
-void TMainForm::actDeleteRowExecute() {
-    FDocument.DeleteRow(FDocument.Grid().Row());
-}
-
-void TMainForm::actDeleteColExecute() {
-    FDocument.DeleteCol(FDocument.Grid().Col());
-}
-
-void TMainForm::actInsertCellExecute() {
-    FDocument.InsertCell(FDocument.Grid().Col(), FDocument.Grid().Row());
-}
-
-void TMainForm::actDeleteCellExecute() {
-    FDocument.DeleteCell(FDocument.Grid().Col(), FDocument.Grid().Row());
-}
-
-void TMainForm::actConcatExecute() {
-    FDocument.ConcatCell(FDocument.Grid().Col(), FDocument.Grid().Row());
-}
-
-void TMainForm::actInsertRowBelowExecute() {
-    FDocument.InsertRowBelow(FDocument.Grid().Row());
-}
-
-void TMainForm::actInsertColRightExecute() {
-    FDocument.InsertColRight(FDocument.Grid().Col());
-}
-
 void TMainForm::actCopyExecute() {
-    QClipboard* clipboard = QApplication::clipboard();
-    if (!clipboard) {
-        throw std::runtime_error("クリップボードを開くことができません");
-    }
-    clipboard->setMimeData(
+    Clipboard().setMimeData(
         TGridClipboard::RangeData(FDocument, FDocument.Grid().Selection(), FPreferences).release());
 }
 
@@ -1250,11 +789,7 @@ void TMainForm::actClearCellsExecute() {
 }
 
 void TMainForm::actPasteExecute() {
-    const QClipboard* clipboard = QApplication::clipboard();
-    if (!clipboard) {
-        throw std::runtime_error("クリップボードを開くことができません");
-    }
-    const QString text = clipboard->text();
+    const QString text = Clipboard().text();
     if (text.isEmpty()) {
         statusBar()->showMessage(
             QStringLiteral("クリップボードに文字列がないため、貼り付けませんでした"));
@@ -1267,7 +802,7 @@ void TMainForm::actPasteExecute() {
     // As in spreadsheets the pasted range ends up selected, its top-left cell current.
     FDocument.ViewState().SelectRange(col + std::max(data.MaxFields, 1) - 1,
                                       row + static_cast<int>(data.Rows.size()) - 1, col, row);
-    ShowLeftOut(CoveredTextMessage(covered));
+    TTableOpener::ShowLeftOut(*this, CoveredTextMessage(covered));
 }
 
 void TMainForm::TableChanged(const TTableChange& change) {
@@ -1277,7 +812,7 @@ void TMainForm::TableChanged(const TTableChange& change) {
     QuoteNotice->Clear();
     FRecovery->TableChanged();
     ScheduleOutputRefresh();
-    ScheduleCheckRefresh();
+    FCheck->ScheduleRefresh();
     if (change.Command == TTableCommand::tcText) {
         // A typed text shows nowhere in the panel.
         ShowPosition();
@@ -1313,93 +848,34 @@ QString TMainForm::PositionText() const {
 }
 
 void TMainForm::gTableClick() {
-    const TGridData& grid = FDocument.Grid();
-    if (const TTableCell* cell = FindCell(FDocument, grid.Col(), grid.Row())) {
-        tbsSelectedCells->ShowCell(*cell);
-    }
-    // With several rows selected the page still shows the current row's role.
-    if (const TTableRow* row = FindRow(FDocument, grid.Row())) {
-        TabSheet3->ShowRow(*row);
-        TabSheet3->ShowNameProblem({});
-    }
-    TabSheet3->UpdateElementNameEnabled();
-}
-
-QString TMainForm::FieldVisitKey(const QString& field) const {
-    return QStringLiteral("%1 %2").arg(field).arg(FFieldVisit);
-}
-
-QString TMainForm::PanelFieldKey(const QString& field) const {
-    // The panel's fields write to the selection: another selection is another step.
-    const TGridRect& selection = FDocument.Grid().Selection();
-    return QStringLiteral("%1 %2 %3,%4-%5,%6")
-        .arg(field)
-        .arg(FPanelVisit)
-        .arg(selection.Left)
-        .arg(selection.Top)
-        .arg(selection.Right)
-        .arg(selection.Bottom);
+    FPanel->ShowCurrent();
 }
 
 void TMainForm::spdThClick(QObject* sender) {
-    const TGridRect& selection = FDocument.Grid().Selection();
-    if (sender == tbsSelectedCells->leHref) {
-        FHistory->MergeKey(PanelFieldKey(QStringLiteral("href")));
-    }
-    if (sender == tbsSelectedCells->cbTh) {
-        FDocument.SetCellsTh(selection, tbsSelectedCells->cbTh->isChecked());
-    } else if (sender == tbsSelectedCells->cbEm) {
-        FDocument.SetCellsEm(selection, tbsSelectedCells->cbEm->isChecked());
-    } else if (sender == tbsSelectedCells->leHref) {
-        FDocument.SetCellsHref(selection, tbsSelectedCells->leHref->text().toStdString());
-    }
+    FPanel->PropertyEdited(sender);
 }
 
 void TMainForm::lAttributesStringsChange() {
-    const TGridData& grid = FDocument.Grid();
-    FHistory->MergeKey(PanelFieldKey(QStringLiteral("attributes")));
-    FDocument.StoreCellAttributes(grid.Selection(), grid.Col(), grid.Row(),
-                                  tbsSelectedCells->lAttributes->Lines());
+    FPanel->AttributesEdited();
 }
 
 void TMainForm::btnSetAttributeClick() {
-    if (tbsSelectedCells->lAttributes->EntryCount() > 0) {
-        AttributeForm->leName->setText(tbsSelectedCells->lAttributes->CurrentName());
-    }
-    AttributeForm->leValue->clear();
-    if (RunDialog(*AttributeForm) != QDialog::Accepted) {
-        return;
-    }
-    FDocument.SetAttributeInCells(FDocument.Grid().Selection(),
-                                  AttributeForm->leName->text().toStdString(),
-                                  AttributeForm->leValue->text().toStdString());
-    gTableClick();
+    FPanel->SetAttribute();
 }
 
 void TMainForm::btnDeleteAttributeClick() {
-    const TGridRect selection = FDocument.Grid().Selection();
-    DeleteAttributeForm->SetNames(AttributeNamesInCells(FDocument, selection));
-    if (RunDialog(*DeleteAttributeForm) != QDialog::Accepted) {
-        return;
-    }
-    FDocument.DeleteAttributesInCells(selection, DeleteAttributeForm->CheckedNames());
-    gTableClick();
+    FPanel->DeleteAttributes();
 }
 
-bool TMainForm::ShowMergeWarning() {
+bool TMainForm::ConfirmMerge() {
     if (!FConfirmMerge) {
         return true;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"),
-                    QStringLiteral("左上のセル以外は内容を削除されます。よろしいですか？"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-    box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    box.setCheckBox(new QCheckBox(QStringLiteral("今後は確認しない(&D)")));
-    if (RunDialog(box) != QMessageBox::Ok) {
+    bool dontAskAgain = false;
+    if (!FQuestions.ConfirmMerge(dontAskAgain)) {
         return false;
     }
-    if (box.checkBox()->isChecked()) {
+    if (dontAskAgain) {
         FConfirmMerge = false;
         WriteConfirmMerge(*RegManager1, false);
         statusBar()->showMessage(QStringLiteral(
@@ -1409,52 +885,21 @@ bool TMainForm::ShowMergeWarning() {
 }
 
 void TMainForm::btnSpanClick() {
-    const TGridRect selection = FDocument.Grid().Selection();
-    if (selection.Left == selection.Right && selection.Top == selection.Bottom) {
-        return;
-    }
-    if (!ConfirmMerge()) {
-        return;
-    }
-    FDocument.MergeCells(selection);
+    FPanel->Merge();
 }
 
 void TMainForm::btnUnspanClick() {
-    FDocument.UnmergeCells(FDocument.Grid().Col(), FDocument.Grid().Row());
+    FPanel->Unmerge();
 }
 
 void TMainForm::spdCaptionClick() {
-    ApplyRowKind();
+    FPanel->CaptionChosen();
 }
 
 void TMainForm::spdTheadClick() {
-    if (TabSheet3->rbThead->isChecked() && TabSheet3->cbThInTHead->isChecked()) {
-        const TGridRect& selection = FDocument.Grid().Selection();
-        FDocument.ApplyTheadRule(selection.Top, selection.Bottom,
-                                 TabSheet3->cbScopeColInTHead->isChecked());
-    }
-    ApplyRowKind();
+    FPanel->TheadChosen();
 }
 
 void TMainForm::ApplyRowKind() {
-    const std::optional<TRowKind> kind = TabSheet3->CheckedKind();
-    const QString name = TabSheet3->edtElementName->text();
-    // A block row without a usable element name could not be output: the row keeps its
-    // element until a name that can be is typed.
-    const bool nameUsable = kind != TRowKind::rkBlock || IsXmlName(name.toStdU16String());
-    TabSheet3->ShowNameProblem(
-        nameUsable ? QString()
-        : name.isEmpty()
-            ? QStringLiteral("要素名を入力してください。入力するまで行の種類は変わりません")
-            : QStringLiteral("「%1」は要素名に使えません（空白や記号、先頭の数字は使えません）。"
-                             "使える名前を入力するまで行の種類は変わりません")
-                  .arg(name));
-    if (kind && nameUsable) {
-        if (QApplication::focusWidget() == TabSheet3->edtElementName) {
-            FHistory->MergeKey(PanelFieldKey(QStringLiteral("element")));
-        }
-        const TGridRect& selection = FDocument.Grid().Selection();
-        FDocument.ApplyRowKind(selection.Top, selection.Bottom, *kind, name.toStdString());
-    }
-    TabSheet3->UpdateElementNameEnabled();
+    FPanel->ApplyRowKind();
 }

@@ -36,11 +36,12 @@ std::string Identity(const QString& path) {
 }  // namespace
 
 TRecoveryOffer::TRecoveryOffer(TTableDocument& document, TRegManager& store,
-                               TQuestions questions, TRestored restored)
+                               TUserQuestions& questions, TSay say, TRestored restored)
     : MoveAside(&TRecoveryKeeper::KeepAside),
       FDocument(document),
       FStore(store),
-      FQuestions(std::move(questions)),
+      FQuestions(questions),
+      FSay(std::move(say)),
       FRestored(std::move(restored)) {}
 
 void TRecoveryOffer::ConfigureStore(TRegManager& store) {
@@ -64,7 +65,7 @@ bool TRecoveryOffer::Offer() {
         OfferTable(orphan);
     }
     if (FLater > 0) {
-        FQuestions.Note(
+        FSay.Note(
             QStringLiteral("復元していない表が %1 件あります。次に起動したときにもう一度尋ねます")
                 .arg(FLater));
     }
@@ -86,7 +87,7 @@ void TRecoveryOffer::OfferTable(const QString& orphan) {
                                 .arg(TErrorBox::MessageOf(e)));
         return;
     }
-    switch (FQuestions.Recover(marked, !FHasRestored)) {
+    switch (FQuestions.AskToRecover(marked, !FHasRestored)) {
         case TRecoveryAnswer::raRestore:
             if (!FHasRestored) {
                 try {
@@ -104,7 +105,7 @@ void TRecoveryOffer::OfferTable(const QString& orphan) {
         case TRecoveryAnswer::raLater:
             // Back under the name of the window that left it: offered again at the next start.
             if (marked != orphan && !QFile::rename(marked, orphan)) {
-                FQuestions.Warn(
+                FSay.Warn(
                     QStringLiteral("復元用の控え %1 を元の名前に戻せませんでした。")
                         .arg(QDir::toNativeSeparators(marked)));
             }
@@ -117,16 +118,16 @@ void TRecoveryOffer::OfferTable(const QString& orphan) {
 }
 
 void TRecoveryOffer::OfferBroken(const QString& path, const QString& reason) {
-    switch (FQuestions.Broken(path, reason)) {
+    switch (FQuestions.AskAboutBrokenRecovery(path, reason)) {
         case TBrokenRecoveryAnswer::baKeepAside:
             try {
                 const QString aside = MoveAside(path);
-                FQuestions.Note(QStringLiteral("壊れた復元ファイルを %1 として残しました")
+                FSay.Note(QStringLiteral("壊れた復元ファイルを %1 として残しました")
                                     .arg(QDir::toNativeSeparators(aside)));
             } catch (const std::exception& e) {
                 // Kept where it is: the user asked to keep it, and the next start offers the
                 // way out.
-                FQuestions.Warn(
+                FSay.Warn(
                     QStringLiteral("壊れた復元ファイルを別の名前で残せませんでした: %1\n"
                                    "ファイルは %2 にそのまま残してあります。")
                         .arg(TErrorBox::MessageOf(e), QDir::toNativeSeparators(path)));
@@ -144,7 +145,7 @@ void TRecoveryOffer::OfferBroken(const QString& path, const QString& reason) {
 void TRecoveryOffer::Discard(const QString& path) {
     QFile file(path);
     if (!file.remove()) {
-        FQuestions.Warn(QStringLiteral("復元用の控え %1 を削除できませんでした: %2")
+        FSay.Warn(QStringLiteral("復元用の控え %1 を削除できませんでした: %2")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
 }
@@ -172,10 +173,50 @@ void TRecoveryOffer::Ignore(const QString& path) {
         });
         ignored.push_back(Identity(path));
         FStore.Filer(kIgnoredItem).WriteStrings(ignored);
-        FQuestions.Note(QStringLiteral("%1 については今後尋ねません（ファイルは残してあります）")
+        FSay.Note(QStringLiteral("%1 については今後尋ねません（ファイルは残してあります）")
                             .arg(QDir::toNativeSeparators(path)));
     } catch (const std::exception& e) {
-        FQuestions.Warn(QStringLiteral("尋ねないことを設定に記録できませんでした: %1")
+        FSay.Warn(QStringLiteral("尋ねないことを設定に記録できませんでした: %1")
                             .arg(TErrorBox::MessageOf(e)));
     }
+}
+
+QString TRecoveryOffer::Describe(const QString& path) {
+    const QFileInfo file(path);
+    QStringList lines;
+    try {
+        const std::string bytes = ReadRegularFileBytes(path.toStdString());
+        const TRecoveryOrigin origin = ReadRecoveryOrigin(bytes);
+        const TTableContent content = ReadRecoveryMarkup(bytes);
+        lines << QStringLiteral("元の表: %1")
+                     .arg(!origin.FileName.empty()
+                              ? QDir::toNativeSeparators(QString::fromStdString(origin.FileName))
+                          : origin.Clipboard ? QStringLiteral("クリップボードから")
+                                             : QStringLiteral("新しい表"));
+        lines << QStringLiteral("最後の変更: %1")
+                     .arg(file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        std::size_t columns = 0;
+        QStringList texts;
+        for (const TTableRowContent& row : content.Rows) {
+            columns = std::max(columns, row.Texts.size());
+            for (std::size_t c = 0; c < row.Texts.size() && texts.size() < 3; ++c) {
+                const bool covered =
+                    c < row.Cells.size() && row.Cells[c].Cover != TCellCover::ccNone;
+                const QString text = QString::fromStdString(row.Texts[c]).simplified();
+                if (!covered && !text.isEmpty()) {
+                    // A long text is cut: the first words are enough to know the table by.
+                    texts << QStringLiteral("「%1」").arg(text.size() > 20 ? text.left(20) + "…"
+                                                                           : text);
+                }
+            }
+        }
+        lines << QStringLiteral("大きさ: %1 行 × %2 列").arg(content.Rows.size()).arg(columns);
+        if (!texts.isEmpty()) {
+            lines << QStringLiteral("最初の文字列: %1").arg(texts.join(QStringLiteral(" ")));
+        }
+    } catch (const std::exception& e) {
+        lines << QStringLiteral("中身を読み取れません: %1").arg(TErrorBox::MessageOf(e));
+    }
+    lines << QStringLiteral("復元用の控え: %1").arg(QDir::toNativeSeparators(path));
+    return lines.join('\n');
 }

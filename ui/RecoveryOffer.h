@@ -5,14 +5,10 @@
 #include <functional>
 
 #include "RecoveryFormat.h"
+#include "UserQuestions.h"
 
 class TRegManager;
 class TTableDocument;
-
-// What the user chose for the table of a window that ended without saving it.
-enum class TRecoveryAnswer { raRestore, raDiscard, raLater };
-// What the user chose for a recovery file that cannot be restored.
-enum class TBrokenRecoveryAnswer { baKeepAside, baDiscard, baNeverAsk };
 
 // At start: offers, one after another, every table that windows left unsaved (every window is
 // a process of its own, so a logout leaves several). A file goes only when the user threw its
@@ -21,11 +17,9 @@ enum class TBrokenRecoveryAnswer { baKeepAside, baDiscard, baNeverAsk };
 // no longer asked about, as the user chooses.
 class TRecoveryOffer {
 public:
-    struct TQuestions {
-        // canRestore is false once this window holds a restored table: a window holds one.
-        std::function<TRecoveryAnswer(const QString& path, bool canRestore)> Recover;
-        std::function<TBrokenRecoveryAnswer(const QString& path, const QString& reason)> Broken;
-        // A message for the status bar, and one the user must read (a box).
+    // Where the offer says what it did: a message for the status bar, and one the user must
+    // read (a box).
+    struct TSay {
         std::function<void(const QString& message)> Note;
         std::function<void(const QString& message)> Warn;
     };
@@ -33,8 +27,12 @@ public:
     // came from, still on disk.
     using TRestored = std::function<void(const TRecoveryOrigin& origin, const QString& file)>;
 
-    TRecoveryOffer(TTableDocument& document, TRegManager& store, TQuestions questions,
-                   TRestored restored);
+    TRecoveryOffer(TTableDocument& document, TRegManager& store, TUserQuestions& questions,
+                   TSay say, TRestored restored);
+
+    // What the offer says of a recovery file: where the table came from, when it last changed,
+    // its size and its first texts.
+    static QString Describe(const QString& path);
 
     // Adds the store's item that lists the files the user no longer wants to be asked about.
     static void ConfigureStore(TRegManager& store);
@@ -54,7 +52,8 @@ private:
 
     TTableDocument& FDocument;
     TRegManager& FStore;
-    TQuestions FQuestions;
+    TUserQuestions& FQuestions;
+    TSay FSay;
     TRestored FRestored;
     bool FHasRestored = false;
     int FLater = 0;  // tables left for the next start

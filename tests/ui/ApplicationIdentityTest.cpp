@@ -14,6 +14,7 @@
 
 #include "ApplicationIdentity.h"
 #include "MainForm.h"
+#include "ScriptedQuestions.h"
 #include "ManualPath.h"
 #include "QtTranslation.h"
 #include "TestEnv.h"
@@ -64,7 +65,8 @@ TEST(ApplicationIdentity, NamesTheProgramAndKeepsTheWindowTitle) {
     EXPECT_EQ(QApplication::desktopFileName(), QStringLiteral(QUILLET_APP_ID));
     EXPECT_EQ(QApplication::applicationVersion().toStdString(), QuilletVersion());
     EXPECT_FALSE(QApplication::windowIcon().isNull());
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     form.show();
     // "[*]" is where the window shows its change mark; it is nothing while there is no change.
     EXPECT_EQ(form.windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("table要素の出力"));

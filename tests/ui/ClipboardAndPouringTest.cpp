@@ -46,7 +46,7 @@ const QString kWebText = QStringLiteral("都市\n東京\t1400");
 struct ClipboardFixture : TWindowFixture {
     // Opens the dialog through action, lets inDialog look at it and change it, then accepts.
     void RunAccepted(QAction* action, const std::function<void(TClipLoadForm&)>& inDialog) {
-        form.RunDialog = [&](QDialog& dialog) {
+        questions.OnDialog = [&](QDialog& dialog) {
             inDialog(static_cast<TClipLoadForm&>(dialog));
             return int(QDialog::Accepted);
         };
@@ -244,7 +244,7 @@ TEST_F(PourWindowFixture, ClipboardDataGoesIntoTheLayoutByEveryKind) {
         ExpectMarkingsKept();
     }
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
-    form.RunDialog = [](QDialog& dialog) {
+    questions.OnDialog = [](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("クリップボードからの読み込み"));
         return int(QDialog::Rejected);
     };
@@ -254,7 +254,7 @@ TEST_F(PourWindowFixture, ClipboardDataGoesIntoTheLayoutByEveryKind) {
 TEST_F(PourWindowFixture, CsvFileDataGoesInAndCoveredTextsAreToldOnce) {
     const auto path = TestRoot() / "april.csv";
     std::ofstream(path, std::ios::binary) << "品目,数\nインク,12\n合計,24\nのり,3\n";
-    form.OpenFileNameProvider = [&] { return QString::fromStdString(path.string()); };
+    questions.OnOpenFileName = [&] { return QString::fromStdString(path.string()); };
     form.actPourFile->trigger();
     EXPECT_EQ(AllRowTexts(Doc()),
               (std::vector<std::string>{"品目|数", "インク|12", "合計|→", "のり|3"}));
@@ -266,7 +266,7 @@ TEST_F(PourWindowFixture, CsvFileDataGoesInAndCoveredTextsAreToldOnce) {
     // Another extension is ignored as the open command ignores it, with a word in the status bar.
     const auto text = TestRoot() / "april.txt";
     std::ofstream(text) << "x\n";
-    form.OpenFileNameProvider = [&] { return QString::fromStdString(text.string()); };
+    questions.OnOpenFileName = [&] { return QString::fromStdString(text.string()); };
     form.actPourFile->trigger();
     EXPECT_EQ(Doc().Grid().Cells(1, 2), "インク");
     EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("april.txt")));
@@ -287,7 +287,7 @@ TEST_F(PourWindowFixture, Screenshots) {
                                             "</a></th><td>1400</td><td><em>万</em></td></tr>"
                                             "<tr><th>大阪</th><td>880</td><td>万</td></tr>"
                                             "</tbody></table><!--EndFragment-->"));
-    form.RunDialog = [&](QDialog& dialog) {
+    questions.OnDialog = [&](QDialog& dialog) {
         dialog.show();
         SaveScreenshot(dialog, QString::fromUtf8(folder), QStringLiteral("clipboard-html.png"));
         dialog.hide();

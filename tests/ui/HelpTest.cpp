@@ -5,13 +5,15 @@
 #include <QUrl>
 
 #include "MainForm.h"
+#include "ScriptedQuestions.h"
 
 TEST(Help, ManualOpensBesideTheProgramWhateverTheCurrentFolder) {
     QList<QUrl> opened;
     const QString saved = QDir::currentPath();
     QDir::setCurrent(QDir::rootPath());
-    TMainForm form;
-    form.UrlOpener = [&](const QUrl& url) {
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
+    questions.OnOpenUrl = [&](const QUrl& url) {
         opened.push_back(url);
         return true;
     };

@@ -1,4 +1,5 @@
 #include "MainForm.h"
+#include "ScriptedQuestions.h"
 
 #include <sys/stat.h>
 
@@ -72,7 +73,8 @@ void Drop(QWidget& target, const QList<QUrl>& urls) {
 
 TEST_F(MainFormFixture, StartsWithTheCsvArgumentShown) {
     const QString csv = WriteFile("start.csv", "名前,値\n東京,1\n");
-    TMainForm form({csv});
+    TScriptedQuestions questions;
+    TMainForm form({csv}, &questions);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("start.csv[*] - table要素の出力"));
     EXPECT_FALSE(form.isWindowModified());
     EXPECT_EQ(form.Document().Grid().Cells(1, 2), "東京");
@@ -86,7 +88,8 @@ TEST_F(MainFormFixture, StartsWithTheCsvArgumentShown) {
 TEST_F(MainFormFixture, StartsWithTheArgumentOrSaysWhyNot) {
     const QString missing = QString::fromStdString((TestRoot() / "none.csv").string());
     {
-        TMainForm form({missing});
+        TScriptedQuestions questions;
+        TMainForm form({missing}, &questions);
         EXPECT_EQ(form.Document().Grid().ColCount(), 2);
         EXPECT_EQ(form.Document().Grid().Cells(1, 1), "");
         const QString message = QStringLiteral("ファイル %1 が見つかりません").arg(missing);
@@ -97,25 +100,29 @@ TEST_F(MainFormFixture, StartsWithTheArgumentOrSaysWhyNot) {
         EXPECT_EQ(status->text(QAccessible::Name), message);
     }
     {
-        TMainForm form({WriteFile("data.txt", "a,b")});
+        TScriptedQuestions questions;
+        TMainForm form({WriteFile("data.txt", "a,b")}, &questions);
         EXPECT_EQ(form.Document().Grid().Cells(2, 1), "b");
     }
     {
-        TMainForm form;
+        TScriptedQuestions questions;
+        TMainForm form({}, &questions);
         EXPECT_EQ(form.Document().Grid().Cells(1, 1), "");
         EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
     }
     EXPECT_TRUE(errors.messages.isEmpty());
     // Bytes that are no text: the message of an undecodable file, and the empty window.
     const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
-    TMainForm form({WriteFile("picture", binary)});
+    TScriptedQuestions questions;
+    TMainForm form({WriteFile("picture", binary)}, &questions);
     EXPECT_EQ(form.Document().Grid().Cells(1, 1), "");
     ASSERT_EQ(errors.messages.size(), 1);
     EXPECT_TRUE(errors.messages.front().contains(QStringLiteral("UTF-8 でも Shift_JIS でもない")));
 }
 
 TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     const QList<QAction*> menus = form.menuBar()->actions();
     ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル(&F)"));
@@ -167,16 +174,17 @@ TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
 }
 
 TEST_F(MainFormFixture, OpenAndDropWhateverTheExtension) {
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     const QString first = WriteFile("first.CSV", "a,b\n");
     const QString second = WriteFile("second.csv", "c\n");
     const QString text = WriteFile("third.txt", "x\n");
 
-    form.OpenFileNameProvider = [&] { return first; };
+    questions.OnOpenFileName = [&] { return first; };
     form.actOpen->trigger();
     EXPECT_EQ(form.Document().Grid().Cells(2, 1), "b");
 
-    form.OpenFileNameProvider = [] { return QString(); };  // cancelled
+    questions.OnOpenFileName = [] { return QString(); };  // cancelled
     form.actOpen->trigger();
     EXPECT_EQ(form.Document().Grid().Cells(2, 1), "b");
 
@@ -190,10 +198,11 @@ TEST_F(MainFormFixture, OpenAndDropWhateverTheExtension) {
 }
 
 TEST_F(MainFormFixture, ClipboardDialogKeepsTheKindAndRefillsTheMemo) {
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     QApplication::clipboard()->setText(QStringLiteral("a b  c\nd\te"));
     EXPECT_TRUE(form.ClipLoadForm->rbTab->isChecked());
-    form.RunDialog = [&](QDialog& dialog) {
+    questions.OnDialog = [&](QDialog& dialog) {
         EXPECT_EQ(&dialog, form.ClipLoadForm);
         EXPECT_EQ(form.ClipLoadForm->mmData->toPlainText(), QStringLiteral("a b  c\nd\te"));
         form.ClipLoadForm->mmData->setPlainText(QStringLiteral("edited"));
@@ -205,7 +214,7 @@ TEST_F(MainFormFixture, ClipboardDialogKeepsTheKindAndRefillsTheMemo) {
     EXPECT_EQ(form.Document().Grid().Cells(3, 1), "c");
     EXPECT_EQ(form.Document().Grid().Cells(1, 2), "d\te");
 
-    form.RunDialog = [&](QDialog&) {
+    questions.OnDialog = [&](QDialog&) {
         EXPECT_TRUE(form.ClipLoadForm->rbSpace->isChecked());
         return int(QDialog::Rejected);
     };
@@ -214,7 +223,8 @@ TEST_F(MainFormFixture, ClipboardDialogKeepsTheKindAndRefillsTheMemo) {
 }
 
 TEST_F(MainFormFixture, OutputWindowClipboardAndFileAgree) {
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     form.Document().LoadTableText({"<a>,&b,東京"}, TDelimiterKind::dkComma);
     TOutputPreferences preferences;
     preferences.IndentChar = 9;
@@ -237,7 +247,7 @@ TEST_F(MainFormFixture, OutputWindowClipboardAndFileAgree) {
     EXPECT_TRUE(clip.startsWith(QStringLiteral("\r\n\t<table>\r\n"))) << clip.toStdString();
 
     const fs::path saved = TestRoot() / "saved.html";
-    form.SaveFileNameProvider = [&] { return QString::fromStdString(saved.string()); };
+    questions.OnSaveFileName = [&] { return QString::fromStdString(saved.string()); };
     form.S2->trigger();
     EXPECT_EQ(Slurp(saved),
               "<body>\n\t<table>\n\t\t<tbody>\n\t\t\t<tr><td>second</td></tr>\n\t\t</tbody>\n"
@@ -246,11 +256,12 @@ TEST_F(MainFormFixture, OutputWindowClipboardAndFileAgree) {
 }
 
 TEST_F(MainFormFixture, FailedCommandShowsTheErrorBoxAndTheProgramGoesOn) {
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     form.Document().LoadTableText({"x"}, TDelimiterKind::dkComma);
     form.Document().ApplyRowKind(1, 1, TRowKind::rkBlock, "my div");
     const fs::path target = TestRoot() / "never.html";
-    form.SaveFileNameProvider = [&] { return QString::fromStdString(target.string()); };
+    questions.OnSaveFileName = [&] { return QString::fromStdString(target.string()); };
     form.Show1->trigger();
     form.N6->trigger();
     form.S2->trigger();
@@ -261,16 +272,17 @@ TEST_F(MainFormFixture, FailedCommandShowsTheErrorBoxAndTheProgramGoesOn) {
     EXPECT_FALSE(form.OutputForm->isVisible());
     EXPECT_FALSE(fs::exists(target));
 
-    form.OpenFileNameProvider = [&] { return WriteFile("later.csv", "ok"); };
-    form.AskToSave = [] { return QMessageBox::Discard; };
+    questions.OnOpenFileName = [&] { return WriteFile("later.csv", "ok"); };
+    questions.OnAskToSave = [] { return QMessageBox::Discard; };
     form.actOpen->trigger();
     EXPECT_EQ(form.Document().Grid().Cells(1, 1), "ok");
 }
 
 TEST_F(MainFormFixture, UnreadableFileShowsTheOpenMessage) {
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     const QString missing = QString::fromStdString((TestRoot() / "gone.csv").string());
-    form.OpenFileNameProvider = [&] { return missing; };
+    questions.OnOpenFileName = [&] { return missing; };
     form.actOpen->trigger();
     EXPECT_EQ(errors.messages,
               QStringList{QStringLiteral("ファイル %1 は開けません (ファイルまたはフォルダーがありません)")
@@ -278,7 +290,7 @@ TEST_F(MainFormFixture, UnreadableFileShowsTheOpenMessage) {
     errors.messages.clear();
     const std::filesystem::path fifo = TestRoot() / "waiting.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    form.OpenFileNameProvider = [&] { return QString::fromStdString(fifo.string()); };
+    questions.OnOpenFileName = [&] { return QString::fromStdString(fifo.string()); };
     form.actOpen->trigger();
     EXPECT_EQ(errors.messages,
               QStringList{QStringLiteral("ファイル %1 は通常のファイルではないため開けません")
@@ -286,7 +298,8 @@ TEST_F(MainFormFixture, UnreadableFileShowsTheOpenMessage) {
 }
 
 TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     struct Step {
         const char* name;
         std::function<void(TPreferenceForm&)> fill;
@@ -351,7 +364,7 @@ TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         errors.messages.clear();
-        form.RunDialog = [&](QDialog& dialog) {
+        questions.OnDialog = [&](QDialog& dialog) {
             auto* preferences = dynamic_cast<TPreferenceForm*>(&dialog);
             EXPECT_NE(preferences, nullptr);
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("設定"));
@@ -365,11 +378,12 @@ TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
 }
 
 TEST_F(MainFormFixture, StoredCodeOfAnotherCharacterChecksNeitherButton) {
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     TOutputPreferences dot;
     dot.IndentChar = 32;
     form.SetPreferences(dot);
-    form.RunDialog = [](QDialog& dialog) {
+    questions.OnDialog = [](QDialog& dialog) {
         auto& d = dynamic_cast<TPreferenceForm&>(dialog);
         EXPECT_FALSE(d.rbSpaceIndent->isChecked());
         EXPECT_FALSE(d.rbTabIndent->isChecked());
@@ -380,7 +394,8 @@ TEST_F(MainFormFixture, StoredCodeOfAnotherCharacterChecksNeitherButton) {
 }
 
 TEST_F(MainFormFixture, EditModeTogglesTypingAndTheCheckMark) {
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     form.show();
     EXPECT_FALSE(form.Document().Grid().Editing());
     form.actEditMode->trigger();
@@ -408,7 +423,8 @@ TEST_F(MainFormFixture, CloseStoresTheSettingsAndTheNextStartRestoresThem) {
     chosen.EmptyCells = "&nbsp;";
     chosen.BasicTable = true;
     {
-        TMainForm form;
+        TScriptedQuestions questions;
+        TMainForm form({}, &questions);
         // No size stored: large enough for the grid and the panel, within the screen.
         const QRect room = form.screen()->availableGeometry();
         EXPECT_GE(form.width(), std::min(900, room.width()));
@@ -420,7 +436,8 @@ TEST_F(MainFormFixture, CloseStoresTheSettingsAndTheNextStartRestoresThem) {
         form.move(30, 40);
         form.close();
     }
-    TMainForm again;
+    TScriptedQuestions questions;
+    TMainForm again({}, &questions);
     EXPECT_EQ(again.size(), QSize(420, 310));
     EXPECT_EQ(again.pos(), QPoint(30, 40));
     EXPECT_EQ(again.Preferences(), chosen);

@@ -18,9 +18,14 @@
 #include "MarkupOutput.h"
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
+#include "PreferenceStore.h"
 #include "RecoveryMarkup.h"
+#include "RecoveryOffer.h"
+#include "RegManager.h"
 #include "StrColGrid.h"
 #include "TestEnv.h"
+#include "RecoveryOffer.h"
+#include "ScriptedQuestions.h"
 #include "WindowFixture.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +51,7 @@ struct TBrokenStoreLock {
 struct TNoLossFixture : TWindowFixture {
     QString savedAs;
     TNoLossFixture() {
-        form.SaveFileNameProvider = [this] {
+        questions.OnSaveFileName = [this] {
             savedAs = TestPath("asked.html");
             return savedAs;
         };
@@ -73,7 +78,7 @@ TEST_F(TNoLossFixture, AFailedRecentFilesNoteNeverSplitsALoad) {
     form.actSave->trigger();
     const std::string savedA = Slurp(a);
     Doc().SetCellText(1, 1, "edited again");
-    form.AskToSave = [] { return QMessageBox::Discard; };
+    questions.OnAskToSave = [] { return QMessageBox::Discard; };
 
     const TBrokenStoreLock broken;
     form.OpenTableFile(b);
@@ -143,15 +148,11 @@ namespace {
 // run nowhere; each holds a table whose first text names it.
 struct TOrphansFixture : ::testing::Test {
     ErrorRecorder errors;
+    TScriptedQuestions questions;
     QStringList offered;
     QStringList broken;
 
-    ~TOrphansFixture() override {
-        TMainForm::DefaultRecoveryAnswer = {};
-        TMainForm::DefaultBrokenRecoveryAnswer = {};
-        TMainForm::MoveRecoveryAside = {};
-        QDir(TRecoveryKeeper::Folder()).removeRecursively();
-    }
+    ~TOrphansFixture() override { QDir(TRecoveryKeeper::Folder()).removeRecursively(); }
     static QString Plant(int pid, const std::string& first) {
         TTableDocument table;
         table.LoadTableText({first + ",b", "c,d"}, TDelimiterKind::dkComma);
@@ -163,8 +164,8 @@ struct TOrphansFixture : ::testing::Test {
     }
     // Answers each offer by the first text of its table.
     void Answer(std::function<TRecoveryAnswer(const QString& first, bool canRestore)> answer) {
-        TMainForm::DefaultRecoveryAnswer = [this, answer](const QString& path, bool canRestore) {
-            const QString description = TMainForm::RecoveryDescription(path);
+        questions.OnAskToRecover = [this, answer](const QString& path, bool canRestore) {
+            const QString description = TRecoveryOffer::Describe(path);
             const qsizetype at = description.indexOf(QStringLiteral("「")) + 1;
             const QString first = description.mid(at, description.indexOf(QStringLiteral("」")) - at);
             offered << first + (canRestore ? "" : " (held)");
@@ -191,7 +192,7 @@ TEST_F(TOrphansFixture, EveryUnsavedTableIsOfferedAndKeptUntilChosen) {
                                                   : TRecoveryAnswer::raLater;
     });
     {
-        TMainForm started;
+        TMainForm started({}, &questions);
         EXPECT_EQ(offered.join(','), QStringLiteral("newer,older,third (held)"));
         EXPECT_EQ(started.Document().Grid().Cells(1, 1), "older");
         EXPECT_TRUE(started.isWindowModified());
@@ -210,7 +211,7 @@ TEST_F(TOrphansFixture, EveryUnsavedTableIsOfferedAndKeptUntilChosen) {
         return first == QStringLiteral("newer") ? TRecoveryAnswer::raRestore
                                                 : TRecoveryAnswer::raLater;
     });
-    TMainForm again;
+    TMainForm again({}, &questions);
     EXPECT_EQ(offered.join(','), QStringLiteral("older,newer"));
     EXPECT_EQ(again.Document().Grid().Cells(1, 1), "newer");
     EXPECT_TRUE(QFile::exists(older));
@@ -224,34 +225,46 @@ TEST_F(TOrphansFixture, ABrokenFileTheUserKeepsIsNeverDeleted) {
     const QString planted = TRecoveryKeeper::Folder() + QStringLiteral("/restoring-4194314.xhtml");
     QDir().mkpath(TRecoveryKeeper::Folder());
     std::ofstream(planted.toStdString()) << "<body><table><tr><td>half";
-    TMainForm::MoveRecoveryAside = [](const QString&) -> QString {
-        throw std::runtime_error("デバイスに空き領域がありません");
-    };
     TBrokenRecoveryAnswer answer = TBrokenRecoveryAnswer::baKeepAside;
-    TMainForm::DefaultBrokenRecoveryAnswer = [&](const QString& path, const QString&) {
+    questions.OnAskAboutBrokenRecovery = [&](const QString& path, const QString&) {
         broken << QFileInfo(path).fileName();
         return answer;
     };
-    {
-        TMainForm started;
-        EXPECT_EQ(broken.join(','), QStringLiteral("restoring-4194314.xhtml"));
-        EXPECT_TRUE(QFile::exists(planted));
-        ASSERT_EQ(errors.messages.size(), 1);
-        EXPECT_TRUE(errors.messages.front().contains(QStringLiteral("デバイスに空き領域がありません")));
-        EXPECT_TRUE(errors.messages.front().contains(QDir::toNativeSeparators(planted)));
-    }
-    answer = TBrokenRecoveryAnswer::baNeverAsk;
-    {
-        TMainForm asked;
-        EXPECT_EQ(broken.size(), 2);
-        EXPECT_TRUE(asked.statusBar()->currentMessage().contains(QStringLiteral("今後尋ねません")));
-    }
-    {
-        TMainForm quiet;
-        EXPECT_EQ(broken.size(), 2);
-    }
+    QStringList notes;
+    QStringList warnings;
+    // A start of the program, on a disk with no room to move the file aside.
+    const auto start = [&] {
+        TTableDocument document;
+        const std::unique_ptr<TRegManager> store =
+            CreatePreferenceStore([](const std::string& message) { ADD_FAILURE() << message; });
+        TRecoveryOffer::ConfigureStore(*store);
+        TRecoveryOffer offer(
+            document, *store, questions,
+            {[&](const QString& message) { notes << message; },
+             [&](const QString& message) { warnings << message; }},
+            [](const TRecoveryOrigin&, const QString&) { ADD_FAILURE() << "restored"; });
+        offer.MoveAside = [](const QString&) -> QString {
+            throw std::runtime_error("デバイスに空き領域がありません");
+        };
+        offer.Offer();
+    };
+    start();
+    EXPECT_EQ(broken.join(','), QStringLiteral("restoring-4194314.xhtml"));
     EXPECT_TRUE(QFile::exists(planted));
-    EXPECT_EQ(errors.messages.size(), 1);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().contains(QStringLiteral("デバイスに空き領域がありません")));
+    EXPECT_TRUE(warnings.front().contains(QDir::toNativeSeparators(planted)));
+
+    answer = TBrokenRecoveryAnswer::baNeverAsk;
+    start();
+    EXPECT_EQ(broken.size(), 2);
+    EXPECT_TRUE(notes.value(0).contains(QStringLiteral("今後尋ねません"))) << notes.join('\n').toStdString();
+    start();
+    TMainForm window({}, &questions);
+    EXPECT_EQ(broken.size(), 2);
+    EXPECT_TRUE(QFile::exists(planted));
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(errors.messages.isEmpty());
 }
 
 // The document tells its history when it replaces the table, so no caller can leave steps on
@@ -289,7 +302,7 @@ TEST_F(TNoLossFixture, RowsAZeroByteCutOffAreTold) {
     const std::function<void()> ways[] = {
         [&] { form.OpenTableFile(file); },
         [&] {
-            form.OpenFileNameProvider = [&] { return file; };
+            questions.OnOpenFileName = [&] { return file; };
             form.actPourFileExecute();
         },
     };

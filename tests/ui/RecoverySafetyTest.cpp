@@ -47,15 +47,15 @@ struct TRecoveryFixture : TWindowFixture {
     bool keep = false;
 
     TRecoveryFixture() {
-        TMainForm::DefaultBrokenRecoveryAnswer = [this](const QString& path, const QString& reason) {
+        questions.OnAskAboutBrokenRecovery = [this](const QString& path, const QString& reason) {
             asked << QFileInfo(path).fileName() + ": " + reason;
             return keep ? TBrokenRecoveryAnswer::baKeepAside : TBrokenRecoveryAnswer::baDiscard;
         };
-        TMainForm::DefaultRecoveryAnswer = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
+        questions.OnAskToRecover = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
     }
     ~TRecoveryFixture() override {
-        TMainForm::DefaultBrokenRecoveryAnswer = {};
-        TMainForm::DefaultRecoveryAnswer = {};
+        questions.OnAskAboutBrokenRecovery = {};
+        questions.OnAskToRecover = {};
         QDir(TRecoveryKeeper::Folder()).removeRecursively();
     }
 };
@@ -74,7 +74,7 @@ TEST_F(TRecoveryFixture, AnInterruptedRestoreIsNeverTriedAgain) {
         keep = kept;
         Plant(QStringLiteral("restoring-4194308.xhtml"), markup);
         {
-            TMainForm started;
+            TMainForm started({}, &questions);
             EXPECT_EQ(started.Document().Grid().Cells(1, 1), "");
             ASSERT_EQ(asked.size(), 1);
             EXPECT_TRUE(asked.front().startsWith(QStringLiteral("restoring-4194308.xhtml: 前回")));
@@ -88,7 +88,7 @@ TEST_F(TRecoveryFixture, AnInterruptedRestoreIsNeverTriedAgain) {
         }
         // The next start asks nothing: what was kept aside is never offered.
         asked.clear();
-        TMainForm again;
+        TMainForm again({}, &questions);
         EXPECT_TRUE(asked.isEmpty());
         EXPECT_EQ(again.Document().Grid().Cells(1, 1), "");
         QDir(TRecoveryKeeper::Folder()).removeRecursively();
@@ -109,7 +109,7 @@ TEST_F(TRecoveryFixture, ARestoreThatFailsAsksWhatToDoWithTheFile) {
     rows += "</tbody>\n</table>\n</body>\n";
     Plant(QStringLiteral("recovery-4194309.xhtml"), rows);
     keep = true;
-    TMainForm started;
+    TMainForm started({}, &questions);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.front().contains(QStringLiteral("読み込めませんでした"))) << asked.front().toStdString();
     EXPECT_EQ(started.Document().Grid().Cells(1, 1), "");
@@ -129,12 +129,12 @@ TEST_F(TRecoveryFixture, APlantedDeepFileNeverCrashesAStart) {
     Plant(QStringLiteral("recovery-4194311.xhtml"), deep);
     keep = true;
     {
-        TMainForm started;
+        TMainForm started({}, &questions);
         ASSERT_EQ(asked.size(), 1);
         EXPECT_TRUE(asked.front().contains(QStringLiteral("入れ子"))) << asked.front().toStdString();
     }
     asked.clear();
-    TMainForm again;
+    TMainForm again({}, &questions);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(TRecoveryKeeper::Orphans().isEmpty());
 }
@@ -169,7 +169,7 @@ TEST_F(TRecoveryFixture, AFolderThatIsNotTheUsersOwnTurnsRecoveryOff) {
     fs::create_symlink(elsewhere, folder);
     // An orphan in the linked folder is not offered either.
     std::ofstream(elsewhere / "recovery-4194310.xhtml") << "<body>\n</body>\n";
-    TMainForm started;
+    TMainForm started({}, &questions);
     EXPECT_TRUE(TRecoveryKeeper::Orphans().isEmpty());
 
     Load({"a,b"});
@@ -193,7 +193,7 @@ TEST_F(TRecoveryFixture, AFolderThatIsNotTheUsersOwnTurnsRecoveryOff) {
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms(0755));
     ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
-    TMainForm other;
+    TMainForm other({}, &questions);
     other.Document().LoadTableText({"a"}, TDelimiterKind::dkComma);
     other.Document().SetCellText(1, 1, "z");
     other.Recovery().WriteNow();

@@ -8,6 +8,7 @@
 #include "ErrorBox.h"
 #include "ErrorRecorder.h"
 #include "MainForm.h"
+#include "ScriptedQuestions.h"
 #include "MarkupOutput.h"
 #include "TestEnv.h"
 
@@ -20,7 +21,8 @@ TEST(ReopenMarkup, SavedTableOpensAgainWithItsMarkings) {
     const std::string saved = (TestRoot() / "work.xhtml").string();
     std::string bytes;
     {
-        TMainForm form;
+        TScriptedQuestions questions;
+        TMainForm form({}, &questions);
         TTableDocument& doc = form.Document();
         doc.LoadTableText({"人口", "都市,人口", "東京,1400", "大阪,880"}, TDelimiterKind::dkComma);
         doc.ApplyRowKind(1, 1, TRowKind::rkCaption);
@@ -28,12 +30,13 @@ TEST(ReopenMarkup, SavedTableOpensAgainWithItsMarkings) {
         doc.ApplyRowKind(2, 2, TRowKind::rkThead);
         doc.MergeCells({1, 4, 2, 4});
         doc.SetCellsHref({1, 3, 1, 3}, "tokyo.html");
-        form.SaveFileNameProvider = [&] { return QString::fromStdString(saved); };
+        questions.OnSaveFileName = [&] { return QString::fromStdString(saved); };
         form.S2->trigger();
         bytes = TMarkupWriter().MarkupBytes(doc, form.Preferences());
     }
-    TMainForm again;
-    again.OpenFileNameProvider = [&] { return QString::fromStdString(saved); };
+    TScriptedQuestions questions;
+    TMainForm again({}, &questions);
+    questions.OnOpenFileName = [&] { return QString::fromStdString(saved); };
     again.actOpen->trigger();
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
     const TTableDocument& doc = again.Document();
@@ -49,7 +52,8 @@ TEST(ReopenMarkup, WhatTheTableCannotHoldIsToldAndTheRestLoads) {
     const auto path = TestRoot() / "nested.html";
     std::ofstream(path) << "<table><tr><td>a</td><td><table><tr><td>x</td></tr></table></td></tr>"
                            "</table>";
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     form.OpenTableFile(QString::fromStdString(path.string()));
     EXPECT_EQ(form.Document().Grid().Cells(1, 1), "a");
     ASSERT_EQ(messages.messages.size(), 1);

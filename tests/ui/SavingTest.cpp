@@ -23,6 +23,7 @@
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
 #include "TestEnv.h"
+#include "RecoveryOffer.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -74,7 +75,7 @@ struct TSaveFixture : TWindowFixture {
     QString question;
 
     TSaveFixture() {
-        form.RunDialog = [this](QDialog& dialog) {
+        questions.OnDialog = [this](QDialog& dialog) {
             auto* files = qobject_cast<QFileDialog*>(&dialog);
             if (!files) {
                 return dialog.exec();
@@ -230,13 +231,13 @@ TEST_F(TSaveFixture, RestoreSaysWhatItRestoresAndKeepsItsFile) {
 
     QString described;
     QString offered;
-    TMainForm::DefaultRecoveryAnswer = [&](const QString& path, bool) {
+    questions.OnAskToRecover = [&](const QString& path, bool) {
         offered = path;
-        described = TMainForm::RecoveryDescription(path);
+        described = TRecoveryOffer::Describe(path);
         return TRecoveryAnswer::raRestore;
     };
-    TMainForm restored;
-    TMainForm::DefaultRecoveryAnswer = {};
+    TMainForm restored({}, &questions);
+    questions.OnAskToRecover = {};
     const QStringList lines = described.split('\n');
     EXPECT_EQ(lines.value(0), QStringLiteral("元の表: ") + QDir::toNativeSeparators(target));
     EXPECT_TRUE(lines.value(1).startsWith(QStringLiteral("最後の変更: 20")));
@@ -265,9 +266,9 @@ TEST_F(TSaveFixture, ARestoredTableWithoutAFileAsksForOne) {
     ASSERT_TRUE(QFile::copy(form.Recovery().FilePath(), orphan));
     ASSERT_TRUE(QFile::remove(gone));
 
-    TMainForm::DefaultRecoveryAnswer = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
-    TMainForm restored;
-    TMainForm::DefaultRecoveryAnswer = {};
+    questions.OnAskToRecover = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
+    TMainForm restored({}, &questions);
+    questions.OnAskToRecover = {};
     EXPECT_EQ(restored.Document().Grid().Cells(1, 1), "c");
     EXPECT_TRUE(restored.SaveFileName().isEmpty());
     restored.Recovery().Remove();
@@ -277,7 +278,7 @@ TEST_F(TSaveFixture, ARestoredTableWithoutAFileAsksForOne) {
     table.LoadTableText({"x"}, TDelimiterKind::dkComma);
     const QString old = WriteFile("old-recovery.xhtml",
                                   TMarkupWriter().MarkupBytes(table, TOutputPreferences()));
-    EXPECT_TRUE(TMainForm::RecoveryDescription(old).startsWith(QStringLiteral("元の表: 新しい表\n")));
+    EXPECT_TRUE(TRecoveryOffer::Describe(old).startsWith(QStringLiteral("元の表: 新しい表\n")));
 }
 
 // Two windows on one file: the second one's save is not lost silently. 上書き保存 asks when the
@@ -286,7 +287,8 @@ TEST_F(TSaveFixture, SavingOverAFileChangedOnDiskAsksFirst) {
     const QString shared = TestPath("shared.html");
     Load({"a,b"});
     form.SaveTo(shared);
-    TMainForm other;
+    TScriptedQuestions otherQuestions;
+    TMainForm other({}, &otherQuestions);
     other.OpenTableFile(shared);
     ASSERT_EQ(other.SaveFileName(), shared);
     other.Document().SetCellText(1, 1, "other's");
@@ -294,8 +296,8 @@ TEST_F(TSaveFixture, SavingOverAFileChangedOnDiskAsksFirst) {
     const std::string others = FileBytes(shared);
 
     QStringList asked;
-    TMainForm::TChangedFileAnswer answer = TMainForm::TChangedFileAnswer::caCancel;
-    form.AskAboutChangedFile = [&](const QString& fileName) {
+    TChangedFileAnswer answer = TChangedFileAnswer::caCancel;
+    questions.OnAskAboutChangedFile = [&](const QString& fileName) {
         asked << fileName;
         return answer;
     };
@@ -305,7 +307,7 @@ TEST_F(TSaveFixture, SavingOverAFileChangedOnDiskAsksFirst) {
     EXPECT_EQ(FileBytes(shared), others);
     EXPECT_TRUE(form.isWindowModified());
 
-    answer = TMainForm::TChangedFileAnswer::caSaveAs;
+    answer = TChangedFileAnswer::caSaveAs;
     chosenFilter.clear();
     typed = TestPath("mine.html");
     form.actSave->trigger();
@@ -321,12 +323,12 @@ TEST_F(TSaveFixture, SavingOverAFileChangedOnDiskAsksFirst) {
 
     // 上書き: written over the other window's save.
     form.SaveTo(shared);
-    other.AskAboutChangedFile = [](const QString&) {
-        return TMainForm::TChangedFileAnswer::caOverwrite;
+    otherQuestions.OnAskAboutChangedFile = [](const QString&) {
+        return TChangedFileAnswer::caOverwrite;
     };
     other.Document().SetCellText(2, 1, "theirs");
     other.actSave->trigger();
-    answer = TMainForm::TChangedFileAnswer::caOverwrite;
+    answer = TChangedFileAnswer::caOverwrite;
     Doc().SetCellText(2, 1, "ours");
     form.actSave->trigger();
     EXPECT_EQ(asked.size(), 1);

@@ -65,7 +65,7 @@ struct PanelFixture : TWindowFixture {
     std::string Text(int col, int row) { return Doc().Grid().Cells(col, row); }
     // Answers the merge warning box with the given button, checking its texts.
     void AnswerMerge(QMessageBox::StandardButton answer) {
-        form.RunDialog = [answer](QDialog& dialog) {
+        questions.OnDialog = [answer](QDialog& dialog) {
             auto* box = dynamic_cast<QMessageBox*>(&dialog);
             EXPECT_NE(box, nullptr);
             if (!box) {
@@ -88,7 +88,7 @@ struct PanelFixture : TWindowFixture {
 TEST_F(PanelFixture, TypicalRunFromFileToMarkup) {
     const std::filesystem::path csv = TestRoot() / "data.csv";
     std::ofstream(csv, std::ios::binary) << "名前,人口,備考\r\n東京,1400,首都\r\n大阪,880,\r\n";
-    form.OpenFileNameProvider = [&] { return QString::fromStdString(csv.string()); };
+    questions.OnOpenFileName = [&] { return QString::fromStdString(csv.string()); };
     form.actOpen->trigger();
 
     Select(1, 1, 3, 1);
@@ -127,7 +127,7 @@ TEST(SidePanelBeforeLoad, EveryCommandOnAFreshWindowIsSafe) {
     };
     const auto accept = [](auto fill) {
         return [fill](TMainForm& f) {
-            f.RunDialog = [&f, fill](QDialog& dialog) {
+            static_cast<TScriptedQuestions&>(f.Questions()).OnDialog = [&f, fill](QDialog& dialog) {
                 fill(f, dialog);
                 return int(QDialog::Accepted);
             };
@@ -167,7 +167,7 @@ TEST(SidePanelBeforeLoad, EveryCommandOnAFreshWindowIsSafe) {
          }},
         {"Span",
          [](TMainForm& f) {
-             f.ConfirmMerge = [] { return true; };
+             static_cast<TScriptedQuestions&>(f.Questions()).OnConfirmMerge = [] { return true; };
              f.tbsSelectedCells->btnSpan->click();
          }},
         {"Unspan", [](TMainForm& f) { f.btnUnspanClick(); }},
@@ -185,7 +185,8 @@ TEST(SidePanelBeforeLoad, EveryCommandOnAFreshWindowIsSafe) {
     };
     for (const Command& command : commands) {
         SCOPED_TRACE(command.name);
-        TMainForm form;
+        TScriptedQuestions questions;
+        TMainForm form({}, &questions);
         command.run(form);
         const TTableDocument& doc = form.Document();
         EXPECT_TRUE(doc.Model().RowList().empty() || ModelHoldsGrid(doc));
@@ -241,7 +242,7 @@ TEST_F(PanelFixture, CoveredCellDisablesTheControlsWithoutClearingItsAttributes)
     SetAttributes(2, 1, {"id=kept"});
     Doc().SetCellsTh({2, 1, 2, 1}, true);
     Click(1, 1);
-    form.ConfirmMerge = [] { return true; };
+    questions.OnConfirmMerge = [] { return true; };
     Select(1, 1, 2, 1);
     cells.btnSpan->click();
     // The merge handler itself refreshes nothing; the window follows the change and shows the
@@ -377,7 +378,7 @@ TEST_F(PanelFixture, SetAttributeDialog) {
         SCOPED_TRACE(step.name);
         Select(1, 1, 2, 1);
         cells.lAttributes->setCurrentCell(step.entry, 0);
-        form.RunDialog = [&](QDialog& dialog) {
+        questions.OnDialog = [&](QDialog& dialog) {
             EXPECT_TRUE(shown == nullptr || shown == &dialog);  // created once, reused
             shown = &dialog;
             EXPECT_EQ(&dialog, form.AttributeForm);
@@ -396,7 +397,7 @@ TEST_F(PanelFixture, SetAttributeDialog) {
     EXPECT_EQ(cells.lAttributes->Lines(), TLines{"class=x"});
 
     Click(3, 1);  // an empty list keeps the name of the last use
-    form.RunDialog = [&](QDialog&) {
+    questions.OnDialog = [&](QDialog&) {
         EXPECT_EQ(form.AttributeForm->leName->text(), QStringLiteral("id"));
         return int(QDialog::Rejected);
     };
@@ -410,7 +411,7 @@ TEST_F(PanelFixture, DeleteAttributeDialog) {
     Select(1, 1, 2, 1);
     for (const int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
         SCOPED_TRACE(result);
-        form.RunDialog = [&](QDialog& dialog) {
+        questions.OnDialog = [&](QDialog& dialog) {
             EXPECT_EQ(&dialog, form.DeleteAttributeForm);
             TCheckList& list = *form.DeleteAttributeForm->clbAttributes;
             EXPECT_EQ(list.Count(), 3);
@@ -433,7 +434,7 @@ TEST_F(PanelFixture, DeleteAttributeDialog) {
 TEST_F(PanelFixture, MergeAsksFirstAndUnmergeReportsABadSpan) {
     Load({"a,b,c", "d,e,f"});
     Select(1, 1, 1, 1);
-    form.RunDialog = [](QDialog&) {
+    questions.OnDialog = [](QDialog&) {
         ADD_FAILURE() << "a single cell is never merged";
         return int(QDialog::Rejected);
     };

@@ -40,6 +40,7 @@
 #include "QtTranslation.h"
 #include "SelectedCellsPage.h"
 #include "SelectedRowPage.h"
+#include "TableOpener.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
 
@@ -242,7 +243,7 @@ TEST_F(KeyboardFixture, AfterALoadTheKeysGoToTheGrid) {
     form.PageControl1->setCurrentWidget(form.TabSheet3);
     form.TabSheet3->rbTBody->setFocus();
     QTRY_VERIFY(form.TabSheet3->rbTBody->hasFocus());
-    form.OpenFileNameProvider = [] {
+    questions.OnOpenFileName = [] {
         const QString path = QDir::temp().filePath(QStringLiteral("focus.csv"));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -296,7 +297,7 @@ TEST_F(KeyboardFixture, ABlockRowWaitsForAUsableElementName) {
 TEST_F(TWindowFixture, TheClipboardDialogOpensOnItsTextWithNothingSelected) {
     QApplication::clipboard()->setText(QStringLiteral("a\tb\nc\td\n"));
     bool checked = false;
-    form.RunDialog = [&](QDialog& dialog) {
+    questions.OnDialog = [&](QDialog& dialog) {
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         EXPECT_EQ(dialog.focusWidget(), form.ClipLoadForm->mmData);
@@ -435,7 +436,7 @@ TEST_F(KeyboardFixture, TheCellEditorIsOneStepPerVisit) {
 TEST_F(TWindowFixture, MergingAsksUntilTheUserSaysNotTo) {
     Load({"a,b,c,d"});
     int asked = 0;
-    form.RunDialog = [&](QDialog& dialog) {
+    questions.OnDialog = [&](QDialog& dialog) {
         ++asked;
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         EXPECT_NE(box, nullptr);
@@ -454,15 +455,14 @@ TEST_F(TWindowFixture, MergingAsksUntilTheUserSaysNotTo) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Texts(Doc()), (TRows{"a|→|c|→"}));
     {
-        TMainForm next;  // the choice is stored
-        next.RunDialog = form.RunDialog;
+        TMainForm next({}, &questions);  // the choice is stored
         next.Document().LoadTableText({"x,y"}, TDelimiterKind::dkComma);
         next.Document().ViewState().SelectRange(1, 1, 2, 1);
         next.btnSpanClick();
         EXPECT_EQ(asked, 1);
     }
     // The preferences dialog turns the question on again.
-    form.RunDialog = [&](QDialog& dialog) {
+    questions.OnDialog = [&](QDialog& dialog) {
         auto* preferences = qobject_cast<TPreferenceForm*>(&dialog);
         if (!preferences) {
             ++asked;
@@ -478,7 +478,7 @@ TEST_F(TWindowFixture, MergingAsksUntilTheUserSaysNotTo) {
     form.btnSpanClick();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Texts(Doc()), (TRows{"a|b"}));
-    form.AskToSave = [] { return QMessageBox::Discard; };
+    questions.OnAskToSave = [] { return QMessageBox::Discard; };
     form.close();
     std::filesystem::remove(TestRoot() / "config" / "Marlo" / "Quillet.conf");
 }
@@ -499,10 +499,10 @@ TEST_F(TWindowFixture, ResultAndCheckWindowsOpenReadableAndAreRemembered) {
                          form.CheckForm->screen()->availableGeometry().width() / 3));
     form.OutputForm->resize(500, 300);
     form.CheckForm->resize(600, 250);
-    form.AskToSave = [] { return QMessageBox::Discard; };
+    questions.OnAskToSave = [] { return QMessageBox::Discard; };
     form.close();
     {
-        TMainForm next;
+        TMainForm next({}, &questions);
         EXPECT_EQ(next.OutputForm->size(), QSize(500, 300));
         EXPECT_EQ(next.CheckForm->size(), QSize(600, 250));
     }
@@ -552,7 +552,8 @@ TEST(WindowTexts, NoEnglishIsLeftInTheWindowsAndDialogs) {
     } japanese;
     ASSERT_NE(japanese.Translator, nullptr) << "Qt's Japanese texts are missing";
     ErrorRecorder errors;
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     QStringList texts;
     for (const QWidget* window : std::initializer_list<const QWidget*>{
              &form, form.OutputForm, form.CheckForm, form.ClipLoadForm, form.AttributeForm,
@@ -561,8 +562,8 @@ TEST(WindowTexts, NoEnglishIsLeftInTheWindowsAndDialogs) {
     }
     TPreferenceForm preferences;
     CollectTexts(preferences, texts);
-    texts << TMainForm::OpenFilter().split(QStringLiteral(";;"))
-          << TMainForm::PourFilter().split(QStringLiteral(";;"));
+    texts << TTableOpener::OpenFilter().split(QStringLiteral(";;"))
+          << TTableOpener::PourFilter().split(QStringLiteral(";;"));
     texts << TErrorBox::MessageOf(EdomException(TdomExceptionCode::ecInvalidCharacter));
     // Two English words in a row are a phrase; names of markup and formats stand alone.
     const QRegularExpression phrase(QStringLiteral("[A-Za-z]{2,} [a-z]{2,}"));
@@ -585,8 +586,8 @@ TEST_F(KeyboardFixture, KeyboardAloneMarksUpATableAndSavesIt) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("果物の在庫,,\n品名,数,値段\nりんご,3,100\nみかん,5,80\n");
     }
-    form.OpenFileNameProvider = [&] { return csv; };
-    form.SaveFileNameProvider = [&] { return saved; };
+    questions.OnOpenFileName = [&] { return csv; };
+    questions.OnSaveFileName = [&] { return saved; };
     QTabBar* pages = form.PageControl1->findChild<QTabBar*>();
     ASSERT_NE(pages, nullptr);
     const auto tabTo = [&](auto reached) {

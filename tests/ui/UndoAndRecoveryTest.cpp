@@ -78,12 +78,12 @@ void MarkUp(TTableDocument& doc) {
 }
 
 struct THistoryFixture : TWindowFixture {
-    QStringList questions;
+    QStringList saveQuestions;
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
 
     THistoryFixture() {
-        form.AskToSave = [this] {
-            questions << QStringLiteral("save");
+        questions.OnAskToSave = [this] {
+            saveQuestions << QStringLiteral("save");
             return answer;
         };
     }
@@ -103,7 +103,7 @@ TEST_F(THistoryFixture, UndoAndRedoNameTheStepAndGreyOutAtTheEnds) {
     const std::string before = Markup(form);
 
     Select(1, 1, 2, 2);
-    form.ConfirmMerge = [] { return true; };
+    questions.OnConfirmMerge = [] { return true; };
     form.tbsSelectedCells->btnSpan->click();
     const std::string merged = Markup(form);
     ASSERT_NE(merged, before);
@@ -227,7 +227,7 @@ TEST_F(THistoryFixture, TheChangeMarkFollowsUndoToTheSavedTable) {
     // 上書き保存 asks for a name once (a CSV is never written over), then saves there.
     const QString target = QString::fromStdString((TestRoot() / "mark.xhtml").string());
     int asked = 0;
-    form.SaveFileNameProvider = [&] {
+    questions.OnSaveFileName = [&] {
         ++asked;
         return target;
     };
@@ -252,7 +252,7 @@ TEST_F(THistoryFixture, TheChangeMarkFollowsUndoToTheSavedTable) {
 TEST_F(THistoryFixture, OpeningItsOwnMarkupMakesItTheFileToSaveTo) {
     MarkUp(Doc());
     const QString own = QString::fromStdString((TestRoot() / "own.xhtml").string());
-    form.SaveFileNameProvider = [&] { return own; };
+    questions.OnSaveFileName = [&] { return own; };
     form.S2->trigger();
     const QString page = WriteFile("page.html",
                                    "<html><body><p>前書き</p><table><tr><td>x</td></tr></table>"
@@ -263,7 +263,7 @@ TEST_F(THistoryFixture, OpeningItsOwnMarkupMakesItTheFileToSaveTo) {
     } cases[] = {{own, true}, {page, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        TMainForm other;
+        TMainForm other({}, &questions);
         other.OpenTableFile(c.file);
         EXPECT_EQ(other.SaveFileName(), c.savesThere ? c.file : QString());
     }
@@ -281,13 +281,13 @@ TEST_F(THistoryFixture, MarkupWithoutATableIsRefusedAndTheWorkStays) {
     };
     const QString clipboard = QStringLiteral("クリップボードの HTML");
     answer = QMessageBox::Discard;
-    form.RunDialog = [&](QDialog& dialog) {
+    questions.OnDialog = [&](QDialog& dialog) {
         EXPECT_EQ(&dialog, form.ClipLoadForm);
         form.ClipLoadForm->rbHtml->setChecked(true);
         return static_cast<int>(QDialog::Accepted);
     };
     const auto open = [&](const QString& path) {
-        form.OpenFileNameProvider = [path] { return path; };
+        questions.OnOpenFileName = [path] { return path; };
         form.actOpen->trigger();
     };
     const auto copy = [] {
@@ -322,8 +322,8 @@ TEST_F(THistoryFixture, MarkupWithoutATableIsRefusedAndTheWorkStays) {
          noTable(clipboard)},
     };
     const QString own = QString::fromStdString((TestRoot() / "kept.xhtml").string());
-    form.SaveFileNameProvider = [&] { return own; };
-    form.ConfirmMerge = [] { return true; };
+    questions.OnSaveFileName = [&] { return own; };
+    questions.OnConfirmMerge = [] { return true; };
     for (const TWay& way : ways) {
         SCOPED_TRACE(way.name);
         MarkUp(Doc());
@@ -348,9 +348,9 @@ TEST_F(THistoryFixture, MarkupWithoutATableIsRefusedAndTheWorkStays) {
 
     // Named first on the command line, it leaves the empty table of a new window.
     errors.messages.clear();
-    TMainForm started({page});
+    TMainForm started({page}, &questions);
     EXPECT_EQ(errors.messages, QStringList{noTable(QStringLiteral("ファイル ") + page)});
-    TMainForm fresh;
+    TMainForm fresh({}, &questions);
     EXPECT_EQ(Markup(started), Markup(fresh));
 }
 
@@ -358,8 +358,8 @@ TEST_F(THistoryFixture, MarkupWithoutATableIsRefusedAndTheWorkStays) {
 TEST_F(THistoryFixture, TheQuestionBeforeWorkIsLost) {
     const QString next = WriteFile("next.csv", "next\n");
     const QString savedTo = QString::fromStdString((TestRoot() / "answer.xhtml").string());
-    form.SaveFileNameProvider = [&] { return savedTo; };
-    form.RunDialog = [&](QDialog& dialog) {
+    questions.OnSaveFileName = [&] { return savedTo; };
+    questions.OnDialog = [&](QDialog& dialog) {
         if (&dialog == form.ClipLoadForm) {
             return static_cast<int>(QDialog::Accepted);
         }
@@ -374,7 +374,7 @@ TEST_F(THistoryFixture, TheQuestionBeforeWorkIsLost) {
     const TWay ways[] = {
         {"open",
          [&] {
-             form.OpenFileNameProvider = [&] { return next; };
+             questions.OnOpenFileName = [&] { return next; };
              form.actOpen->trigger();
          },
          [&] { return Doc().Grid().Cells(1, 1) == "next"; }},
@@ -400,10 +400,10 @@ TEST_F(THistoryFixture, TheQuestionBeforeWorkIsLost) {
             Load({"work"});
             Doc().SetCellsTh({1, 1, 1, 1}, true);
             QFile::remove(savedTo);
-            questions.clear();
+            saveQuestions.clear();
             answer = given;
             way.run();
-            EXPECT_EQ(questions.size(), 1);
+            EXPECT_EQ(saveQuestions.size(), 1);
             EXPECT_EQ(way.wentOn(), given != QMessageBox::Cancel);
             if (given == QMessageBox::Cancel) {
                 EXPECT_TRUE(FindCell(Doc(), 1, 1)->Th);
@@ -411,10 +411,10 @@ TEST_F(THistoryFixture, TheQuestionBeforeWorkIsLost) {
             }
             EXPECT_EQ(QFile::exists(savedTo), given == QMessageBox::Save);
             // Without changes nothing is asked.
-            questions.clear();
+            saveQuestions.clear();
             if (given != QMessageBox::Cancel && std::string(way.name) != "close") {
                 way.run();
-                EXPECT_TRUE(questions.isEmpty());
+                EXPECT_TRUE(saveQuestions.isEmpty());
             }
         }
     }
@@ -434,7 +434,7 @@ TEST_F(THistoryFixture, RecoveryFileIsWrittenOwnerOnlyAndRemovedOnSaveAndCleanCl
     ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    form.SaveFileNameProvider = [&] {
+    questions.OnSaveFileName = [&] {
         return QString::fromStdString((TestRoot() / "saved.xhtml").string());
     };
     form.actSave->trigger();
@@ -513,9 +513,9 @@ TEST_F(THistoryFixture, RecoveryFoundAtStartRestoresTheTableExactly) {
         const QString orphan = OrphanOf(form.Recovery().FilePath());
 
         // 破棄: the file goes, the window starts empty.
-        TMainForm::DefaultRecoveryAnswer = [](const QString&, bool) { return TRecoveryAnswer::raDiscard; };
+        questions.OnAskToRecover = [](const QString&, bool) { return TRecoveryAnswer::raDiscard; };
         {
-            TMainForm discarded;
+            TMainForm discarded({}, &questions);
             EXPECT_EQ(discarded.Document().Grid().Cells(1, 1), "");
             EXPECT_FALSE(discarded.isWindowModified());
         }
@@ -523,7 +523,7 @@ TEST_F(THistoryFixture, RecoveryFoundAtStartRestoresTheTableExactly) {
         OrphanOf(form.Recovery().FilePath());
 
         bool asked = false;
-        TMainForm::DefaultRecoveryAnswer = [&](const QString& path, bool) {
+        questions.OnAskToRecover = [&](const QString& path, bool) {
             asked = true;
             // Marked as being read before it is offered: a crash now never repeats itself.
             EXPECT_FALSE(QFile::exists(orphan));
@@ -531,8 +531,8 @@ TEST_F(THistoryFixture, RecoveryFoundAtStartRestoresTheTableExactly) {
                       QStringLiteral("restoring-%1.xhtml").arg(QCoreApplication::applicationPid()));
             return TRecoveryAnswer::raRestore;
         };
-        TMainForm restored;
-        TMainForm::DefaultRecoveryAnswer = {};
+        TMainForm restored({}, &questions);
+        questions.OnAskToRecover = {};
         EXPECT_TRUE(asked);
         EXPECT_FALSE(QFile::exists(orphan));
         EXPECT_TRUE(restored.isWindowModified());
@@ -567,9 +567,9 @@ TEST_F(THistoryFixture, RestoringAtStartLeavesTheGivenFileForLater) {
     form.Recovery().WriteNow();
     const QString orphan = OrphanOf(form.Recovery().FilePath());
     const QString csv = QString::fromStdString(WriteTestFile("given.csv", "x,y\n"));
-    TMainForm::DefaultRecoveryAnswer = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
-    TMainForm restored({csv});
-    TMainForm::DefaultRecoveryAnswer = {};
+    questions.OnAskToRecover = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
+    TMainForm restored({csv}, &questions);
+    questions.OnAskToRecover = {};
     EXPECT_EQ(restored.Document().Content().Rows.size(), expected.Rows.size());
     EXPECT_EQ(restored.Document().Content().Rows.front().Texts, expected.Rows.front().Texts);
     EXPECT_TRUE(restored.isWindowModified());
@@ -588,7 +588,8 @@ TEST(RecoveryChild, KeepsItsWorkUntilKilled) {
     }
     setenv("XDG_STATE_HOME", state, 1);
     ErrorRecorder errors;
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
     MarkUp(form.Document());
     for (int waited = 0; waited < 60; ++waited) {
         QTest::qWait(1'000);
@@ -625,9 +626,9 @@ TEST(RecoveryAfterAKill, KilledWindowLeavesARecoveryFileThatRestores) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     setenv("XDG_STATE_HOME", state.c_str(), 1);
-    TMainForm::DefaultRecoveryAnswer = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
-    TMainForm restored;
-    TMainForm::DefaultRecoveryAnswer = {};
+    TScriptedQuestions questions;
+    questions.OnAskToRecover = [](const QString&, bool) { return TRecoveryAnswer::raRestore; };
+    TMainForm restored({}, &questions);
     TTableDocument expected;
     MarkUp(expected);
     EXPECT_EQ(Markup(restored), TMarkupWriter().MarkupBytes(expected, TOutputPreferences()));

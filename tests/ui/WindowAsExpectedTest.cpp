@@ -116,7 +116,7 @@ TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
         SCOPED_TRACE(c.name);
         for (int opening = 0; opening < 2; ++opening) {
             SCOPED_TRACE(opening);
-            form.RunDialog = [&](QDialog& dialog) {
+            questions.OnDialog = [&](QDialog& dialog) {
                 dialog.show();
                 QWidget* field = c.field(dialog);
                 EXPECT_EQ(dialog.focusWidget(), field);
@@ -179,7 +179,7 @@ TEST_F(ExpectFixture, OutputWindowFollowsTheTableAndBothCopiesAgree) {
 // in a build all passed without a word about what happened.
 TEST_F(ExpectFixture, OutcomesAreReported) {
     const QString folder = QString::fromStdString(TestRoot().string());
-    form.OpenFileNameProvider = [&] { return folder; };
+    questions.OnOpenFileName = [&] { return folder; };
     form.actOpen->trigger();
     ASSERT_EQ(errors.messages.size(), 1);
     EXPECT_TRUE(errors.messages.front().contains(folder)) << errors.messages.front().toStdString();
@@ -187,14 +187,14 @@ TEST_F(ExpectFixture, OutcomesAreReported) {
 
     Load({"a,b"});
     const QString saved = QString::fromStdString((TestRoot() / "saved.html").string());
-    form.SaveFileNameProvider = [&] { return saved; };
+    questions.OnSaveFileName = [&] { return saved; };
     form.S2->trigger();
     EXPECT_EQ(form.statusBar()->currentMessage(),
               saved + QStringLiteral(" に保存しました（%1 バイト）").arg(QFileInfo(saved).size()));
     EXPECT_GT(QFileInfo(saved).size(), 0);
 
     QUrl asked;
-    form.UrlOpener = [&](const QUrl& url) {
+    questions.OnOpenUrl = [&](const QUrl& url) {
         asked = url;
         return false;
     };
@@ -215,8 +215,8 @@ TEST_F(ExpectFixture, OutcomesAreReported) {
 
 TEST_F(ExpectFixture, StandardShortcutsRunTheirCommandsAndShowInTheMenus) {
     Load({"a,b"});
-    form.OpenFileNameProvider = [] { return QString(); };
-    form.SaveFileNameProvider = [] { return QString(); };
+    questions.OnOpenFileName = [] { return QString(); };
+    questions.OnSaveFileName = [] { return QString(); };
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -387,7 +387,7 @@ TEST_F(ExpectFixture, ThePreviewFollowsThePreferences) {
     const auto shown = [&] { return form.PreviewDock->Browser()->toPlainText(); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown().contains(QStringLiteral("c")); }));
     ASSERT_FALSE(shown().contains(QStringLiteral("－")));
-    form.RunDialog = [](QDialog& dialog) {
+    questions.OnDialog = [](QDialog& dialog) {
         auto& preferences = dynamic_cast<TPreferenceForm&>(dialog);
         preferences.cbEmptyCellsFilled->setChecked(true);
         preferences.edtEmptyCells->setText(QStringLiteral("－"));

@@ -109,9 +109,9 @@ TEST_F(RecentFixture, OpenedAndSavedFilesAreListedNewestFirst) {
     form.OpenTableFile(Path("a.csv"));
     form.OpenTableFile(Path("b.csv"));
     form.OpenTableFile(Path("notes.txt"));  // read by what it holds
-    form.SaveFileNameProvider = [&] { return Path("out.html"); };
+    questions.OnSaveFileName = [&] { return Path("out.html"); };
     form.S1Click();
-    form.SaveFileNameProvider = [&] { return Path("out"); };  // opened again by what it holds
+    questions.OnSaveFileName = [&] { return Path("out"); };  // opened again by what it holds
     form.S1Click();
     form.OpenTableFile(Path("a.csv"));  // again: back to the top
 
@@ -126,7 +126,7 @@ TEST_F(RecentFixture, OpenedAndSavedFilesAreListedNewestFirst) {
     EXPECT_EQ(form.RecentFiles->LastFolder(), QFileInfo(Path("a.csv")).absolutePath());
 
     // A new window (the next run) lists them too.
-    TMainForm next;
+    TMainForm next({}, &questions);
     EXPECT_EQ(next.RecentFiles->Files(), form.RecentFiles->Files());
 
     recent->actions().back()->trigger();
@@ -358,13 +358,14 @@ ControlCase OnPanel(const char* name, bool checkable, QWidget* (*control)(TMainF
                     void (*prepare)(TTableDocument&) = nullptr) {
     return {name, checkable, [control, prepare](TWay way) {
                 ErrorRecorder errors;
-                TMainForm form;
+                TScriptedQuestions questions;
+                TMainForm form({}, &questions);
                 QStringList opened;
-                form.RunDialog = [&](QDialog& dialog) {
+                questions.OnDialog = [&](QDialog& dialog) {
                     opened << dialog.windowTitle();
                     return static_cast<int>(QDialog::Rejected);
                 };
-                form.ConfirmMerge = [] { return true; };
+                questions.OnConfirmMerge = [] { return true; };
                 TTableDocument& doc = form.Document();
                 doc.LoadTableText({"a,b,c", "d,e,f"}, TDelimiterKind::dkComma);
                 form.show();

@@ -7,13 +7,15 @@
 
 #include "ErrorRecorder.h"
 #include "MainForm.h"
+#include "ScriptedQuestions.h"
 #include "StrColGrid.h"
 
 // A fresh main window per test, its error box recorded, and the table driven as a user's
 // loads and drags would drive it.
 struct TWindowFixture : ::testing::Test {
     ErrorRecorder errors;
-    TMainForm form;
+    TScriptedQuestions questions;
+    TMainForm form{{}, &questions};
 
     TTableDocument& Doc() { return form.Document(); }
     void Load(const std::vector<std::string>& lines) {

@@ -86,7 +86,7 @@ TEST_F(FollowFixture, TypedTextReachesTheTableBeforeEveryCommand) {
         {"Th", [](auto& f) { f.cells.cbTh->click(); }, {"a", "XYZ", "c"}},
         {"SetAttribute",
          [](auto& f) {
-             f.form.RunDialog = [](QDialog& dialog) {
+             f.questions.OnDialog = [](QDialog& dialog) {
                  auto& d = dynamic_cast<TAttributeForm&>(dialog);
                  d.leName->setText(QStringLiteral("class"));
                  d.leValue->setText(QStringLiteral("x"));
@@ -137,7 +137,7 @@ TEST_F(FollowFixture, PanelShowsTheCurrentCellAfterEveryKindOfChange) {
     EXPECT_EQ(cells.leHref->text(), QStringLiteral("first.html"));
 
     // Merging covers the current cell; unmerging frees it again.
-    form.ConfirmMerge = [] { return true; };
+    questions.OnConfirmMerge = [] { return true; };
     ClickWith(Qt::LeftButton, 1, 2);
     QTest::mouseClick(form.gTable->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(2, 2));
     ASSERT_EQ(Doc().Grid().Selection(), (TGridRect{1, 2, 2, 2}));

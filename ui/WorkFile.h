@@ -1,0 +1,88 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "RecoveryFormat.h"
+#include "UserQuestions.h"
+
+class QFileDialog;
+class QWidget;
+class TEditHistory;
+class TMarkupWriter;
+class TTableDocument;
+struct TOutputPreferences;
+
+// The file the window's table belongs to, and saving it: where the table came from, where
+// 上書き保存 writes it, what that file was when the window last read or wrote it, and the
+// question before unsaved changes would be lost.
+class TWorkFile {
+public:
+    // What saving works with; the functions say what happened where the user sees it.
+    struct TParts {
+        QWidget& Window;
+        const TTableDocument& Document;
+        TEditHistory& History;
+        TUserQuestions& Questions;
+        const TOutputPreferences& Preferences;
+        TMarkupWriter& Writer;
+        // Notes a file among the recent files; returns why that failed, "" when it did not.
+        std::function<QString(const QString& fileName)> Remember;
+        // The folder a dialog starts in when the table has no file.
+        std::function<QString()> LastFolder;
+        // A message for the status bar.
+        std::function<void(const QString& message)> Say;
+        // The file, the target or the origin changed: the title and the recovery file follow.
+        std::function<void()> Changed;
+    };
+
+    explicit TWorkFile(TParts parts);
+
+    // A new table came in from fileName (empty: not from a file); saveFileName is where
+    // 上書き保存 may write it (empty: it asks for a name).
+    void Loaded(const QString& fileName, const QString& saveFileName, bool fromClipboard);
+    // Saves to fileName and makes it the file of the table; false when fileName is empty.
+    bool SaveTo(const QString& fileName);
+    // ファイルに保存: asks for a name, then saves.
+    void SaveAs();
+    // 上書き保存: to the file last saved, or asking for one like SaveAs; a file changed on disk
+    // since the window read or wrote it is not replaced unasked.
+    void Save();
+    // Asks what to do with unsaved changes before they would be lost: true goes on (saved or
+    // discarded), false stops (cancelled, or the save failed or was not given a name).
+    bool MayDiscardChanges();
+
+    // The save dialog as ファイルに保存 shows it: markup files first, every file second, the
+    // suggested name selected, and a question before an existing file is replaced.
+    std::unique_ptr<QFileDialog> MakeSaveDialog() const;
+    // The current file's name with the markup's extension in its folder (msft.csv →
+    // msft.html), or 表.html for a table from no file.
+    QString SuggestedSaveName() const;
+
+    const QString& FileName() const { return FFileName; }
+    const QString& SaveFileName() const { return FSaveFileName; }
+    // Where the table came from, as its recovery file keeps it.
+    TRecoveryOrigin Origin() const;
+
+private:
+    // What the file 上書き保存 writes to was when this window last read or wrote it.
+    struct TFileStamp {
+        bool Known = false;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        off_t Size = 0;
+        time_t Seconds = 0;
+        long Nanoseconds = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+    static TFileStamp StampOf(const QString& fileName);
+
+    TParts FParts;
+    QString FFileName;
+    QString FSaveFileName;
+    TFileStamp FSaveStamp;
+    bool FFromClipboard = false;
+};
