@@ -3,17 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "AsciiText.h"
 #include "TableLayout.h"
 
 // The state of a th's scope attribute; a missing or unknown value is the auto state.
 enum class TScopeState : std::uint8_t { ssAuto, ssRow, ssCol, ssRowGroup, ssColGroup };
 
 TScopeState ParseScope(std::string_view value);
-
-// Space, tab, LF, FF or CR: what separates tokens in an attribute value.
-inline bool IsAsciiWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
 
 // The tokens of an attribute value such as headers, in order.
 std::vector<std::string> SplitOnWhiteSpace(std::string_view text);

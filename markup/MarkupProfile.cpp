@@ -4,14 +4,9 @@
 #include <array>
 #include <string>
 
-namespace {
+#include "AsciiText.h"
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
+namespace {
 
 struct TObsolete {
     std::string_view Attribute;
@@ -207,7 +202,7 @@ std::optional<std::string_view> ObsoleteInHtml(std::string_view element,
     if (!IsTableElement(element)) {
         return std::nullopt;
     }
-    const std::string name = Lower(attribute);
+    const std::string name = AsciiLower(attribute);
     for (const TObsolete& obsolete : kPresentational) {
         if (obsolete.Attribute == name) {
             return obsolete.Replacement;
@@ -230,7 +225,7 @@ TAttributeStanding AttributeStanding(TOutputProfile profile, std::string_view el
     }
     // XHTML is XML and tells ALIGN from align; an HTML page folds names to lower case.
     const bool xhtml = profile == TOutputProfile::opXhtml1;
-    const std::string lowered = Lower(attribute);
+    const std::string lowered = AsciiLower(attribute);
     const std::string_view name = xhtml ? attribute : std::string_view(lowered);
     if (OwnAttribute(profile, element, name)) {
         return TAttributeStanding::asAllowed;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "DelimitedReader.h"
+#include "CsvQuotes.h"
 
 // What a saved file holds around the tables: the body fragment to paste into a page, or a page
 // of its own that a browser opens as it is.

@@ -252,12 +252,6 @@ TSettingsFileReader::TSettingsFileReader(const std::filesystem::path& file) {
     }
 }
 
-TSettingsFileReader TSettingsFileReader::FromText(std::string_view text) {
-    TSettingsFileReader reader;
-    reader.Parse(text);
-    return reader;
-}
-
 void TSettingsFileReader::Parse(std::string_view data) {
     std::size_t pos = data.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     std::string section;  // "" or "Group/"

@@ -38,8 +38,6 @@ public:
     // A missing or unreadable file, and one SettingsFileReadProblem refuses, reads as an empty
     // key.
     explicit TSettingsFileReader(const std::filesystem::path& file);
-    // Reads the text of such a file.
-    static TSettingsFileReader FromText(std::string_view text);
 
     // A value that is not text throws "'name' のデータ型が不正です".
     std::optional<std::string> ReadString(std::string_view section,
@@ -54,7 +52,6 @@ public:
                      std::span<const std::uint8_t> bytes) override;
 
 private:
-    TSettingsFileReader() = default;
     void Parse(std::string_view text);
     // The raw value of the key the registry stand-in would resolve, or nullptr.
     const std::string* Find(std::string_view section, std::string_view name) const;

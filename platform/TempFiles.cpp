@@ -36,11 +36,6 @@ std::string TempFileNameAt(const std::string& dir, const std::string& program,
     return dir + program + stamp + extension;
 }
 
-std::string MakeTempFileName(const std::string& extension) {
-    return TempFileNameAt(GetTempDir(), ProgramBaseName(), std::chrono::system_clock::now(),
-                          extension);
-}
-
 TTempFile::TTempFile(const std::string& extension) {
     const std::string dir = GetTempDir();
     const std::string program = ProgramBaseName();

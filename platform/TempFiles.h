@@ -10,10 +10,7 @@
 // $TMPDIR, else /tmp, always ending with "/".
 std::string GetTempDir();
 
-// GetTempDir + the program's name + local time as hhnnsszzz + extension.
-std::string MakeTempFileName(const std::string& extension);
-
-// The name MakeTempFileName gives for a moment and a program name.
+// dir + the program's name + the local time of when as hhnnsszzz + extension.
 std::string TempFileNameAt(const std::string& dir, const std::string& program,
                            std::chrono::system_clock::time_point when,
                            const std::string& extension);
@@ -23,8 +20,8 @@ std::string TempFileNameAt(const std::string& dir, const std::string& program,
 // program that asked for RemoveTemporaryFilesOnSignals, also when a signal ends it.
 class TTempFile {
 public:
-    // Takes MakeTempFileName(extension) when that name is free, else the same name with a
-    // random part before the extension. Throws EFCreateError when no file can be created.
+    // Takes TempFileNameAt(GetTempDir(), the program's name, now, extension) when that name is
+    // free, else the same name with a random part before the extension. Throws EFCreateError when no file can be created.
     explicit TTempFile(const std::string& extension);
     TTempFile(const TTempFile&) = delete;
     TTempFile& operator=(const TTempFile&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -17,5 +18,12 @@ public:
 inline constexpr std::size_t kMaxMarkupNesting = 512;
 inline constexpr std::size_t kMaxMarkupAttributes = 1000;
 
+// Where a parser's tree stops being copied: deeper elements are cut off and marked
+// (TMarkupNode::Truncated), so that copying and freeing never run out of stack. The XML tree
+// and gumbo's tree, copied whole or a unit at a time, cut at this one depth and so read alike.
+inline constexpr int kMaxCopiedDepth = 200;
+
 // Throws EMarkupLimit when text passes either limit. Linear in the text.
 void CheckMarkupLimits(std::string_view text);
+// The same, telling passed(at) now and then that the text before at is within the limits.
+void CheckMarkupLimits(std::string_view text, const std::function<void(std::size_t)>& passed);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "MarkupDecoding.h"
 #include "MarkupReader.h"
 #include "MarkupTree.h"
 
@@ -19,12 +20,6 @@ struct TParsedMarkup {
     TMarkupNode DocumentElement;
     TMarkupSyntax Syntax = TMarkupSyntax::msXml;
 };
-
-// The bytes of a markup file or clipboard HTML as UTF-8: a byte-order mark is dropped; the
-// encoding named by an XML declaration or a meta charset is converted from (Shift_JIS and
-// its aliases included); undeclared bytes are taken as UTF-8 when they are valid, else as
-// Shift_JIS. Bytes that fit no encoding become U+FFFD; this never fails.
-std::string DecodeMarkupText(std::string_view bytes);
 
 // Decodes the bytes and parses them: as XML when they are well-formed (no DTD or network is
 // ever loaded), else as HTML5 (implied tbody, unclosed cells, named entities). A clipboard

@@ -5,7 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include "AsciiText.h"
 #include "AttributeList.h"
+#include "MarkupCleaner.h"
 #include "MarkupProfile.h"
 #include "SpanValues.h"
 #include "TableDocument.h"
@@ -19,12 +21,6 @@ namespace {
 const char* const kLeftArrow = "→";
 const char* const kDownArrow = "↓";
 
-bool IsBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-    });
-}
-
 bool Named(const TMarkupNode& node, std::string_view name) {
     return !node.IsText && SameAttributeName(node.Name, name);
 }
@@ -35,18 +31,6 @@ bool IsXmlNameUtf8(std::string_view name) {
 
 std::string Tag(const TMarkupNode& node) {
     return "<" + node.Name + ">";
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = LowerAscii(c);
-    }
-    return lower;
 }
 
 bool NamedAnyOf(const TMarkupNode& node, std::initializer_list<std::string_view> names) {
@@ -63,57 +47,6 @@ bool IsBlockElement(const TMarkupNode& node) {
          "thead", "tbody",   "tfoot",    "caption", "blockquote", "pre",    "address", "article",
          "aside", "section", "header",   "footer",  "nav",        "main",   "figure",  "figcaption",
          "hr",    "form",    "fieldset", "details", "summary",    "center", "legend",  "menu"});
-}
-
-bool IsScriptElement(const TMarkupNode& node) {
-    return NamedAnyOf(node, {"script", "style"});
-}
-
-// Whether a value is a javascript: address, as a browser reads it (blanks and control
-// characters before it and inside the scheme ignored, any case).
-bool IsScriptAddress(std::string_view value) {
-    std::string scheme;
-    for (char c : value) {
-        if (static_cast<unsigned char>(c) <= 0x20) {
-            continue;
-        }
-        if (c == ':') {
-            break;
-        }
-        scheme += LowerAscii(c);
-        if (scheme.size() > 10) {
-            return false;
-        }
-    }
-    return scheme == "javascript" || scheme == "vbscript";
-}
-
-bool IsEventAttribute(std::string_view name) {
-    return name.size() > 2 && LowerAscii(name.substr(0, 2)) == "on";
-}
-
-// The attributes that mean something in a hand-finished table; everything else other
-// programs write (style, align, width, bgcolor, sdval, x:num …) is presentation.
-bool IsMeaningfulAttribute(std::string_view name) {
-    const std::string lower = LowerAscii(name);
-    for (std::string_view kept :
-         {"id", "headers", "scope", "abbr", "axis", "lang", "xml:lang", "dir", "title", "href",
-          "class", "colspan", "rowspan", "summary"}) {
-        if (lower == kept) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Class names that office programs and browsers generate, as opposed to the user's own.
-bool IsGeneratedClass(std::string_view name) {
-    const std::string lower = LowerAscii(name);
-    if (lower.starts_with("mso") || lower.starts_with("apple-") || lower.starts_with("gmail")) {
-        return true;
-    }
-    return lower.size() > 2 && lower.starts_with("xl") &&
-           std::all_of(lower.begin() + 2, lower.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The text of a cell or row element as it is put together: as it stands (own markup), or as a
@@ -202,12 +135,20 @@ private:
     bool FBlock = false;
 };
 
+// What reading leaves out and drops, in the order met.
+struct TReadNotes {
+    std::vector<TMarkupLeftOut> LeftOut;
+    TDroppedCounts Dropped;
+};
+
 // A row of the table being laid out, in the form the content takes it: a slot is Taken once
-// a cell or a span claims it.
+// a cell or a span claims it. Its notes count rows from 1 at the first row of its group; they
+// are moved to their place once the table has ended and the order of its groups is known.
 struct TSlotRow {
     std::vector<bool> Taken;
     std::vector<std::string> Texts;
     std::vector<TTableCell> Cells;
+    TReadNotes Notes;
 
     std::size_t size() const { return Taken.size(); }
     void resize(std::size_t size) {
@@ -231,21 +172,19 @@ struct TSlotRow {
 
 // A cell whose rowspan may reach past the end of its group, which is not known while the rows
 // still come: it is laid out as far as the span goes, and its attributes and notes are put
-// right once the group is long enough or has ended.
+// right once the group is long enough or has ended. Its row keeps two notes for it, empty
+// until then (TSpanNotes).
 struct TPendingSpan {
     int Row = 0;             // its row in the group, from 0
     std::size_t Col = 0;     // its slot
     int Width = 1;           // the colspan taken
     int FreeWidth = 1;       // the columns free for it
     int FreeDepth = 1;       // the rows free for it, as far as the span asked
-    std::size_t Notes = 0;   // the two entries of the group's notes kept for it
     TAttributeLines Before;  // its attribute lines before the rowspan was taken
 };
 
 // One row group laid out as its rows come: its kind, whether it was a group element (false:
-// rows standing directly in the table), and what its rows gave. Its notes count rows from 1 at
-// its first row; they are moved to their place once the table has ended and the order of its
-// groups is known.
+// rows standing directly in the table), and what its rows gave.
 struct TGroup {
     TRowKind Kind = TRowKind::rkTbody;
     bool Bare = false;
@@ -260,9 +199,6 @@ struct TGroup {
     };
     std::vector<TClaim> Below;
     std::multimap<int, TPendingSpan> Pending;  // by the number of rows that settles them
-    std::vector<TMarkupLeftOut> LeftOut;
-    std::vector<TDroppedCount> Presentation;
-    std::vector<TDroppedCount> Script;
 };
 
 // The table being read: what it gave so far. A table with no rows, caption or summary is a
@@ -283,17 +219,15 @@ struct TOpenTable {
 class TContentReader {
 public:
     TContentReader(const TMarkupReadOptions& options, TMarkupOrigin origin)
-        : FEmptyCells(options.EmptyCells),
-          FForeign(origin == TMarkupOrigin::moForeign),
-          FClean(FForeign && !options.KeepPresentation) {}
+        : FEmptyCells(options.EmptyCells), FCleaner(origin, options.KeepPresentation) {}
 
     TMarkupReadResult Read(const TMarkupNode& documentElement) {
         if (Named(documentElement, "html")) {
             for (const TMarkupNode& child : documentElement.Children) {
                 if (Named(child, "body")) {
                     Body(child);
-                } else if (FForeign) {
-                    DropScriptIn(child);
+                } else if (FCleaner.Foreign()) {
+                    FCleaner.DropScriptIn(child, DroppedCounts());
                 }
             }
         } else if (Named(documentElement, "body")) {
@@ -312,14 +246,14 @@ public:
             row.Texts.resize(FContent.ColCount);
             row.Cells.resize(FContent.ColCount);
         }
-        return {std::move(FContent), std::move(FLeftOut), FHasTable, std::move(FPresentation),
-                std::move(FScript)};
+        return {std::move(FContent), std::move(FNotes.LeftOut), FHasTable,
+                std::move(FNotes.Dropped.Presentation), std::move(FNotes.Dropped.Script)};
     }
 
     // A child of the html element other than its body.
     void HtmlChild(const TMarkupNode& node) {
-        if (FForeign) {
-            DropScriptIn(node);
+        if (FCleaner.Foreign()) {
+            FCleaner.DropScriptIn(node, DroppedCounts());
         }
     }
 
@@ -334,76 +268,25 @@ public:
     void WholeBody(const TMarkupNode& body) { Body(body); }
 
 private:
-    static void Count(std::vector<TDroppedCount>& counts, std::string name) {
-        for (TDroppedCount& count : counts) {
-            if (count.Name == name) {
-                ++count.Count;
-                return;
-            }
-        }
-        counts.push_back({std::move(name), 1});
-    }
+    // Where notes go: to the row being laid out while it is, else to the document's.
+    TReadNotes& Notes() { return FRowNotes ? *FRowNotes : FNotes; }
+    TDroppedCounts& DroppedCounts() { return Notes().Dropped; }
 
-    // Script elements in what is otherwise not read (a document's head) are counted too.
-    void DropScriptIn(const TMarkupNode& node) {
-        for (const TMarkupNode& child : node.Children) {
-            if (IsScriptElement(child)) {
-                Count(FScript, Tag(child));
-            } else if (!child.IsText) {
-                DropScriptIn(child);
-            }
-        }
-    }
-
-    // Whether foreign markup loses this attribute: script always, presentation unless it is
-    // kept. Dropped attributes are counted by name.
-    bool Dropped(const std::string& name, const std::string& value) {
-        if (!FForeign) {
-            return false;
-        }
-        if (IsEventAttribute(name) || IsScriptAddress(value)) {
-            Count(FScript, IsEventAttribute(name) ? LowerAscii(name) : name + "=\"javascript:…\"");
-            return true;
-        }
-        if (FClean && !IsMeaningfulAttribute(name)) {
-            Count(FPresentation, LowerAscii(name));
-            return true;
-        }
-        return false;
-    }
-
-    // The class value without the names programs generate; empty when none is left.
-    std::string UserClasses(const std::string& value) {
-        std::string kept;
-        std::size_t start = 0;
-        while (start < value.size()) {
-            std::size_t end = value.find_first_of(" \t\n\r\f", start);
-            if (end == std::string::npos) {
-                end = value.size();
-            }
-            const std::string_view name = std::string_view(value).substr(start, end - start);
-            if (!name.empty()) {
-                if (IsGeneratedClass(name)) {
-                    Count(FPresentation, "class=\"" + std::string(name.substr(0, 2)) + "…\"");
-                } else {
-                    kept += (kept.empty() ? "" : " ") + std::string(name);
-                }
-            }
-            start = end + 1;
-        }
-        return kept;
+    bool DropsAttribute(const std::string& name, const std::string& value) {
+        return FCleaner.DropsAttribute(name, value, DroppedCounts());
     }
 
     // A body: its nodes in order, or (foreign markup only) a single copied cell: a span
     // standing alone is the one cell of a table, as a spreadsheet puts one cell on the
     // clipboard.
     void Body(const TMarkupNode& body) {
-        if (FForeign) {
+        if (FCleaner.Foreign()) {
             const TMarkupNode* single = nullptr;
             int shown = 0;
             for (const TMarkupNode& child : body.Children) {
-                const bool nothing = child.IsText ? IsBlank(child.Text)
-                                                  : IsScriptElement(child) || Named(child, "br");
+                const bool nothing = child.IsText ? IsAsciiBlank(child.Text)
+                                                  : TMarkupCleaner::IsScriptElement(child) ||
+                                                        Named(child, "br");
                 if (!nothing) {
                     single = &child;
                     ++shown;
@@ -419,7 +302,7 @@ private:
                 TTableRowContent& row = AddRow(TRowKind::rkTbody);
                 row.Texts.push_back(text.Finish());
                 row.Cells.push_back(std::move(cell));
-                DropScriptIn(body);
+                FCleaner.DropScriptIn(body, DroppedCounts());
                 return;
             }
         }
@@ -429,7 +312,7 @@ private:
     int NextRow() const { return static_cast<int>(FContent.Rows.size()) + 1; }
 
     void LeaveOut(int row, int col, std::string what) {
-        FLeftOut.push_back({FTable, row, col, std::move(what)});
+        Notes().LeftOut.push_back({FTable, row, col, std::move(what)});
     }
 
     void NoteTruncated(const TMarkupNode& node, int row, int col) {
@@ -464,13 +347,13 @@ public:
     // A child of the body: text, a table, or an element that gives a block row.
     void TopNode(const TMarkupNode& node) {
         if (node.IsText) {
-            if (!IsBlank(node.Text)) {
+            if (!IsAsciiBlank(node.Text)) {
                 const int table = std::exchange(FTable, 0);
                 LeaveOut(NextRow(), 0, "表の外の文字「" + Excerpt(node.Text) + "」");
                 FTable = table;
             }
-        } else if (FForeign && IsScriptElement(node)) {
-            Count(FScript, Tag(node));
+        } else if (FCleaner.DropsScriptElement(node, DroppedCounts())) {
+            // dropped, and counted
         } else if (Named(node, "table")) {
             Table(node);
         } else if (Named(node, "br")) {
@@ -490,11 +373,11 @@ private:
     TAttributeLines AttributeLines(const TMarkupNode& node, int row, int col) {
         TAttributeLines lines;
         for (const auto& [name, value] : node.Attributes) {
-            if (Dropped(name, value)) {
+            if (DropsAttribute(name, value)) {
                 continue;
             }
-            if (FClean && SameAttributeName(name, "class")) {
-                const std::string classes = UserClasses(value);
+            if (FCleaner.Cleans() && SameAttributeName(name, "class")) {
+                const std::string classes = FCleaner.UserClasses(value, DroppedCounts());
                 if (!classes.empty()) {
                     lines.push_back(name + "=" + classes);
                 }
@@ -542,7 +425,7 @@ private:
     // The text of every descendant, with "<br>" as a line feed; inline elements give their
     // text and are noted, tables inside are left out (own markup) or give their text.
     std::string FlatText(const TMarkupNode& node, int row, int col) {
-        TCellText text(FForeign);
+        TCellText text(FCleaner.Foreign());
         AppendText(node, row, col, text, nullptr, false);
         return text.Finish();
     }
@@ -555,11 +438,11 @@ private:
                 text.Text(child.Text, pre);
             } else if (Named(child, "br")) {
                 text.Break();
-            } else if (FForeign && IsScriptElement(child)) {
-                Count(FScript, Tag(child));
-            } else if (Named(child, "table") && !FForeign) {
+            } else if (FCleaner.DropsScriptElement(child, DroppedCounts())) {
+                // dropped, and counted
+            } else if (Named(child, "table") && !FCleaner.Foreign()) {
                 LeaveOut(row, col, "入れ子の表");
-            } else if (FForeign && (Named(child, "td") || Named(child, "th"))) {
+            } else if (FCleaner.Foreign() && (Named(child, "td") || Named(child, "th"))) {
                 // The cells of a nested table stand side by side.
                 text.Gap();
                 AppendText(child, row, col, text, nullptr, pre);
@@ -567,7 +450,8 @@ private:
             } else {
                 if (Named(child, "table")) {
                     LeaveOut(row, col, "入れ子の表（文字だけ読み込みました）");
-                } else if (FForeign && NamedAnyOf(child, {"thead", "tbody", "tfoot", "tr"})) {
+                } else if (FCleaner.Foreign() &&
+                           NamedAnyOf(child, {"thead", "tbody", "tfoot", "tr"})) {
                     // Parts of a nested table, noted with it.
                 } else if (!(cell && CellMarkup(child, row, col, *cell))) {
                     LeaveOut(row, col, Tag(child) + "（文字だけ読み込みました）");
@@ -590,7 +474,7 @@ private:
         if (Named(element, "em") && !cell.Em) {
             cell.Em = true;
             for (const auto& [name, value] : element.Attributes) {
-                if (!Dropped(name, value)) {
+                if (!DropsAttribute(name, value)) {
                     LeaveOut(row, col, "<em> の属性 " + name);
                 }
             }
@@ -599,7 +483,7 @@ private:
         if (Named(element, "a") && cell.Href().empty()) {
             bool hasHref = false;
             for (const auto& [name, value] : element.Attributes) {
-                if (Dropped(name, value)) {
+                if (DropsAttribute(name, value)) {
                     continue;
                 }
                 if (!hasHref && SameAttributeName(name, "href") && !value.empty()) {
@@ -651,7 +535,7 @@ private:
         return !element.Attributes.empty() ||
                std::any_of(
                    element.Children.begin(), element.Children.end(),
-                   [](const TMarkupNode& child) { return !child.IsText || !IsBlank(child.Text); });
+                   [](const TMarkupNode& child) { return !child.IsText || !IsAsciiBlank(child.Text); });
     }
 
     // Whether a table whose first row has this kind is started anew by the writers.
@@ -684,7 +568,7 @@ public:
             if (!open.HasSummary && SameAttributeName(name, "summary")) {
                 open.HasSummary = true;
                 open.Summary = value;
-            } else if (!Dropped(name, value)) {
+            } else if (!DropsAttribute(name, value)) {
                 LeaveOut(open.First, 0, "<table> の属性 " + name);
             }
         }
@@ -714,7 +598,7 @@ public:
         std::string detailsSummary;
         std::optional<TMarkupNode> describedCaption;
         if (child.IsText) {
-            open.StrayText = open.StrayText || !IsBlank(child.Text);
+            open.StrayText = open.StrayText || !IsAsciiBlank(child.Text);
         } else if (Named(child, "caption") && open.Captions.empty() && !open.HasSummary &&
                    (describedCaption = WithoutDetails(child, first, detailsSummary))) {
             open.HasSummary = true;
@@ -734,10 +618,9 @@ public:
                 open.Groups.emplace_back().Bare = true;
             }
             LayOutRow(open.Groups.back(), child);
-        } else if (FForeign && IsScriptElement(child)) {
-            Count(FScript, Tag(child));
-        } else if (FClean && (Named(child, "colgroup") || Named(child, "col"))) {
-            Count(FPresentation, Tag(child));
+        } else if (FCleaner.DropsScriptElement(child, DroppedCounts()) ||
+                   FCleaner.DropsColumns(child, DroppedCounts())) {
+            // dropped, and counted
         } else {
             LeaveOut(first, 0, Tag(child) + "（表の中）");
         }
@@ -758,7 +641,7 @@ public:
                      : Named(element, "tfoot") ? TRowKind::rkTfoot
                                                : TRowKind::rkTbody;
         for (const auto& [name, value] : element.Attributes) {
-            if (!Dropped(name, value)) {
+            if (!DropsAttribute(name, value)) {
                 LeaveOut(open.First, 0, Tag(element) + " の属性 " + name);
             }
         }
@@ -773,7 +656,7 @@ public:
         }
         if (Named(row, "tr")) {
             LayOutRow(open.Groups.back(), row);
-        } else if (!row.IsText || !IsBlank(row.Text)) {
+        } else if (!row.IsText || !IsAsciiBlank(row.Text)) {
             LeaveOut(open.First, 0, open.GroupTag + " の中の " + (row.IsText ? "文字" : Tag(row)));
         }
     }
@@ -908,26 +791,30 @@ private:
         return ordered;
     }
 
-    // While a group's rows are laid out, what they leave out and drop is noted in the group,
-    // to be moved to its place once the order of the table's groups is known.
-    class TGroupNotes {
+    // While a row is laid out, what it leaves out and drops is noted in the row itself.
+    class TRowNotesScope {
     public:
-        TGroupNotes(TContentReader& reader, TGroup& group) : FReader(reader), FGroup(group) {
-            Swap();
+        TRowNotesScope(TContentReader& reader, TSlotRow& row) : FReader(reader) {
+            FReader.FRowNotes = &row.Notes;
         }
-        TGroupNotes(const TGroupNotes&) = delete;
-        TGroupNotes& operator=(const TGroupNotes&) = delete;
-        ~TGroupNotes() { Swap(); }
+        TRowNotesScope(const TRowNotesScope&) = delete;
+        TRowNotesScope& operator=(const TRowNotesScope&) = delete;
+        ~TRowNotesScope() { FReader.FRowNotes = nullptr; }
 
     private:
-        void Swap() {
-            std::swap(FReader.FLeftOut, FGroup.LeftOut);
-            std::swap(FReader.FPresentation, FGroup.Presentation);
-            std::swap(FReader.FScript, FGroup.Script);
-        }
         TContentReader& FReader;
-        TGroup& FGroup;
     };
+
+    // The two notes a row keeps for a cell whose rowspan is still pending: the first notes of
+    // that cell with no text yet.
+    static TMarkupLeftOut* SpanNotes(TSlotRow& row, int col) {
+        for (TMarkupLeftOut& note : row.Notes.LeftOut) {
+            if (note.Col == col && note.What.empty()) {
+                return &note;
+            }
+        }
+        return nullptr;
+    }
 
     // Lays a row of a group out on its grid of slots as a browser does: each cell takes the
     // first free slot of the row, spans claim the slots they cover. Row spans end with the
@@ -957,10 +844,10 @@ private:
         }
         std::erase_if(group.Below,
                       [&](const TGroup::TClaim& claim) { return claim.Until <= i + 1; });
-        const TGroupNotes notes(*this, group);
+        const TRowNotesScope notes(*this, slots);
         const int r = 1 + i;
         for (const auto& [name, value] : tr.Attributes) {
-            if (!Dropped(name, value)) {
+            if (!DropsAttribute(name, value)) {
                 LeaveOut(r, 0, "<tr> の属性 " + name);
             }
         }
@@ -968,7 +855,7 @@ private:
         std::size_t col = 0;
         for (const TMarkupNode& child : tr.Children) {
             if (!Named(child, "td") && !Named(child, "th")) {
-                if (!child.IsText || !IsBlank(child.Text)) {
+                if (!child.IsText || !IsAsciiBlank(child.Text)) {
                     LeaveOut(r, 0, "行の中の " + (child.IsText ? std::string("文字") : Tag(child)));
                 }
                 continue;
@@ -1013,23 +900,25 @@ private:
         std::string spanNote;
         const int depth = TakeSpan(lines, "rowspan", available, spanNote);
         const int freeDepth = std::min(pending.FreeDepth, depth);
-        group.LeftOut[pending.Notes].What = std::move(spanNote);
-        group.LeftOut[pending.Notes + 1].What =
-            FitSpans(lines, pending.Width, pending.FreeWidth, depth, freeDepth);
-        group.Rows[pending.Row].Cells[pending.Col].SetAttributes(std::move(lines));
+        TSlotRow& row = group.Rows[pending.Row];
+        TMarkupLeftOut* const notes = SpanNotes(row, static_cast<int>(pending.Col) + 1);
+        notes[0].What = std::move(spanNote);
+        notes[1].What = FitSpans(lines, pending.Width, pending.FreeWidth, depth, freeDepth);
+        row.Cells[pending.Col].SetAttributes(std::move(lines));
     }
 
     // The group's rows into the content, their notes into the lists.
     void AddGroupRows(TGroup& group, bool splitHead) {
         const int top = NextRow();
-        for (TMarkupLeftOut& note : group.LeftOut) {
-            if (!note.What.empty()) {
-                note.Row += top - 1;
-                FLeftOut.push_back(std::move(note));
+        for (TSlotRow& slots : group.Rows) {
+            for (TMarkupLeftOut& note : slots.Notes.LeftOut) {
+                if (!note.What.empty()) {
+                    note.Row += top - 1;
+                    FNotes.LeftOut.push_back(std::move(note));
+                }
             }
+            FNotes.Dropped.Add(slots.Notes.Dropped);
         }
-        MergeCounts(FPresentation, group.Presentation);
-        MergeCounts(FScript, group.Script);
         // Room for a long group at once, still growing by half at least for many short ones.
         const std::size_t rows = FContent.Rows.size() + group.Rows.size();
         if (rows > FContent.Rows.capacity()) {
@@ -1041,19 +930,6 @@ private:
             row.Texts = std::move(slots.Texts);
             row.Cells = std::move(slots.Cells);
             FContent.ColCount = std::max(FContent.ColCount, static_cast<int>(row.Cells.size()));
-        }
-    }
-
-    static void MergeCounts(std::vector<TDroppedCount>& into, std::vector<TDroppedCount>& from) {
-        for (TDroppedCount& count : from) {
-            const auto same = std::find_if(into.begin(), into.end(), [&](const TDroppedCount& c) {
-                return c.Name == count.Name;
-            });
-            if (same != into.end()) {
-                same->Count += count.Count;
-            } else {
-                into.push_back(std::move(count));
-            }
         }
     }
 
@@ -1122,7 +998,7 @@ private:
                              " の値（大文字小文字だけ違う名前の値になります）");
             }
         }
-        TCellText cellText(FForeign);
+        TCellText cellText(FCleaner.Foreign());
         AppendText(element, r, c, cellText, &cell, false);
         std::string text = cellText.Finish();
         if (!FEmptyCells.empty() && text == FEmptyCells) {
@@ -1131,10 +1007,10 @@ private:
         // A spreadsheet writes text running over into empty neighbours as a span it asks to be
         // ignored: the cells stay apart.
         int overflow = 0;
-        if (FForeign) {
+        if (FCleaner.Foreign()) {
             for (const auto& [name, value] : element.Attributes) {
                 if (SameAttributeName(name, "style") &&
-                    LowerAscii(value).find("mso-ignore:colspan") != std::string::npos) {
+                    AsciiLower(value).find("mso-ignore:colspan") != std::string::npos) {
                     const int index = FindAttribute(cell.Attributes(), "colspan");
                     if (index >= 0) {
                         overflow = ColSpanOf(AttributeLineValue(cell.Attributes()[index])) - 1;
@@ -1168,10 +1044,9 @@ private:
             }
         }
         if (asked > 1) {
-            TPendingSpan pending{
-                i, col, width, freeWidth, freeDepth, FLeftOut.size(), cell.Attributes()};
-            FLeftOut.push_back({FTable, r, c, {}});
-            FLeftOut.push_back({FTable, r, c, {}});
+            TPendingSpan pending{i, col, width, freeWidth, freeDepth, cell.Attributes()};
+            Notes().LeftOut.push_back({FTable, r, c, {}});
+            Notes().LeftOut.push_back({FTable, r, c, {}});
             group.Pending.emplace(i + asked, std::move(pending));
         } else if (spans) {
             const int depth = TakeSpan(cell.EditAttributes(), "rowspan", kMaxRowSpanValue, r, c);
@@ -1208,12 +1083,10 @@ private:
     }
 
     std::string FEmptyCells;
-    bool FForeign;
-    bool FClean;
-    std::vector<TDroppedCount> FPresentation;
-    std::vector<TDroppedCount> FScript;
+    TMarkupCleaner FCleaner;
     TTableContent FContent;
-    std::vector<TMarkupLeftOut> FLeftOut;
+    TReadNotes FNotes;               // the document's
+    TReadNotes* FRowNotes = nullptr;  // the row's being laid out, while it is
     int FTable = 0;
     bool FHasTable = false;
     TRowKind FPrevious = TRowKind::rkBlock;
@@ -1329,7 +1202,7 @@ bool OwnTable(const TMarkupNode& table) {
     }
     for (const TMarkupNode& child : table.Children) {
         if (child.IsText) {
-            if (!IsBlank(child.Text)) {
+            if (!IsAsciiBlank(child.Text)) {
                 return false;
             }
         } else if (Named(child, "caption")) {
@@ -1345,7 +1218,7 @@ bool OwnTable(const TMarkupNode& table) {
                 return false;
             }
             for (const TMarkupNode& row : child.Children) {
-                if (row.IsText ? !IsBlank(row.Text) : !(Named(row, "tr") && OwnRow(row))) {
+                if (row.IsText ? !IsAsciiBlank(row.Text) : !(Named(row, "tr") && OwnRow(row))) {
                     return false;
                 }
             }
@@ -1359,7 +1232,7 @@ bool OwnTable(const TMarkupNode& table) {
 bool OwnBody(const TMarkupNode& body) {
     for (const TMarkupNode& child : body.Children) {
         if (child.IsText) {
-            if (!IsBlank(child.Text)) {
+            if (!IsAsciiBlank(child.Text)) {
                 return false;
             }
         } else if (Named(child, "table")) {
@@ -1401,7 +1274,7 @@ bool LooksLikeOwnMarkup(const TMarkupNode& documentElement) {
             body = true;
         } else if (Named(child, "head") && !head) {
             head = true;
-        } else if (!child.IsText || !IsBlank(child.Text)) {
+        } else if (!child.IsText || !IsAsciiBlank(child.Text)) {
             return false;
         }
     }

@@ -98,7 +98,7 @@ TEST(TableDocument, RepeatedLoadsNeverExhaustThePools) {
 
 TEST(TableDocument, TablePastTheOldPoolsLoads) {
     TTableDocument doc;
-    // 301 rows × 3,334 cells: a row more than the old row pool, more cells than the old cell pool.
+    // 301 rows × 3,334 cells: past 300 rows and past a million cells, which no pool limits.
     std::vector<std::string> lines(301, std::string(3333, ','));
     for (auto& line : lines) {
         line.insert(0, "x");

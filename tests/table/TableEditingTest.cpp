@@ -247,7 +247,8 @@ TEST(TableEditingBeforeLoad, EveryCommandCreatesWhatItNeeds) {
 }
 
 TEST_F(EditingFixture, CommandsGoOnPastTheOldCellPool) {
-    // 297 rows × 3,367 columns took the old cell pool but one slot; nothing refuses them now.
+    // 297 rows × 3,367 columns: a million cells but one; the commands take the table past a
+    // million, and nothing refuses them.
     TRows lines(297, std::string(3367, ','));
     lines[0] = "a,b,c" + std::string(3365, ',');
     lines[1] = "d,e,f" + std::string(3365, ',');

@@ -215,6 +215,6 @@ TEST(TableFiles, ReadsRegularFilesOnly) {
             }
             return true;
         },
-        std::chrono::seconds(3));  // short: a regression reads /dev/zero into memory
+        std::chrono::seconds(3));  // short: a read past its bound takes /dev/zero into memory
     EXPECT_EQ(outcome, TChildOutcome::coPassed);
 }

@@ -140,7 +140,7 @@ TEST_F(ModelFixture, CoveredCellKeepsItsProperties) {
 }
 
 TEST_F(ModelFixture, RowsHaveNoLimitOfTheirOwn) {
-    // 301 rows: one past the old row pool, which refused a converted 301-row table.
+    // 301 rows: one past 300, which no row pool limits.
     Load(1, 301);
     EXPECT_EQ(model.RowsUsed(), 301);
     model.NewRow(0, 1);
@@ -193,9 +193,8 @@ TEST_F(ModelFixture, RestartEmptiesListAndPools) {
 }
 
 // A loaded table costs at most 64 bytes a cell on the heap beyond its texts, grid and model
-// together: a table of a million cells is then some 64 MB, not the 150 MB it once was. Narrow
-// tables weigh the cost of each row most. The heap is read from the allocator; a sanitizer's
-// allocator does not tell it.
+// together: a table of a million cells is then some 64 MB. Narrow tables weigh the cost of
+// each row most. The heap is read from the allocator; a sanitizer's allocator does not tell it.
 TEST(TableMemory, ALoadedTableCostsAtMost64BytesACellBeyondItsTexts) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator keeps its own books";

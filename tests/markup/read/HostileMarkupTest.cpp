@@ -120,8 +120,8 @@ TEST(HostileMarkup, NestingAndAttributesPastTheLimitsAreRefused) {
     }
 }
 
-// 70,000 nested tables once overflowed the stack of the HTML parser's free; a hundred thousand
-// attributes took minutes. Both are refused before any tree is built.
+// 70,000 nested tables would overflow the stack of the HTML parser's free, and a hundred
+// thousand attributes would take minutes: both are refused before any tree is built.
 TEST(HostileMarkup, HugeAttacksAreRefused) {
     EXPECT_THROW(ReadMarkup(Repeat("<table><tr><td>", 70000), " "), EMarkupLimit);
     EXPECT_THROW(ReadMarkup(Repeat("<div>", 100000), " "), EMarkupLimit);
