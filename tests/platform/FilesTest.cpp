@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "ChildProcess.h"
 #include "CodePage.h"
@@ -556,47 +557,56 @@ TEST_F(FolderFixture, AFolderLinkPlantedInAStickyFolderIsNotFollowed) {
 }
 
 // Interrupted by SIGINT, SIGTERM or SIGHUP in the middle of a large output, a program that asked
-// for it leaves no temporary copy behind, named or unnamed.
+// for it leaves no temporary copy behind, named or unnamed: neither a save's nor the one that
+// 表示 and クリップボードへ pass their output through. One kept for the user to look at stays.
 TEST_F(FolderFixture, AnInterruptedOutputLeavesNoTemporaryFile) {
-    for (const TTempKind kind : {TTempKind::tkUnnamedFirst, TTempKind::tkNamedOnly}) {
+    const fs::path target = dir / "out.html";
+    const struct {
+        const char* name;
+        std::function<void(int signal)> write;
+        long left;
+    } kCases[] = {
+        {"save, unnamed first",
+         [&](int signal) {
+             TAtomicFile file(target.string(), TTempKind::tkUnnamedFirst);
+             file.Write(std::string(1 << 20, 'x'));
+             ::raise(signal);
+         },
+         0},
+        {"save, named",
+         [&](int signal) {
+             TAtomicFile file(target.string(), TTempKind::tkNamedOnly);
+             file.Write(std::string(1 << 20, 'x'));
+             ::raise(signal);
+         },
+         0},
+        {"output's temporary file",
+         [](int signal) {
+             TTempFile file(".tmp");
+             file.Write("<body>\n</body>\n");
+             ::raise(signal);
+         },
+         0},
+        {"output's temporary file kept",
+         [](int signal) {
+             TTempFile file(".tmp");
+             file.Keep();
+             ::raise(signal);
+         },
+         1},
+    };
+    for (const auto& c : kCases) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-            const fs::path target = dir / "out.html";
-            const TChildOutcome outcome = RunInChild([&] {
-                RemoveTemporaryFilesOnSignals();
-                TAtomicFile file(target.string(), kind);
-                file.Write(std::string(1 << 20, 'x'));
-                ::raise(signal);
-                return true;
-            });
-            EXPECT_EQ(outcome, TChildOutcome::coFailed);
-            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0)
-                << "signal " << signal;
-            fs::remove_all(dir);
-            fs::create_directories(dir);
-        }
-    }
-}
-
-// The named temporary file that 表示 and クリップボードへ pass their output through goes with the
-// window when a signal ends it; one kept for the user to look at stays.
-TEST_F(FolderFixture, AnInterruptedDisplayLeavesNoTemporaryFile) {
-    for (const bool kept : {false, true}) {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(signal));
             const TChildOutcome outcome = RunInChild([&] {
                 ::setenv("TMPDIR", dir.c_str(), 1);
                 RemoveTemporaryFilesOnSignals();
-                TTempFile file(".tmp");
-                file.Write("<body>\n</body>\n");
-                if (kept) {
-                    file.Keep();
-                }
-                ::raise(signal);
+                c.write(signal);
                 return true;
             });
             EXPECT_EQ(outcome, TChildOutcome::coFailed);
             EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
-                      kept ? 1 : 0)
-                << "signal " << signal;
+                      c.left);
             fs::remove_all(dir);
             fs::create_directories(dir);
         }
