@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QStatusBar>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -25,6 +29,7 @@
 #include "StrColGrid.h"
 #include "TestEnv.h"
 #include "RecoveryOffer.h"
+#include "Screenshot.h"
 #include "ScriptedQuestions.h"
 #include "WindowFixture.h"
 
@@ -313,4 +318,47 @@ TEST_F(TNoLossFixture, RowsAZeroByteCutOffAreTold) {
         EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("3 行目に値 0 のバイト")))
             << form.statusBar()->currentMessage().toStdString();
     }
+}
+
+// For a person to look at: the offer of two windows' tables, the second while the first is
+// restored, the question about a broken file with its way out, and the window after a load whose
+// recent-files note failed.
+TEST_F(TOrphansFixture, Screenshots) {
+    const char* folder = std::getenv("QUILLET_SCREENSHOT_DIR");
+    if (!folder) {
+        GTEST_SKIP() << "QUILLET_SCREENSHOT_DIR not set";
+    }
+    Plant(4194321, "東京");
+    const QString second = Plant(4194322, "大阪");
+    fs::last_write_time(second.toStdString(),
+                        fs::file_time_type::clock::now() - std::chrono::seconds(60));
+    QDir().mkpath(TRecoveryKeeper::Folder());
+    std::ofstream((TRecoveryKeeper::Folder() + QStringLiteral("/restoring-4194323.xhtml")).toStdString())
+        << "<body><table><tr><td>half";
+    int shot = 0;
+    questions.OnDialog = [&](QDialog& dialog) {
+        dialog.show();
+        SaveScreenshot(dialog, QString::fromUtf8(folder),
+                       QStringLiteral("recovery-question-%1.png").arg(++shot));
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        // The first button: 復元, 後で, 壊れた復元ファイルとして残す.
+        if (box && !box->buttons().isEmpty()) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QMessageBox::AcceptRole ||
+                    box->buttonRole(button) == QMessageBox::RejectRole) {
+                    button->click();
+                    break;
+                }
+            }
+        }
+        dialog.hide();
+        return 0;
+    };
+    TMainForm window({}, &questions);
+    window.resize(900, 500);
+    window.show();
+    QApplication::processEvents();
+    SaveScreenshot(window, QString::fromUtf8(folder), QStringLiteral("restored-window.png"));
+    EXPECT_EQ(shot, 3);
+    window.Recovery().Remove();
 }
