@@ -1,8 +1,11 @@
 #include "ErrorBox.h"
 
+#include <QLocale>
 #include <QMessageBox>
 
+#include "Errors.h"
 #include "MarkupNameError.h"
+#include "TableModel.h"
 
 namespace {
 TErrorBox::Presenter& CurrentPresenter() {
@@ -56,6 +59,13 @@ QString TErrorBox::MessageOf(const std::exception& error) {
     }
     if (const auto* badName = dynamic_cast<const EBadMarkupName*>(&error)) {
         message += QLatin1Char('\n') + QString::fromStdString(badName->Detail());
+    }
+    // The message users know stays first; the count says why the command was refused.
+    if (const auto* range = dynamic_cast<const ERangeError*>(&error)) {
+        const QLocale japanese(QLocale::Japanese);
+        message += QStringLiteral("\nこの操作のあとの表はセルが %1 個になり、上限の %2 個を超えます。")
+                       .arg(japanese.toString(range->Refused()),
+                            japanese.toString(TTableModel::kCellCeiling));
     }
     return message;
 }

@@ -19,6 +19,8 @@
 #include <string>
 
 #include "EditHistory.h"
+#include "ErrorBox.h"
+#include "Errors.h"
 #include "MarkupOutput.h"
 #include "RecentFiles.h"
 #include "RecoveryKeeper.h"
@@ -361,4 +363,12 @@ TEST_F(TOrphansFixture, Screenshots) {
     SaveScreenshot(window, QString::fromUtf8(folder), QStringLiteral("restored-window.png"));
     EXPECT_EQ(shot, 3);
     window.Recovery().Remove();
+}
+
+// A structural command past the ceiling keeps the message users know and says by how much.
+TEST(ErrorBoxMessages, ARefusedCommandSaysItsCount) {
+    const QString message = TErrorBox::MessageOf(ERangeError(20'000'002));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("範囲チェックエラー\n"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("20,000,002"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("20,000,000"))) << message.toStdString();
 }
