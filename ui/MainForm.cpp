@@ -757,6 +757,18 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // A message given while the window was being made is drawn under the position once the
+    // window shows; given again, it covers the position as every message does.
+    const QString message = statusBar()->currentMessage();
+    if (!message.isEmpty()) {
+        // The same message again would be taken for no change.
+        statusBar()->clearMessage();
+        statusBar()->showMessage(message);
+    }
+}
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) {
         event->acceptProposedAction();

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStatusBar>
 #include <chrono>
 #include <cstdlib>
@@ -371,4 +372,18 @@ TEST(ErrorBoxMessages, ARefusedCommandSaysItsCount) {
     EXPECT_TRUE(message.startsWith(QStringLiteral("範囲チェックエラー\n"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("20,000,002"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("20,000,000"))) << message.toStdString();
+}
+
+// A message the window gives while it is being made (a file not found, tables left for later)
+// covers the position once the window shows, as every message does, instead of being drawn
+// under it.
+TEST(WindowArguments, AMessageFromTheStartIsReadable) {
+    ErrorRecorder errors;
+    TMainForm form({QString::fromStdString((TestRoot() / "missing.csv").string())});
+    ASSERT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("見つかりません")));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(form.lblPosition->isVisible());
+    form.statusBar()->clearMessage();
+    EXPECT_TRUE(form.lblPosition->isVisible());
 }
