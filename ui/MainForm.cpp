@@ -188,12 +188,13 @@ TMainForm::~TMainForm() {
     FDocument.RemoveListener(*this);
     // The history and the recovery file go before the window's own parts do.
     FHistory->disconnect(this);
-    // The grid, the side panel and the preview read the document: they go before it does, and
-    // the links to them before they do.
-    delete FPanel;
-    delete FCheck;
+    // The grid, the side panel and the preview read the document: they go before it does. The
+    // grid puts a text still in its editor into the table as it goes, through the panel's
+    // link, which goes after it.
     delete takeCentralWidget();
     delete PreviewDock;
+    delete FPanel;
+    delete FCheck;
 }
 
 QAction* TMainForm::MakeAction(const QString& caption, const QString& category,
