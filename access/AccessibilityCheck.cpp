@@ -511,7 +511,7 @@ private:
             if (!hasScope && !tied[i] && ((columnHeaders && rowHeaders) || ambiguous)) {
                 Add(TSeverity::svWarning, cell,
                     "見出しセルに scope がありません。列の見出しなら scope=col、行の見出しなら "
-                    "scope=row を「属性を設定」で付けてください。",
+                    "scope=row を「選択セル」の scope で付けてください。",
                     "missing-scope", ScopeRepair(formed, i, tied));
             }
         }

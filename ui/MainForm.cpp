@@ -453,7 +453,7 @@ void TMainForm::CreateParts() {
     const auto say = [this](const QString& message) { statusBar()->showMessage(message); };
     const auto later = [this](const std::function<void()>& command) { RunLater(command); };
     FOpener = std::make_unique<TTableOpener>(TTableOpener::TParts{
-        *this, FDocument, FPreferences, FQuestions, *FFile, FMarkupWriter, *ClipLoadForm,
+        *this, FDocument, *FHistory, FPreferences, FQuestions, *FFile, FMarkupWriter, *ClipLoadForm,
         *QuoteNotice,
         [this](const QString& fileName, const QString& saveFileName, bool fromClipboard) {
             TableLoaded(fileName, saveFileName, fromClipboard);

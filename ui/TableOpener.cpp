@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ClipLoadForm.h"
+#include "EditHistory.h"
 #include "ErrorBox.h"
 #include "Files.h"
 #include "MarkupFiles.h"
@@ -17,7 +18,9 @@
 TTableOpener::TTableOpener(TParts parts) : FParts(std::move(parts)) {}
 
 QString TTableOpener::OpenFilter() {
-    return QStringLiteral("CSV (*.csv);;マークアップ (*.html *.htm *.xhtml);;すべてのファイル (*)");
+    // Every table the program reads is listed at first: a saved page is as much a table as a CSV.
+    return QStringLiteral("表 (*.csv *.html *.htm *.xhtml);;CSV (*.csv);;"
+                          "マークアップ (*.html *.htm *.xhtml);;すべてのファイル (*)");
 }
 
 QString TTableOpener::PourFilter() {
@@ -157,6 +160,7 @@ void TTableOpener::ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<s
     FParts.QuoteNotice.Offer(
         message, [this, lines = std::move(lines), kind, layout = std::move(layout)] {
             FParts.RunCommand([&] {
+                FParts.History.NameAction(QStringLiteral("標準の読み方で読み直す"));
                 const TSplitTable data = SplitTableData(lines, kind, TCsvQuotes::cqStandard);
                 ShowLeftOut(FParts.Window,
                             CoveredTextMessage(FParts.Document.PourData(data, &layout)));

@@ -11,6 +11,7 @@
 
 class QWidget;
 class TClipLoadForm;
+class TEditHistory;
 class TMarkupWriter;
 class TQuoteNotice;
 class TTableDocument;
@@ -26,6 +27,7 @@ public:
     struct TParts {
         QWidget& Window;
         TTableDocument& Document;
+        TEditHistory& History;
         const TOutputPreferences& Preferences;
         TUserQuestions& Questions;
         TWorkFile& File;

@@ -1299,7 +1299,7 @@ std::string LeftOutMessage(const TMarkupReadResult& read, std::size_t maxLines) 
         }
     };
     list(read.Presentation,
-         "見た目の指定は読み込みませんでした（設定の「見た目の属性も読み込む」で残せます）。\n");
+         "見た目の指定は読み込みませんでした（設定の「HTML の見た目の属性も読み込む」で残せます）。\n");
     list(read.Script, "スクリプトは読み込みませんでした。\n");
     return message;
 }

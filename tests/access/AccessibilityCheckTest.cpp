@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CellMerging.h"
 #include "MarkupTableSupport.h"
 #include "RowRoles.h"
@@ -104,6 +106,17 @@ TEST(AccessibilityCheck, HeaderCells) {
                   {rkTbody, {"<td>3", "<th>odd"}},
                   {rkTbody, {"<td>4", "<td>5"}}},
                  {"missing-scope@2,2"}}});
+}
+
+// The advice names the control that sets scope, the list on the 選択セル page.
+TEST(AccessibilityCheck, MissingScopeAdvisesTheScopeList) {
+    const std::vector<TFinding> findings =
+        Check({{rkThead, {"<th scope=col>", "<th>A"}}, {rkTbody, {"<th>R", "<td>1"}}});
+    const auto found = std::find_if(findings.begin(), findings.end(),
+                                    [](const TFinding& f) { return f.Rule == "missing-scope"; });
+    ASSERT_NE(found, findings.end());
+    EXPECT_NE(found->Message.find("「選択セル」の scope"), std::string::npos) << found->Message;
+    EXPECT_EQ(found->Message.find("属性を設定"), std::string::npos) << found->Message;
 }
 
 // A header cell that data cells name through headers and its id is tied to them as scope would

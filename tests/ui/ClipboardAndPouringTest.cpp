@@ -144,6 +144,8 @@ TEST_F(ClipboardFixture, TheStandardReadingIsOfferedWhenItDiffers) {
     EXPECT_EQ(AllRowTexts(Doc()),
               (std::vector<std::string>{"名前|住所|メモ", "伊藤|東京都\n中央区|say \"hi\""}));
     EXPECT_FALSE(form.QuoteNotice->isVisibleTo(&form));
+    // The step is named after the button that took it.
+    EXPECT_EQ(form.actUndo->text(), QStringLiteral("元に戻す(&U): 標準の読み方で読み直す"));
     form.actUndo->trigger();
     EXPECT_EQ(Doc().Grid().Cells(2, 3), "say \"hi\"\"\"");
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();

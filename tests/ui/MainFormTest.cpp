@@ -1,5 +1,6 @@
 #include "MainForm.h"
 #include "ScriptedQuestions.h"
+#include "TableOpener.h"
 
 #include <sys/stat.h>
 
@@ -445,4 +446,12 @@ TEST_F(MainFormFixture, CloseStoresTheSettingsAndTheNextStartRestoresThem) {
     const auto stored = TestRoot() / "config" / "Marlo" / "Quillet.conf";
     EXPECT_TRUE(fs::exists(stored));
     fs::remove(stored);
+}
+
+// The open dialog starts at every table the program reads: a saved page is listed at once.
+TEST(OpenDialog, StartsAtEveryReadableTable) {
+    const QString first = TTableOpener::OpenFilter().split(QStringLiteral(";;")).front();
+    for (const char* pattern : {"*.csv", "*.html", "*.htm", "*.xhtml"}) {
+        EXPECT_TRUE(first.contains(QLatin1String(pattern))) << first.toStdString();
+    }
 }

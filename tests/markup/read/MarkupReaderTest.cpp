@@ -391,7 +391,7 @@ TEST(MarkupReaderTest, DroppedAttributesAreListedOncePerName) {
         "</table>",
         " ");
     EXPECT_EQ(LeftOutMessage(read),
-              "見た目の指定は読み込みませんでした（設定の「見た目の属性も読み込む」で残せます）。\n"
+              "見た目の指定は読み込みませんでした（設定の「HTML の見た目の属性も読み込む」で残せます）。\n"
               "  style: 3 個\n"
               "スクリプトは読み込みませんでした。\n"
               "  onclick: 1 個\n");
