@@ -1,5 +1,7 @@
 #include "StrColGrid.h"
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
@@ -719,7 +721,17 @@ bool TStrColGrid::MoveByKey(const QKeyEvent& event) {
     }
     int dCol = 0;
     int dRow = 0;
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    std::optional<std::pair<int, int>> edge;
     switch (event.key()) {
+        // Home and End as spreadsheets have them: the row's first or last cell, with Ctrl the
+        // table's; with Shift the selection reaches there.
+        case Qt::Key_Home:
+            edge = std::pair(1, control ? 1 : FGrid.Row());
+            break;
+        case Qt::Key_End:
+            edge = std::pair(FGrid.ColCount() - 1, control ? FGrid.RowCount() - 1 : FGrid.Row());
+            break;
         case Qt::Key_Left:
             dCol = -1;
             break;
@@ -737,10 +749,11 @@ bool TStrColGrid::MoveByKey(const QKeyEvent& event) {
     }
     const int col = FGrid.Col();
     const int row = FGrid.Row();
-    const auto [toCol, toRow] = modifiers.testFlag(Qt::ControlModifier)
-                                    ? DataEdge(FGrid, col, row, dCol, dRow)
-                                    : std::pair(std::clamp(col + dCol, 1, FGrid.ColCount() - 1),
-                                                std::clamp(row + dRow, 1, FGrid.RowCount() - 1));
+    const auto [toCol, toRow] =
+        edge      ? *edge
+        : control ? DataEdge(FGrid, col, row, dCol, dRow)
+                  : std::pair(std::clamp(col + dCol, 1, FGrid.ColCount() - 1),
+                              std::clamp(row + dRow, 1, FGrid.RowCount() - 1));
     if (modifiers.testFlag(Qt::ShiftModifier)) {
         // The selection's corner opposite the current cell stays; the current cell is the end
         // that moves, as with a drag.

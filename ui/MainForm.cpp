@@ -466,7 +466,7 @@ void TMainForm::CreateParts() {
                             this);
     FPanel = new TPanelLink({*this, FDocument, *FHistory, FQuestions, *tbsSelectedCells, *TabSheet3,
                              *AttributeForm, *DeleteAttributeForm, later,
-                             [this] { return ConfirmMerge(); }},
+                             [this] { return ConfirmMerge(); }, [this] { gTable->setFocus(); }},
                             this);
     FReadAloud = std::make_unique<TReadAloud>(
         FDocument, [this] { return FPreferences; }, *tbsSelectedCells);

@@ -67,10 +67,13 @@ void TPanelLink::Connect() {
     connect(&rows, &TSelectedRowPage::TheadChosen, this, command(&TPanelLink::TheadChosen));
     connect(&cells, &TSelectedCellsPage::ScopeChosen, this, [this](const QString& scope) {
         FParts.RunCommand([&] {
+            // Stepping through the list is one step while the focus stays in it.
+            FParts.History.MergeKey(PanelFieldKey(QStringLiteral("scope")));
             FParts.Document.SetScopeOfHeaderCells(FParts.Document.Grid().Selection(),
                                                   scope.toStdString());
         });
     });
+    connect(&cells, &TSelectedCellsPage::ScopeChoiceMade, this, [this] { FParts.FocusGrid(); });
     connect(&rows, &TSelectedRowPage::NewGroupChosen, this, [this](bool newGroup) {
         FParts.RunCommand([&] {
             const TGridRect& selection = FParts.Document.Grid().Selection();

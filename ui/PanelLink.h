@@ -32,6 +32,8 @@ public:
         std::function<void(const std::function<void()>& command)> RunCommand;
         // Asks before a merge discards the covered cells' texts; true goes on.
         std::function<bool()> ConfirmMerge;
+        // The grid takes the focus.
+        std::function<void()> FocusGrid;
     };
 
     explicit TPanelLink(TParts parts, QObject* parent = nullptr);

@@ -1,7 +1,10 @@
 #include "SelectedCellsPage.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
+#include <utility>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,9 +109,14 @@ TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
             }
         });
     }
+    cbScope->view()->installEventFilter(this);
     connect(cbScope, &QComboBox::activated, this, [this](int index) {
+        const bool fromPopup = std::exchange(FScopePopupShown, false);
         if (!FFilling) {
             emit ScopeChosen(cbScope->itemData(index).toString());
+            if (fromPopup) {
+                emit ScopeChoiceMade();
+            }
         }
     });
     connect(leHref, &QLineEdit::textChanged, this, [this] {
@@ -185,4 +193,11 @@ void TSelectedCellsPage::ShowAnnouncementError(const QString& message) {
 
 QString TSelectedCellsPage::AnnouncementText() const {
     return lblAnnouncement->accessibleDescription();
+}
+
+bool TSelectedCellsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cbScope->view() && event->type() == QEvent::Show) {
+        FScopePopupShown = true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

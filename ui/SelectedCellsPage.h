@@ -53,7 +53,14 @@ signals:
     void AttributesEdited();
     // The user chose a scope; empty for none.
     void ScopeChosen(const QString& scope);
+    // The choice was made in the scope list's popup (a click, or Enter in it): the keys that
+    // follow are the grid's again, never another scope for the whole selection.
+    void ScopeChoiceMade();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool FFilling = false;
+    bool FScopePopupShown = false;
 };

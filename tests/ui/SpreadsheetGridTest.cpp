@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -651,4 +653,62 @@ TEST_F(KeyboardFixture, KeyboardAloneMarksUpATableAndSavesIt) {
     EXPECT_THAT(markup, HasSubstr("<th>りんご</th>"));
     EXPECT_THAT(markup, HasSubstr("<th>みかん</th>"));
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(' ').toStdString();
+}
+
+// Home and End as spreadsheets have them: with Ctrl the table's corners, with Shift the
+// selection reaches there from where it was anchored.
+TEST_F(KeyboardFixture, HomeAndEndMoveAndExtendAsSpreadsheetsDo) {
+    const struct {
+        const char* name;
+        QPoint from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TGridRect selection;
+    } cases[] = {
+        {"Ctrl+Shift+End", {1, 1}, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, {1, 1, 3, 3}},
+        {"Ctrl+Shift+Home", {3, 3}, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier, {1, 1, 3, 3}},
+        {"Shift+End", {1, 2}, Qt::Key_End, Qt::ShiftModifier, {1, 2, 3, 2}},
+        {"Shift+Home", {3, 2}, Qt::Key_Home, Qt::ShiftModifier, {1, 2, 3, 2}},
+        {"Ctrl+End", {1, 1}, Qt::Key_End, Qt::ControlModifier, {3, 3, 3, 3}},
+        {"Ctrl+Home", {2, 3}, Qt::Key_Home, Qt::ControlModifier, {1, 1, 1, 1}},
+    };
+    Load({"a,b,c", "d,e,f", "g,h,i"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc().ViewState().SetCurrent(c.from.x(), c.from.y());
+        Key(c.key, c.modifiers);
+        EXPECT_EQ(Doc().Grid().Selection(), c.selection);
+    }
+}
+
+// A scope chosen in the list's popup hands the keys back to the grid: the arrows that follow
+// move in the grid and never give the whole selection another scope. Stepping through the
+// list with the keyboard is one step of the history.
+TEST_F(KeyboardFixture, AScopeChosenInThePopupGivesTheKeysBackToTheGrid) {
+    Load({"a,b", "c,d", "e,f"});
+    Doc().SetCellsTh({1, 1, 1, 3}, true);
+    Select(1, 1, 1, 3);
+    QComboBox* scope = form.tbsSelectedCells->cbScope;
+    scope->setFocus();
+    QTRY_VERIFY(scope->hasFocus());
+    scope->showPopup();
+    QAbstractItemView* list = scope->view();
+    QTRY_VERIFY(list->isVisible());
+    list->setCurrentIndex(list->model()->index(2, 0));  // row (行の見出し)
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(form.gTable->hasFocus());
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(FindCell(Doc(), 1, row)->Attributes(), (std::vector<std::string>{"scope=row"}));
+    }
+    Key(Qt::Key_Down);
+    EXPECT_EQ(FindCell(Doc(), 1, 1)->Attributes(), (std::vector<std::string>{"scope=row"}));
+
+    Select(1, 1, 1, 3);
+    const int steps = form.History().Stack().count();
+    scope->setFocus();
+    QTRY_VERIFY(scope->hasFocus());
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(FindCell(Doc(), 1, 2)->Attributes(), std::vector<std::string>{});
+    EXPECT_EQ(form.History().Stack().count(), steps + 1);
 }
