@@ -70,13 +70,9 @@ void LoadSettings(TRegManager& store, TWindowGeometry& window, TOutputPreference
     ReadOutputItems(store, preferences);
 }
 
-void SaveSettings(TRegManager& store, const TWindowGeometry& window,
-                  const TOutputPreferences& preferences) {
-    const TFileLock lock = store.LockForUpdate();
-    store.Filer("Width").WriteInteger(window.Width());
-    store.Filer("Height").WriteInteger(window.Height());
-    store.Filer("Top").WriteInteger(window.Top());
-    store.Filer("Left").WriteInteger(window.Left());
+namespace {
+
+void WriteOutputItems(TRegManager& store, const TOutputPreferences& preferences) {
     store.Filer("IndentChar").WriteInteger(preferences.IndentChar);
     store.Filer("IndentWidth").WriteInteger(preferences.IndentWidth);
     store.Filer("EmptyCells").WriteString(preferences.EmptyCells);
@@ -86,6 +82,23 @@ void SaveSettings(TRegManager& store, const TWindowGeometry& window,
     store.Filer("StandardCsv").WriteBool(preferences.CsvQuotes == TCsvQuotes::cqStandard);
     store.Filer("KeepPresentation").WriteBool(preferences.KeepPresentation);
     store.Filer("Profile").WriteString(std::string(ProfileName(preferences.Profile)));
+}
+
+}  // namespace
+
+void SaveSettings(TRegManager& store, const TWindowGeometry& window,
+                  const TOutputPreferences& preferences) {
+    const TFileLock lock = store.LockForUpdate();
+    store.Filer("Width").WriteInteger(window.Width());
+    store.Filer("Height").WriteInteger(window.Height());
+    store.Filer("Top").WriteInteger(window.Top());
+    store.Filer("Left").WriteInteger(window.Left());
+    WriteOutputItems(store, preferences);
+}
+
+void SaveOutputPreferences(TRegManager& store, const TOutputPreferences& preferences) {
+    const TFileLock lock = store.LockForUpdate();
+    WriteOutputItems(store, preferences);
 }
 
 TOutputPreferences ReadOutputPreferences(TRegManager& store) {

@@ -39,6 +39,10 @@ void LoadSettings(TRegManager& store, TWindowGeometry& window, TOutputPreference
 void SaveSettings(TRegManager& store, const TWindowGeometry& window,
                   const TOutputPreferences& preferences);
 
+// The output preferences alone, written like SaveSettings writes them (when they change, so
+// that a crash later in the run keeps them).
+void SaveOutputPreferences(TRegManager& store, const TOutputPreferences& preferences);
+
 // The output preferences alone, read like LoadSettings reads them; never writes.
 TOutputPreferences ReadOutputPreferences(TRegManager& store);
 

@@ -685,6 +685,8 @@ void TMainForm::O2Click() {
 }
 
 void TMainForm::PreferencesChanged() {
+    // Stored at once: a crash later in the run must not take the choices with it.
+    TErrorBox::Run(this, [&] { SaveOutputPreferences(*RegManager1, FPreferences); });
     ScheduleOutputRefresh();
     FCheck->ScheduleRefresh();
     PreviewDock->PreferencesChanged();

@@ -1,5 +1,7 @@
 #include "PreferenceForm.h"
 
+#include "ErrorBox.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,6 +210,17 @@ TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) con
     result.CsvQuotes = rbStandardCsv->isChecked() ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
     result.KeepPresentation = cbKeepPresentation->isChecked();
     return result;
+}
+
+void TPreferenceForm::accept() {
+    try {
+        (void)Apply(TOutputPreferences());
+    } catch (const std::exception& e) {
+        TErrorBox::Show(this, TErrorBox::MessageOf(e));
+        FocusFirstField(edtIndentWidth);
+        return;
+    }
+    QDialog::accept();
 }
 
 void TPreferenceForm::showEvent(QShowEvent* event) {

@@ -45,6 +45,10 @@ public:
     // one blank; empty for a text that shows itself.
     static QString VisibleFiller(const QString& text);
 
+    // OK: taken only when the controls give preferences; otherwise the dialog stays open with
+    // every choice in it, says why, and puts the focus where the fault is.
+    void accept() override;
+
 protected:
     QWidget* CreateReadingPage();
     // Every opening starts in the first field with its text selected.

@@ -10,8 +10,20 @@
 #include "TestEnv.h"
 
 namespace {
+
 std::filesystem::path gRoot;
-}
+
+// Every test starts with the settings of a first start: a test that stores a choice (the
+// program stores preferences as they change) never hands it to the next one.
+class TFreshSettings : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        std::error_code ignored;
+        std::filesystem::remove_all(gRoot / "config", ignored);
+        std::filesystem::create_directories(gRoot / "config", ignored);
+    }
+};
+
+}  // namespace
 
 const std::filesystem::path& TestRoot() {
     return gRoot;
@@ -34,6 +46,7 @@ int main(int argc, char** argv) {
     setenv("HOME", (gRoot / "home").c_str(), 1);
     setenv("XDG_STATE_HOME", (gRoot / "state").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshSettings);
     const int result = QuilletRunTests(argc, argv);
     std::error_code ignored;
     std::filesystem::remove_all(gRoot, ignored);

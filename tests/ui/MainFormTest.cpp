@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -376,6 +377,32 @@ TEST_F(MainFormFixture, PreferencesDialogOkCancelAndBadWidth) {
         EXPECT_EQ(form.Preferences(), step.expected);
         EXPECT_EQ(errors.messages, step.error.isEmpty() ? QStringList() : QStringList{step.error});
     }
+}
+
+// OK with a width that is no number keeps the dialog open with every other choice in it; the
+// preferences taken are stored at once, so a window that crashes later keeps them.
+TEST_F(MainFormFixture, TheDialogKeepsTheChoicesUntilTheyAreValidAndStoresThem) {
+    TScriptedQuestions questions;
+    TMainForm form({}, &questions);
+    questions.OnDialog = [&](QDialog& dialog) {
+        auto& d = dynamic_cast<TPreferenceForm&>(dialog);
+        d.cbProfile->setCurrentIndex(static_cast<int>(TOutputProfile::opHtml));
+        d.edtIndentWidth->setText(QStringLiteral("abc"));
+        d.accept();
+        EXPECT_NE(d.result(), int(QDialog::Accepted));
+        EXPECT_EQ(d.cbProfile->currentIndex(), static_cast<int>(TOutputProfile::opHtml));
+        EXPECT_EQ(errors.messages.size(), 1);
+        d.edtIndentWidth->setText(QStringLiteral("2"));
+        d.accept();
+        return d.result();
+    };
+    form.O2->trigger();
+    EXPECT_EQ(form.Preferences().Profile, TOutputProfile::opHtml);
+    EXPECT_EQ(form.Preferences().IndentWidth, 2);
+    TMainForm next({}, &questions);
+    EXPECT_EQ(next.Preferences().Profile, TOutputProfile::opHtml);
+    EXPECT_EQ(next.Preferences().IndentWidth, 2);
+    std::filesystem::remove(TestRoot() / "config" / "Marlo" / "Quillet.conf");
 }
 
 TEST_F(MainFormFixture, StoredCodeOfAnotherCharacterChecksNeitherButton) {
