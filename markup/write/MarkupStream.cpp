@@ -898,6 +898,121 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
     return true;
 }
 
+void TMarkupStreamWriter::BeginPieceRow(TRowKind kind, const TTableCell& cell) {
+    if (FFailed) {
+        return;
+    }
+    const TRowPlacement placement = PlaceRow(FPrevious, kind);
+    if (placement.NewTable) {
+        NewTable();
+    }
+    OpenRowLine(kind, placement);
+    // With no tfoot row ahead the table goes out at the end of this row anyway; out now, its
+    // row's text goes straight to the output instead of a held chunk.
+    ReleaseTable();
+    FOut += "<tr>";
+    FPieceKind = kind;
+    FPieceStart.clear();
+    AppendCellStart(FPieceStart, cell, nullptr);
+    FPieceEnd = cell.Th ? "</th>" : "</td>";
+    FPieceCells = 0;
+    FPieceCellOpen = false;
+    FPieceCarry.clear();
+}
+
+namespace {
+
+// Where text may be cut so that no character is: before a lead byte among its last three
+// bytes, whose sequence may go on past them. Escaping the two sides apart gives the bytes
+// escaping them together gives: a sequence is read from its lead byte over continuation bytes
+// only, which a lead byte never is.
+std::size_t WholeCharacters(std::string_view text) {
+    const std::size_t n = text.size();
+    for (std::size_t k = n; k > 0 && n - k < 3; --k) {
+        const auto byte = static_cast<unsigned char>(text[k - 1]);
+        if (byte >= 0xC2 && byte <= 0xF4) {
+            return k - 1;
+        }
+        if (!IsContinuation(byte)) {
+            break;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+void TMarkupStreamWriter::PieceText(std::string_view piece) {
+    if (FFailed || piece.empty()) {
+        return;
+    }
+    if (!FPieceCellOpen) {
+        FOut += FPieceStart;
+        FPieceCellOpen = true;
+    }
+    if (!FPieceCarry.empty()) {
+        // The carried lead byte takes the continuation bytes that follow it.
+        std::size_t take = 0;
+        while (take < piece.size() && FPieceCarry.size() + take < 4 &&
+               IsContinuation(static_cast<unsigned char>(piece[take]))) {
+            ++take;
+        }
+        FPieceCarry.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (piece.empty() && FPieceCarry.size() < 4) {
+            return;  // the next piece may finish it
+        }
+        FReplaced += AppendEscaped(FOut, FPieceCarry, kCellTextEscapes);
+        FPieceCarry.clear();
+    }
+    // Escaped in slices, so that the room the escaping asks for stays small.
+    const std::size_t whole = WholeCharacters(piece);
+    std::size_t at = 0;
+    while (at < whole) {
+        std::string_view slice = piece.substr(at, std::min(kChunkSize, whole - at));
+        if (const std::size_t cut = WholeCharacters(slice); at + slice.size() < whole && cut > 0) {
+            slice = slice.substr(0, cut);
+        }
+        FReplaced += AppendEscaped(FOut, slice, kCellTextEscapes);
+        at += slice.size();
+        FlushIfFull();
+    }
+    FPieceCarry.assign(piece.substr(whole));
+}
+
+void TMarkupStreamWriter::EndPieceCell() {
+    if (FFailed) {
+        return;
+    }
+    if (!FPieceCarry.empty()) {
+        FReplaced += AppendEscaped(FOut, FPieceCarry, kCellTextEscapes);
+        FPieceCarry.clear();
+    } else if (!FPieceCellOpen) {
+        FOut += FPieceStart;
+        FOut += FEmptyCell;
+        FReplaced += FEmptyCellReplaced;
+    }
+    FOut += FPieceEnd;
+    FPieceCellOpen = false;
+    ++FPieceCells;
+}
+
+void TMarkupStreamWriter::EndPieceRow(std::size_t columns) {
+    if (FFailed) {
+        return;
+    }
+    for (std::size_t c = FPieceCells; c < columns; ++c) {
+        FOut += FPieceStart;
+        FOut += FEmptyCell;
+        FOut += FPieceEnd;
+    }
+    FReplaced += FEmptyCellReplaced * (columns - std::min(columns, FPieceCells));
+    FOut += "</tr>\n";
+    CloseRowLine(false);
+    FPrevious = FPieceKind;
+    FlushIfFull();
+}
+
 void TMarkupStreamWriter::AppendAttributes(std::string& out, const TAttributeSet& attributes) {
     for (const auto& [attribute, value] : attributes.Entries()) {
         out += ' ';

@@ -74,6 +74,16 @@ public:
     // well-formed UTF-8 and may be read kTextReadAhead bytes past its end. False, with nothing
     // written and the line as it was, when the line holds more than columns fields.
     bool DelimitedRow(TRowKind kind, std::span<char> line, char separator, std::size_t columns);
+    // A row whose cells' texts come in pieces, for texts too long to hold, written as they
+    // come: PlainRow's bytes for a tbody row of td cells, Row's for a thead or tbody row whose
+    // cells all are like cell (th or td, with its attributes, no emphasis or link), no tfoot
+    // row ahead. Each cell is PieceText for each piece of its text (a character cut by the end
+    // of a piece is finished by the next), then EndPieceCell; a cell without text is empty.
+    // EndPieceRow puts empty cells up to columns.
+    void BeginPieceRow(TRowKind kind, const TTableCell& cell);
+    void PieceText(std::string_view piece);
+    void EndPieceCell();
+    void EndPieceRow(std::size_t columns);
     // Ends the open table, writes "</body>" LF and hands over what is left. False when the
     // stream refused bytes at any point.
     bool Finish();
@@ -162,6 +172,14 @@ private:
     std::string FFoot;
     bool FInFoot = false;
     std::optional<std::pair<std::size_t, std::size_t>> FCaptionEnd;
+    // The row written in pieces: its kind, its cells' tags, its cells so far, whether a cell is
+    // open, and the start of a character the last piece cut.
+    TRowKind FPieceKind = TRowKind::rkTbody;
+    std::string FPieceStart;
+    std::string_view FPieceEnd;
+    std::size_t FPieceCells = 0;
+    bool FPieceCellOpen = false;
+    std::string FPieceCarry;
 };
 
 // Writes the markup of the whole table. Everything that makes the tree chain fail is looked
