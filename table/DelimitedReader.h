@@ -100,7 +100,7 @@ public:
                 line(FLine);
                 FLine.clear();
             },
-            [&](std::size_t begin) { FLine.append(bytes.data() + begin, bytes.size() - begin); });
+            [&](std::size_t begin, std::size_t end) { FLine.append(bytes.data() + begin, end - begin); });
     }
     // As Feed, but calls line(std::span<char>) with each line, which the callee may change in
     // place: a line that lies whole in bytes is handed over where it lies, uncopied, and only
@@ -137,8 +137,8 @@ public:
                     FLine.clear();
                 }
             },
-            [&](std::size_t begin) {
-                const std::span<char> rest = bytes.subspan(begin);
+            [&](std::size_t begin, std::size_t end) {
+                const std::span<char> rest = bytes.subspan(begin, end - begin);
                 if (FLong) {
                     part(rest, false);
                     return;
@@ -182,8 +182,8 @@ public:
 
 private:
     // Calls complete(begin, end) for each line that ends in bytes, with the part of it that
-    // lies in bytes (what came before in earlier chunks is in FLine), and rest(begin) with the
-    // unfinished rest.
+    // lies in bytes (what came before in earlier chunks is in FLine), and rest(begin, end) with
+    // the unfinished rest.
     template <typename Complete, typename Rest>
     bool Cut(std::string_view bytes, Complete&& complete, Rest&& rest) {
         if (FEnded) {
@@ -213,7 +213,7 @@ private:
             }
             const std::size_t end = std::min(lf, cr);
             if (end == n) {
-                rest(p);
+                rest(p, n);
                 break;
             }
             complete(p, end);
