@@ -709,7 +709,6 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
     TTableCell headCell;
     headCell.Th = true;
     headCell.EditAttributes().push_back("scope=col");
-    const std::vector<TTableCell*> headCells(columns, &headCell);
     std::optional<TPlainHeaderIds> ids;
     if (preferences.HeadersIds && std::min<long long>(theadRows, std::max(shape.Rows, 1LL)) >= 2) {
         ids.emplace(columns, preferences.EmptyCells);
@@ -734,17 +733,22 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
             writer.PlainRow(TRowKind::rkTbody, fields, columns, checked);
             return;
         }
+        if (!ids) {
+            // Head cells all alike: written as they come, padded as they are written, with
+            // nothing laid out as wide as the table.
+            writer.BeginPieceRow(TRowKind::rkThead, headCell);
+            for (const std::string_view field : fields) {
+                writer.PieceText(field);
+                writer.EndPieceCell();
+            }
+            writer.EndPieceRow(columns);
+            return;
+        }
         const int gridRow = static_cast<int>(rowIndex);
         padded.assign(fields.begin(), fields.end());
         padded.resize(columns);
-        writer.Row({gridRow,
-                    TRowKind::rkThead,
-                    {},
-                    false,
-                    padded,
-                    ids ? ids->HeadRow(gridRow, padded) : std::span<TTableCell* const>(headCells),
-                    false,
-                    checked});
+        writer.Row({gridRow, TRowKind::rkThead, {}, false, padded, ids->HeadRow(gridRow, padded),
+                    false, checked});
     };
     if (empty) {
         const std::string_view none[1] = {};

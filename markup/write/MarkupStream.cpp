@@ -769,13 +769,37 @@ char* TMarkupStreamWriter::PutEmptyCells(char* p, std::size_t first, std::size_t
     return p;
 }
 
-void TMarkupStreamWriter::EndPlainRow(TRowKind kind, char* end) {
-    end = Put(end, "</tr>\n");
+void TMarkupStreamWriter::EndPlainRow(TRowKind kind, char* end, std::size_t firstEmpty,
+                                      std::size_t emptyCells) {
     char* const start = FRowBuffer.get();
-    FPlainTarget->append(start, static_cast<std::size_t>(end - start));
+    if (emptyCells <= kEmptyCellsInBuffer) {
+        end = PutEmptyCells(end, firstEmpty, emptyCells);
+        end = Put(end, "</tr>\n");
+        FPlainTarget->append(start, static_cast<std::size_t>(end - start));
+    } else {
+        // A row padded to a table of very many columns: its empty cells go to the output a
+        // batch at a time, which needs the table out first (it goes at the end of this row
+        // anyway).
+        ReleaseTable();
+        FOut.append(start, static_cast<std::size_t>(end - start));
+        PutManyEmptyCells(firstEmpty, emptyCells);
+        FOut += "</tr>\n";
+    }
     CloseRowLine(false);
     FPrevious = kind;
     FlushIfFull();
+}
+
+void TMarkupStreamWriter::PutManyEmptyCells(std::size_t first, std::size_t count) {
+    for (std::size_t c = first; c < first + count; ++c) {
+        FOut += PlainStart(c);
+        FOut += FEmptyCell;
+        FOut += "</td>";
+        if ((c - first) % kEmptyCellsInBuffer == 0) {
+            FlushIfFull();
+        }
+    }
+    FReplaced += FEmptyCellReplaced * count;
 }
 
 void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_view> texts,
@@ -787,7 +811,8 @@ void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_vi
     for (const std::string_view text : texts) {
         textBytes += text.size() + kEscapeSlack;
     }
-    char* p = BeginPlainRow(kind, textBytes, std::max(columns, texts.size()));
+    const std::size_t emptyCells = columns - std::min(columns, texts.size());
+    char* p = BeginPlainRow(kind, textBytes, texts.size() + InBuffer(emptyCells));
     for (std::size_t c = 0; c < texts.size(); ++c) {
         const std::string_view text = texts[c];
         if (text.empty()) {
@@ -799,8 +824,7 @@ void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_vi
                     : EscapeInto(p, text, kCellTextEscapes, FReplaced);
         p = Put(p, "</td>");
     }
-    p = PutEmptyCells(p, texts.size(), columns - std::min(columns, texts.size()));
-    EndPlainRow(kind, p);
+    EndPlainRow(kind, p, texts.size(), emptyCells);
 }
 
 bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char separator,
@@ -831,7 +855,8 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
     // bytes that need work: a separator ends a cell, a quote (which only opens or closes here)
     // is left out, and the rest is escaped as EscapeCheckedCellInto does. A cell is empty when
     // nothing was written since its start tag.
-    char* p = BeginPlainRow(kind, size, columns);
+    const std::size_t emptyCells = columns - separators.FieldCount();
+    char* p = BeginPlainRow(kind, size, separators.FieldCount() + InBuffer(emptyCells));
     p = Put(p, "<td>");
     char* cell = p;
     const auto fillIfEmpty = [&] {
@@ -893,8 +918,7 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
         fillIfEmpty();
         p = Put(p, "</td>");
     }
-    p = PutEmptyCells(p, separators.FieldCount(), columns - separators.FieldCount());
-    EndPlainRow(kind, p);
+    EndPlainRow(kind, p, separators.FieldCount(), emptyCells);
     return true;
 }
 
@@ -995,6 +1019,7 @@ void TMarkupStreamWriter::EndPieceCell() {
     FOut += FPieceEnd;
     FPieceCellOpen = false;
     ++FPieceCells;
+    FlushIfFull();
 }
 
 void TMarkupStreamWriter::EndPieceRow(std::size_t columns) {
@@ -1005,6 +1030,9 @@ void TMarkupStreamWriter::EndPieceRow(std::size_t columns) {
         FOut += FPieceStart;
         FOut += FEmptyCell;
         FOut += FPieceEnd;
+        if ((c - FPieceCells) % kEmptyCellsInBuffer == 0) {
+            FlushIfFull();
+        }
     }
     FReplaced += FEmptyCellReplaced * (columns - std::min(columns, FPieceCells));
     FOut += "</tr>\n";

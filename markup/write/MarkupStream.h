@@ -106,13 +106,22 @@ private:
     std::string& OpenRowLine(TRowKind kind, const TRowPlacement& placement);
     void CloseRowLine(bool tfootAhead);
     // A plain row laid out in the row buffer: the place after its "<tr>", with room for cells
-    // cells and textBytes of their texts escaped; empty cells; and the row's end, moved to
-    // where its line goes.
+    // cells and textBytes of their texts escaped; empty cells; and the row's end, its
+    // emptyCells empty cells from column firstEmpty on and "</tr>", moved to where its line
+    // goes.
     char* BeginPlainRow(TRowKind kind, std::size_t textBytes, std::size_t cells);
     // Empty cells of the columns first, first + 1, … of a plain row.
     char* PutEmptyCells(char* p, std::size_t first, std::size_t count);
     std::string_view PlainStart(std::size_t column) const;
-    void EndPlainRow(TRowKind kind, char* end);
+    void EndPlainRow(TRowKind kind, char* end, std::size_t firstEmpty, std::size_t emptyCells);
+    // Of a row's empty cells, those laid out in the row buffer: all but very many, which go
+    // to the output as they are written (PutManyEmptyCells), so that a short row padded to a
+    // table of millions of columns takes no more memory than any other.
+    static constexpr std::size_t kEmptyCellsInBuffer = 4096;
+    static std::size_t InBuffer(std::size_t emptyCells) {
+        return emptyCells <= kEmptyCellsInBuffer ? emptyCells : 0;
+    }
+    void PutManyEmptyCells(std::size_t first, std::size_t count);
     void BlockRow(const TStreamRow& row);
 
     void NewTable();
