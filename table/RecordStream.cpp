@@ -19,12 +19,6 @@ TRecordStream::TRecordStream(TDelimiterKind kind, TCsvQuotes quotes, TFieldSink&
       FStandard(quotes == TCsvQuotes::cqStandard && kind != TDelimiterKind::dkSpace),
       FSink(sink) {}
 
-TRecordStream::~TRecordStream() {
-    if (FSpill >= 0) {
-        ::close(FSpill);
-    }
-}
-
 bool TRecordStream::IsBlank(char c) const {
     // The bytes TrimLine takes off a line's ends.
     return static_cast<unsigned char>(c) <= 0x20 && !(FKind == TDelimiterKind::dkTab && c == '\t');
@@ -177,15 +171,17 @@ void TRecordStream::Hold(std::string_view bytes) {
     if (FHeld.size() <= kHeldInMemory) {
         return;
     }
-    if (FSpill < 0) {
+    if (!FSpill.Valid()) {
+        // Created exclusively, readable by its owner only, and unlinked at once: nobody else
+        // sees what the text held.
         std::string pattern = GetTempDir() + "quillet-blank-XXXXXX";
-        FSpill = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (FSpill < 0) {
+        FSpill.Reset(::mkostemp(pattern.data(), O_CLOEXEC));
+        if (!FSpill.Valid()) {
             throw EFCreateError(pattern);
         }
         ::unlink(pattern.c_str());
     }
-    if (!WriteAllBytes(FSpill, FHeld)) {
+    if (!WriteAllBytes(FSpill.Get(), FHeld)) {
         throw std::runtime_error("一時ファイルに書き込めません" +
                                  CauseSuffix(FileErrorCause(errno)));
     }
@@ -195,13 +191,13 @@ void TRecordStream::Hold(std::string_view bytes) {
 
 void TRecordStream::Release() {
     if (FSpilled) {
-        if (::lseek(FSpill, 0, SEEK_SET) < 0) {
+        if (::lseek(FSpill.Get(), 0, SEEK_SET) < 0) {
             throw std::runtime_error("一時ファイルを読み込めません" +
                                      CauseSuffix(FileErrorCause(errno, true)));
         }
         std::vector<char> buffer(64 * 1024);
         for (;;) {
-            const ssize_t n = ::read(FSpill, buffer.data(), buffer.size());
+            const ssize_t n = ::read(FSpill.Get(), buffer.data(), buffer.size());
             if (n == 0) {
                 break;
             }
@@ -225,7 +221,7 @@ void TRecordStream::DropHeld() {
         FHeld.shrink_to_fit();
     }
     if (FSpilled) {
-        if (::ftruncate(FSpill, 0) != 0 || ::lseek(FSpill, 0, SEEK_SET) < 0) {
+        if (::ftruncate(FSpill.Get(), 0) != 0 || ::lseek(FSpill.Get(), 0, SEEK_SET) < 0) {
             throw std::runtime_error("一時ファイルを読み直せません" +
                                      CauseSuffix(FileErrorCause(errno)));
         }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "DelimitedReader.h"
+#include "FileDescriptor.h"
 
 // Where a TRecordStream puts the fields of a record as it reads them.
 class TFieldSink {
@@ -32,7 +33,6 @@ public:
     TRecordStream(TDelimiterKind kind, TCsvQuotes quotes, TFieldSink& sink);
     TRecordStream(const TRecordStream&) = delete;
     TRecordStream& operator=(const TRecordStream&) = delete;
-    ~TRecordStream();
 
     // Starts a record at the start of a line; the bytes it begins with are trimmed.
     void Begin();
@@ -78,6 +78,6 @@ private:
     bool FDoubled = false;
     bool FOpenAtEnd = false;
     std::string FHeld;
-    int FSpill = -1;  // the temporary file of a long run of held bytes
-    bool FSpilled = false;
+    TFileDescriptor FSpill;  // the temporary file of a long run of held bytes
+    bool FSpilled = false;   // it holds some
 };
