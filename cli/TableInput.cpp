@@ -86,10 +86,10 @@ public:
 private:
     void Start() {
         FStreaming = true;
-        FStream.Begin();
         if (FReader.OpenBytes() > 0) {
-            FStream.Feed(FReader.TakeOpenRecord());
-            FStream.LineEnd();
+            FStream.BeginGathered(FReader.TakeOpenRecord());
+        } else {
+            FStream.Begin();
         }
     }
     template <typename Ended>

@@ -28,11 +28,20 @@ void TRecordStream::Begin() {
     FState = TState::stFieldStart;
     FAfterSeparator = false;
     FStarted = false;
+    FFirstLine = true;
     FEnded = false;
     FFields = 0;
     FDoubled = false;
     FOpenAtEnd = false;
     DropHeld();
+}
+
+void TRecordStream::BeginGathered(std::string_view gathered) {
+    Begin();
+    Feed(gathered);
+    // Its first line was trimmed when it was gathered; blanks at its end are a later line's.
+    FFirstLine = false;
+    LineEnd();
 }
 
 void TRecordStream::Feed(std::string_view bytes) {
@@ -62,6 +71,11 @@ void TRecordStream::Feed(std::string_view bytes) {
 
 bool TRecordStream::LineEnd() {
     if (FStarted && FStandard && FState == TState::stQuoted) {
+        if (FFirstLine) {
+            // A record's first line is trimmed at both ends, even inside the quotes.
+            DropHeld();
+            FFirstLine = false;
+        }
         Hold("\n");
         return false;
     }

@@ -36,6 +36,9 @@ public:
 
     // Starts a record at the start of a line; the bytes it begins with are trimmed.
     void Begin();
+    // Starts with the record a TRecordReader gathered so far (TakeOpenRecord), up to the line
+    // end a quote keeps it open over.
+    void BeginGathered(std::string_view gathered);
     // More bytes of the line the record is on.
     void Feed(std::string_view bytes);
     // The line ends. True when the record ends with it (always, read the classic way; read the
@@ -73,6 +76,7 @@ private:
     TState FState = TState::stFieldStart;
     bool FAfterSeparator = false;  // the field start was reached by a separator
     bool FStarted = false;
+    bool FFirstLine = true;  // no line end has been passed in the record
     bool FEnded = true;
     std::size_t FFields = 0;
     bool FDoubled = false;

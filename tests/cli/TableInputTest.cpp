@@ -256,9 +256,9 @@ TEST(TableInput, LongRecordsReadInPiecesGiveTheBytesOfWholeOnes) {
     texts.push_back({"ShiftJisAcrossReads", shiftJis + "\n" + shiftJis});
     std::mt19937 random(17);
     const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 420; ++round) {
         std::string bytes;
-        for (int n = pick(round < 100 ? 60 : 3000); n > 0; --n) {
+        for (int n = pick(round < 400 ? 60 : 3000); n > 0; --n) {
             bytes += kPieces[pick(static_cast<int>(std::size(kPieces)))];
         }
         texts.push_back({"random " + std::to_string(round), bytes});
@@ -288,5 +288,5 @@ TEST(TableInput, LongRecordsReadInPiecesGiveTheBytesOfWholeOnes) {
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 5 * 125);
+    EXPECT_EQ(compared, 5 * 425);
 }
