@@ -134,7 +134,8 @@ public:
         std::size_t whole = 0;
         while (whole < FHeld.size()) {
             const auto lead = static_cast<unsigned char>(FHeld[whole]);
-            const std::size_t length = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+            const std::size_t length =
+                (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
             if (whole + length > FHeld.size()) {
                 break;
             }
@@ -457,12 +458,12 @@ TInputShape TTableInput::Analyse() {
                 count();
             }
         };
-        const auto part = [&](std::span<char> bytes, bool last) { router.Part(bytes, last, count); };
-        utf8 = ReadText(
-            [&](std::span<char> text, const char*, bool) {
-                counter.Feed(text, plain, other, part);
-            },
-            false);
+        const auto part = [&](std::span<char> bytes, bool last) {
+            router.Part(bytes, last, count);
+        };
+        utf8 = ReadText([&](std::span<char> text, const char*,
+                            bool) { counter.Feed(text, plain, other, part); },
+                        false);
         counter.Finish(other, part);
     } else {
         TUtf8Check partsUtf8;
@@ -747,8 +748,14 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
         const int gridRow = static_cast<int>(rowIndex);
         padded.assign(fields.begin(), fields.end());
         padded.resize(columns);
-        writer.Row({gridRow, TRowKind::rkThead, {}, false, padded, ids->HeadRow(gridRow, padded),
-                    false, checked});
+        writer.Row({gridRow,
+                    TRowKind::rkThead,
+                    {},
+                    false,
+                    padded,
+                    ids->HeadRow(gridRow, padded),
+                    false,
+                    checked});
     };
     if (empty) {
         const std::string_view none[1] = {};

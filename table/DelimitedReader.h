@@ -100,7 +100,9 @@ public:
                 line(FLine);
                 FLine.clear();
             },
-            [&](std::size_t begin, std::size_t end) { FLine.append(bytes.data() + begin, end - begin); });
+            [&](std::size_t begin, std::size_t end) {
+                FLine.append(bytes.data() + begin, end - begin);
+            });
     }
     // As Feed, but calls line(std::span<char>) with each line, which the callee may change in
     // place: a line that lies whole in bytes is handed over where it lies, uncopied, and only

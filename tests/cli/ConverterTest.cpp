@@ -1080,16 +1080,22 @@ TEST(Converter, A64MiBCellConvertsIn256MiBOfAddressSpace) {
         const char* tag;
     } kCases[] = {
         {"Unquoted", repeat("x", "x") + "\n", {}, repeat("x", "x"), "td"},
-        {"QuotedHeadCell", "\"" + repeat("a,b&c ", "a,b&c ") + "\"\n", {"--thead", "1"},
-         repeat("a,b&amp;c ", "a,b&c "), "th scope=\"col\""},
-        {"StandardWithLineBreaks", "\"" + repeat("\"\"q\nr", "\"\"q\nr") + "\"\r\n",
-         {"--csv-quotes", "standard"}, repeat("\"q<br />r", "\"\"q\nr"), "td"},
+        {"QuotedHeadCell",
+         "\"" + repeat("a,b&c ", "a,b&c ") + "\"\n",
+         {"--thead", "1"},
+         repeat("a,b&amp;c ", "a,b&c "),
+         "th scope=\"col\""},
+        {"StandardWithLineBreaks",
+         "\"" + repeat("\"\"q\nr", "\"\"q\nr") + "\"\r\n",
+         {"--csv-quotes", "standard"},
+         repeat("\"q<br />r", "\"\"q\nr"),
+         "td"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string in = WriteTestFile("long-cell.csv", c.input);
         const std::string out = (TestRoot() / "long-cell.html").string();
-        std::vector<std::string> words = {QUILLET_PROGRAM, "--convert", "--output", out,
+        std::vector<std::string> words = {QUILLET_PROGRAM,  "--convert", "--output", out,
                                           "--indent-width", "1"};
         words.insert(words.end(), c.args.begin(), c.args.end());
         words.push_back(in);

@@ -201,8 +201,8 @@ struct TConverted {
     std::string Error;
 };
 
-TConverted ConvertFile(const std::string& path, TDelimiterKind kind, TCsvQuotes quotes,
-                       int thead, const TOutputPreferences& preferences, std::size_t longRecord) {
+TConverted ConvertFile(const std::string& path, TDelimiterKind kind, TCsvQuotes quotes, int thead,
+                       const TOutputPreferences& preferences, std::size_t longRecord) {
     TConverted converted;
     try {
         TTableInput input(path, -1, kind, quotes);
@@ -227,28 +227,32 @@ TConverted ConvertFile(const std::string& path, TDelimiterKind kind, TCsvQuotes 
 // cut; a few texts hold what needs room of its own (a run of blanks held back past its
 // memory, Shift_JIS, a quote left open to the end).
 TEST(TableInput, LongRecordsReadInPiecesGiveTheBytesOfWholeOnes) {
+    // clang-format off
     static const char* const kPieces[] = {
         "a", ",", ",,", "\t", " ", "   ", "\"", "\"\"", "\"x,y\"", "\r\n", "\n", "\r", "\n\n",
         "東京", "&<>", "\x01", "\x0B", "\xEF\xBF\xBE", "\xF0\x9D\x84\x9E", "\xE6\x9D", "\xFF",
         "é", "0123456789abcdefghijklmnopqrstuvwxyz"};
+    // clang-format on
     struct TText {
         std::string Name;
         std::string Bytes;
     };
     std::vector<TText> texts = {
-        {"BlankRunPastMemory",
-         "a,\"b" + std::string(TRecordStream::kHeldInMemory + 5000, ' ') + "c\"" +
-             std::string(TRecordStream::kHeldInMemory + 7, ' ') + "\n\"open" +
-             std::string(TRecordStream::kHeldInMemory * 2, '\n') + " \t"},
-        {"ShiftJis", "\x93\x8C\x8B\x9E,\"\x83\x5C,\x94\x5C\"\r\n" + std::string(5000, 'x') +
-                         "\x93\x8C\n"},
+        {"BlankRunPastMemory", "a,\"b" + std::string(TRecordStream::kHeldInMemory + 5000, ' ') +
+                                   "c\"" + std::string(TRecordStream::kHeldInMemory + 7, ' ') +
+                                   "\n\"open" +
+                                   std::string(TRecordStream::kHeldInMemory * 2, '\n') + " \t"},
+        {"ShiftJis",
+         "\x93\x8C\x8B\x9E,\"\x83\x5C,\x94\x5C\"\r\n" + std::string(5000, 'x') + "\x93\x8C\n"},
         {"OpenQuoteOverLines", "a,\"b\n\nc\" d,e\n\"f\"\"g\n,h"},
     };
     // Characters of every length across the ends of the input's reads, in UTF-8 and Shift_JIS.
     std::string characters = "a,\"";
     std::string shiftJis = "a,";
     for (int k = 0; k < 40000; ++k) {
-        characters += k % 7 == 0 ? "\xF0\x9D\x84\x9E" : k % 11 == 0 ? "\xEF\xBF\xBF" : "\xE6\x9D\xB1";
+        characters += k % 7 == 0    ? "\xF0\x9D\x84\x9E"
+                      : k % 11 == 0 ? "\xEF\xBF\xBF"
+                                    : "\xE6\x9D\xB1";
         characters += k % 5 == 0 ? "\xC3\xA9" : "";
         shiftJis += k % 9 == 0 ? "x" : "\x93\x8C";
     }

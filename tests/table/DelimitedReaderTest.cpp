@@ -383,7 +383,7 @@ private:
 // the same rows of the same fields, and, told to a reader, the same findings. Random lines of
 // quotes, separators, blanks and text, each fed in random pieces, every kind and reading.
 TEST(DelimitedReader, ARecordStreamReadsWhatTheRecordReaderReads) {
-    static const char* const kPieces[] = {"a",  "東京", ",",  "\t", " ",    "   ", "\"",
+    static const char* const kPieces[] = {"a",    "東京",    ",",    "\t", " ",    "   ", "\"",
                                           "\"\"", "\"x,y\"", "\x01", "\n", "\r\n", "z q"};
     std::mt19937 random(19);
     const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
