@@ -72,6 +72,20 @@ def main() -> None:
     lines.append(",".join(['"a,b"'] * 300) + 'x"y,z')
     write(directory, "blocks.csv", "\n".join(lines) + "\n")
     write(directory, "open_at_end.csv", 'a,b\nc,"d,e')
+    # Records longer than the converter holds (1 MiB), which it reads in pieces: a quoted cell
+    # with separators, doubled quotes, line breaks and a run of blanks longer than it keeps in
+    # memory, blanks after it that are trimmed, characters across the ends of reads, a quote
+    # left open over short lines, a line of two million fields among short rows, and
+    # Shift_JIS.
+    mib = 1 << 20
+    cell = ('東京,a&b "" c\t\r\n𝄞' * (mib // 20)) + " " * (mib + 3) + "é"
+    write(directory, "long_records.csv",
+          'head,"' + cell + '",tail' + " " * (mib + 9) + "\r\n"
+          + "x" * (2 * mib) + "\n"
+          + '"' + "y" * (mib + 1) + "\nshort,row\n\n" + '"' + "z" * 100 + "\n"
+          + '"open' + "q" * (mib + 5))
+    write(directory, "long_wide.csv", "a\n" + "," * (2 * mib) + "\n" + "b,c\n\"" + "d" * mib)
+    write(directory, "long_sjis.csv", ("名前," + "東京都中央区" * (mib // 8) + "\nb,c\n").encode("cp932"))
     rng = random.Random(7)
     lines = []
     size = 0

@@ -9,7 +9,8 @@
 # converting that markup. Then
 # markup in: Quillet's own markup of the 300 × 3,333 and the 100,000 × 20 table read back and
 # written again, beside QUILLET_BASE and a streaming Python html.parser reader; `--markup-in`
-# runs that part alone. At the end convert_throughput.sh: the converter's MB/s on Japanese and
+# runs that part alone. Then cell_memory.sh: the peak memory of a 200 MB one-cell file and a
+# 64 MiB quoted cell, beside QUILLET_BASE. At the end convert_throughput.sh: the converter's MB/s on Japanese and
 # ASCII CSV, median and spread, beside QUILLET_BASE, and the outputs of both compared on
 # awkward texts. Run after scripts/run.sh or scripts/test.sh has built Quillet.
 set -euo pipefail
@@ -148,5 +149,7 @@ measure check-html sh -c "'$quillet' --check '$work/wide.html' > /dev/null || tr
 ratios from-html layout check-html
 markup_in
 
+echo
+QUILLET=$quillet "$root/bench/cell_memory.sh"
 echo
 QUILLET=$quillet "$root/bench/convert_throughput.sh"

@@ -39,6 +39,123 @@ bool Within(const char* at, std::string_view region, bool end = false) {
                 : std::less<const char*>()(at, region.data() + region.size()));
 }
 
+// Sends the lines of a text to a record reader, and each record longer than a bound, in parts
+// as they come, to a record stream instead: the one reads what is short enough to hold, the
+// other what is not. ended() is called after each record the stream read.
+class TRecordRouter {
+public:
+    TRecordRouter(TRecordReader& reader, TRecordStream& stream, std::size_t longRecord)
+        : FReader(reader), FStream(stream), FLongRecord(longRecord) {}
+
+    // Whether line, a whole line, goes to the stream: it goes on with a record the stream is
+    // reading, or makes the record the reader holds open too long to hold.
+    template <typename Ended>
+    bool Line(std::span<const char> line, Ended&& ended) {
+        if (!FStreaming) {
+            const std::size_t open = FReader.OpenBytes();
+            if (open == 0 || open + line.size() <= FLongRecord) {
+                return false;
+            }
+            Start();
+        }
+        FStream.Feed(std::string_view(line.data(), line.size()));
+        EndLine(ended);
+        return true;
+    }
+    // Bytes of a line too long to hold, the last of them with last.
+    template <typename Ended>
+    void Part(std::span<const char> bytes, bool last, Ended&& ended) {
+        if (!FStreaming) {
+            Start();
+        }
+        FStream.Feed(std::string_view(bytes.data(), bytes.size()));
+        if (last) {
+            EndLine(ended);
+        }
+    }
+    // At the end of the text.
+    template <typename Ended>
+    void Finish(Ended&& ended) {
+        if (FStreaming) {
+            FStreaming = false;
+            FStream.Finish();
+            Done(ended);
+        }
+    }
+
+private:
+    void Start() {
+        FStreaming = true;
+        if (FReader.OpenBytes() > 0) {
+            FStream.BeginGathered(FReader.TakeOpenRecord());
+        } else {
+            FStream.Begin();
+        }
+    }
+    template <typename Ended>
+    void EndLine(Ended&& ended) {
+        if (FStream.LineEnd()) {
+            FStreaming = false;
+            Done(ended);
+        }
+    }
+    template <typename Ended>
+    void Done(Ended&& ended) {
+        if (FStream.Started()) {
+            FReader.StreamedRecord(FStream.FieldCount(), FStream.Notes());
+            ended();
+        }
+    }
+
+    TRecordReader& FReader;
+    TRecordStream& FStream;
+    std::size_t FLongRecord;
+    bool FStreaming = false;
+};
+
+// A record stream's fields when only their count matters.
+class TUncountedFields final : public TFieldSink {
+public:
+    void Text(std::string_view) override {}
+    void FieldEnd() override {}
+    void RecordEnd() override {}
+};
+
+// Decodes a line of Shift_JIS that comes in parts, each cut after a whole character, so that
+// the parts decode to what the whole line does (the code page keeps no state between
+// characters).
+class TCp932Parts {
+public:
+    explicit TCp932Parts(const std::string& name) : FName(name) {}
+
+    // The UTF-8 of what bytes finish; last: the line ends with them.
+    std::string_view Decode(std::span<const char> bytes, bool last) {
+        FHeld.append(bytes.data(), bytes.size());
+        std::size_t whole = 0;
+        while (whole < FHeld.size()) {
+            const auto lead = static_cast<unsigned char>(FHeld[whole]);
+            const std::size_t length =
+                (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+            if (whole + length > FHeld.size()) {
+                break;
+            }
+            whole += length;
+        }
+        if (last) {
+            whole = FHeld.size();
+        }
+        FDecoded.assign(FHeld, 0, whole);
+        FHeld.erase(0, whole);
+        DecodeInputLine(TInputEncoding::ieShiftJis, FDecoded, FName);
+        return FDecoded;
+    }
+
+private:
+    const std::string& FName;
+    std::string FHeld;
+    std::string FDecoded;
+};
+
 }  // namespace
 
 void DecodeInputLine(TInputEncoding encoding, std::string& line, const std::string& name) {
@@ -138,10 +255,10 @@ void TTableInput::MappingFailed() const {
     throw EInputError(FName + " が読み込みの途中で変わりました");
 }
 
-template <typename Line>
-void TTableInput::ReadLines(Line&& line, bool ownBytes) {
+template <typename Line, typename Part>
+void TTableInput::ReadLines(Line&& line, Part&& part, bool ownBytes, std::size_t longLine) {
     // The text reaches the cutter cut at its zero byte.
-    TLineCutter cutter(true);
+    TLineCutter cutter(true, longLine);
     // Every line is handed over with kTextReadAhead bytes after it that may be read: a line
     // that lies in the piece of text being cut is followed by the rest of what may be read
     // after it; a line cut by the end of a piece, or that ends too near the end of what may be
@@ -167,10 +284,10 @@ void TTableInput::ReadLines(Line&& line, bool ownBytes) {
             piece = std::string_view(text.data(), text.size());
             readable = end;
             wellFormed = valid;
-            cutter.FeedInPlace(text, handOver);
+            cutter.FeedInPlace(text, handOver, part);
         },
         ownBytes);
-    cutter.FinishInPlace(handOver);
+    cutter.FinishInPlace(handOver, part);
 }
 
 bool TTableInput::ReadText(
@@ -320,6 +437,10 @@ TInputShape TTableInput::Analyse() {
     // shape of the undecoded text is the shape of the decoded one. Only the count of fields
     // is needed here, which leaves the lines as they are.
     TRecordReader reader(FKind, FQuoteReading, TRecordUse::ruCount);
+    // Records too long to hold are counted as they stream by.
+    TUncountedFields uncounted;
+    TRecordStream stream(FKind, FQuoteReading, uncounted);
+    TRecordRouter router(reader, stream, FLongRecord);
     std::size_t maxFields = 0;
     const auto count = [&] {
         ++shape.Rows;
@@ -327,7 +448,7 @@ TInputShape TTableInput::Analyse() {
     };
     if (FKind != TDelimiterKind::dkSpace && FQuoteReading == TCsvQuotes::cqClassic) {
         // Line ends are ASCII: the text is well-formed UTF-8 exactly when each line is.
-        TLineFieldCounter counter(SeparatorOf(FKind));
+        TLineFieldCounter counter(SeparatorOf(FKind), FLongRecord);
         const auto plain = [&](std::size_t fields, bool openAtEnd) {
             reader.PlainLine(fields, openAtEnd);
             count();
@@ -337,21 +458,34 @@ TInputShape TTableInput::Analyse() {
                 count();
             }
         };
-        utf8 = ReadText(
-            [&](std::span<char> text, const char*, bool) { counter.Feed(text, plain, other); },
-            false);
-        counter.Finish(other);
+        const auto part = [&](std::span<char> bytes, bool last) {
+            router.Part(bytes, last, count);
+        };
+        utf8 = ReadText([&](std::span<char> text, const char*,
+                            bool) { counter.Feed(text, plain, other, part); },
+                        false);
+        counter.Finish(other, part);
     } else {
+        TUtf8Check partsUtf8;
         ReadLines(
             [&](std::span<char> line, bool wellFormed) {
                 utf8 =
                     utf8 && (wellFormed || IsValidUtf8(std::string_view(line.data(), line.size())));
-                if (reader.Line(line)) {
+                if (!router.Line(line, count) && reader.Line(line)) {
                     count();
                 }
             },
-            false);
+            [&](std::span<char> bytes, bool last) {
+                partsUtf8.Feed(std::string_view(bytes.data(), bytes.size()));
+                if (last) {
+                    utf8 = utf8 && partsUtf8.Complete();
+                    partsUtf8 = TUtf8Check();
+                }
+                router.Part(bytes, last, count);
+            },
+            false, FLongRecord);
     }
+    router.Finish(count);
     if (reader.Finish()) {
         count();
     }
@@ -372,12 +506,14 @@ TInputShape TTableInput::Analyse() {
     if (!utf8) {
         shape.Encoding = TInputEncoding::ieShiftJis;
         std::string decoded;
+        TCp932Parts parts(FName);
         ReadLines(
             [&](std::span<char> line, bool) {
                 decoded.assign(line.data(), line.size());
                 DecodeInputLine(shape.Encoding, decoded, FName);
             },
-            false);
+            [&](std::span<char> bytes, bool last) { parts.Decode(bytes, last); }, false,
+            FLongRecord);
     }
     return shape;
 }
@@ -385,10 +521,16 @@ TInputShape TTableInput::Analyse() {
 void TTableInput::VisitRows(
     const TInputShape& shape,
     const std::function<void(std::span<const std::string_view>, bool checked)>& row,
-    const std::function<bool(std::span<char> line)>& classicLine) {
+    const std::function<bool(std::span<char> line)>& classicLine, TFieldSink* pieces) {
     const bool classic = classicLine && FKind != TDelimiterKind::dkSpace &&
                          FQuoteReading == TCsvQuotes::cqClassic;
     TRecordReader reader(FKind, FQuoteReading);
+    TUncountedFields none;
+    TRecordStream stream(FKind, FQuoteReading, pieces ? *pieces : none);
+    const std::size_t longRecord = pieces ? FLongRecord : std::size_t(-1);
+    TRecordRouter router(reader, stream, longRecord);
+    const auto streamed = [] {};
+    TCp932Parts parts(FName);
     // The first pass found every line well-formed UTF-8, and each comes with room to read past
     // it: fields that lie in their line (all but those of a record over several lines) are
     // handed on as checked texts.
@@ -413,6 +555,9 @@ void TTableInput::VisitRows(
                 DecodeInputLine(shape.Encoding, decoded, FName);
                 line = decoded;
             }
+            if (router.Line(line, streamed)) {
+                return;
+            }
             // The line is checked again, before the splitting moves its bytes: a file rewritten
             // since the first pass must not slip bytes that are no UTF-8 into the output
             // unreplaced.
@@ -432,7 +577,16 @@ void TTableInput::VisitRows(
                 visit(line);
             }
         },
-        true);
+        [&](std::span<char> bytes, bool last) {
+            if (utf8) {
+                router.Part(bytes, last, streamed);
+                return;
+            }
+            const std::string_view text = parts.Decode(bytes, last);
+            router.Part(std::span<const char>(text.data(), text.size()), last, streamed);
+        },
+        true, longRecord);
+    router.Finish(streamed);
     if (reader.Finish()) {
         visit({});
     }
@@ -491,6 +645,58 @@ private:
     std::vector<std::string> FHeaders;  // by column: the headers of the body cells below
 };
 
+// The rows of records too long to hold, written as their fields' pieces come: the first
+// theadRows rows of the table head rows, the others body rows.
+class TPieceRows final : public TFieldSink {
+public:
+    TPieceRows(TMarkupStreamWriter& writer, long long& rowIndex, int theadRows,
+               const TTableCell& headCell, std::size_t columns, const std::string& name)
+        : FWriter(writer),
+          FRowIndex(rowIndex),
+          FTheadRows(theadRows),
+          FHeadCell(headCell),
+          FColumns(columns),
+          FName(name) {}
+
+    void Text(std::string_view piece) override {
+        BeginRow();
+        FWriter.PieceText(piece);
+    }
+    void FieldEnd() override {
+        BeginRow();
+        if (++FFields > FColumns) {
+            throw EInputError(FName + " が読み込みの途中で変わりました");
+        }
+        FWriter.EndPieceCell();
+    }
+    void RecordEnd() override {
+        FWriter.EndPieceRow(FColumns);
+        FInRow = false;
+    }
+
+private:
+    void BeginRow() {
+        if (FInRow) {
+            return;
+        }
+        FInRow = true;
+        FFields = 0;
+        const bool head = ++FRowIndex <= FTheadRows;
+        FWriter.BeginPieceRow(head ? TRowKind::rkThead : TRowKind::rkTbody,
+                              head ? FHeadCell : FBodyCell);
+    }
+
+    TMarkupStreamWriter& FWriter;
+    long long& FRowIndex;
+    int FTheadRows;
+    const TTableCell& FHeadCell;
+    const TTableCell FBodyCell{};
+    std::size_t FColumns;
+    const std::string& FName;
+    bool FInRow = false;
+    std::size_t FFields = 0;
+};
+
 }  // namespace
 
 bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferences& preferences,
@@ -504,7 +710,6 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
     TTableCell headCell;
     headCell.Th = true;
     headCell.EditAttributes().push_back("scope=col");
-    const std::vector<TTableCell*> headCells(columns, &headCell);
     std::optional<TPlainHeaderIds> ids;
     if (preferences.HeadersIds && std::min<long long>(theadRows, std::max(shape.Rows, 1LL)) >= 2) {
         ids.emplace(columns, preferences.EmptyCells);
@@ -529,6 +734,17 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
             writer.PlainRow(TRowKind::rkTbody, fields, columns, checked);
             return;
         }
+        if (!ids) {
+            // Head cells all alike: written as they come, padded as they are written, with
+            // nothing laid out as wide as the table.
+            writer.BeginPieceRow(TRowKind::rkThead, headCell);
+            for (const std::string_view field : fields) {
+                writer.PieceText(field);
+                writer.EndPieceCell();
+            }
+            writer.EndPieceRow(columns);
+            return;
+        }
         const int gridRow = static_cast<int>(rowIndex);
         padded.assign(fields.begin(), fields.end());
         padded.resize(columns);
@@ -537,7 +753,7 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
                     {},
                     false,
                     padded,
-                    ids ? ids->HeadRow(gridRow, padded) : std::span<TTableCell* const>(headCells),
+                    ids->HeadRow(gridRow, padded),
                     false,
                     checked});
     };
@@ -546,16 +762,21 @@ bool ConvertTableInput(TTableInput& input, int theadRows, const TOutputPreferenc
         write(none, false);
     } else {
         const char separator = SeparatorOf(input.Kind());
-        // The check and headers/id need every row's texts.
+        // The check and headers/id need every row's texts: with them a long record is read
+        // whole.
         const bool whole = !check && !ids;
-        input.VisitRows(shape, write, [&](std::span<char> line) {
-            if (!whole || rowIndex < theadRows ||
-                !writer.DelimitedRow(TRowKind::rkTbody, line, separator, columns)) {
-                return false;
-            }
-            ++rowIndex;
-            return true;
-        });
+        TPieceRows pieces(writer, rowIndex, theadRows, headCell, columns, input.Name());
+        input.VisitRows(
+            shape, write,
+            [&](std::span<char> line) {
+                if (!whole || rowIndex < theadRows ||
+                    !writer.DelimitedRow(TRowKind::rkTbody, line, separator, columns)) {
+                    return false;
+                }
+                ++rowIndex;
+                return true;
+            },
+            whole ? &pieces : nullptr);
     }
     const bool written = writer.Finish();
     replaced = writer.Replaced();

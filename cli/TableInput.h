@@ -15,6 +15,7 @@ inline constexpr char kStdinName[] = "(標準入力)";
 #include "FileDescriptor.h"
 #include "MappedFile.h"
 #include "OutputPreferences.h"
+#include "RecordStream.h"
 
 class TStream;
 
@@ -39,10 +40,13 @@ struct TInputShape {
 // A table's text read for the converter: a named file, or standard input. The text is read
 // twice in chunks, first to learn its shape, then to hand it over row by row; a regular file
 // is mapped into memory once for both, and standard input that cannot be read twice is
-// spooled to an exclusive temporary file that nobody else can open. Memory stays bounded by
-// the longest line.
+// spooled to an exclusive temporary file that nobody else can open. A record longer than
+// kLongRecord bytes is never held whole: it is read in pieces as they come (see VisitRows),
+// so memory stays bounded whatever the length of a line or a cell.
 class TTableInput {
 public:
+    static constexpr std::size_t kLongRecord = 1024 * 1024;
+
     // path empty or "-": standard input (the descriptor stdinFd). Throws EFOpenError for a
     // file that cannot be opened or is a directory, EInputError when standard input cannot be
     // read.
@@ -64,11 +68,17 @@ public:
     // well-formed UTF-8 and not blank is offered to it first, trimmed, with kTextReadAhead
     // readable bytes after it; the lines it takes (returning true) are rows it has dealt
     // with, the others are split and handed to row.
+    // When pieces is given, a record longer than the long-record bound goes to it instead, its
+    // fields in pieces of UTF-8 as they are read (not checked: they may be ill-formed); without,
+    // every record is read whole.
     void VisitRows(
         const TInputShape& shape,
         const std::function<void(std::span<const std::string_view> fields, bool checked)>& row,
-        const std::function<bool(std::span<char> line)>& classicLine = {});
+        const std::function<bool(std::span<char> line)>& classicLine = {},
+        TFieldSink* pieces = nullptr);
     TDelimiterKind Kind() const { return FKind; }
+    // Records longer than bytes are read in pieces from here on (kLongRecord unless set).
+    void SetLongRecord(std::size_t bytes) { FLongRecord = bytes; }
 
     const std::string& Name() const { return FName; }
     // What the first pass saw of the quotes (see TSplitTable), and where a zero byte ended the
@@ -82,8 +92,10 @@ private:
     // stay as they were checked, and may be changed in place; without, a line may lie in the
     // read-only mapping of the file, where whoever writes the file may still change it: it is
     // only looked at. A template, not a std::function: it is called for every line.
-    template <typename Line>
-    void ReadLines(Line&& line, bool ownBytes);
+    // A line longer than longLine goes to part(std::span<char> bytes, bool last) in parts
+    // instead (see TLineCutter::FeedInPlace), with no room promised after them.
+    template <typename Line, typename Part>
+    void ReadLines(Line&& line, Part&& part, bool ownBytes, std::size_t longLine);
     // Reads the text from its start, as ReadLines does, and calls piece with each piece of it
     // in order, the end of the bytes that may be read after it (kTextReadAhead at least), and
     // whether all text up to its end is well-formed UTF-8. Returns whether the whole text is.
@@ -111,6 +123,7 @@ private:
     TCsvQuotes FQuoteReading;
     TQuoteFindings FQuotes;
     bool FZeroByte = false;  // a zero byte ended the text
+    std::size_t FLongRecord = kLongRecord;
 };
 
 // The line's bytes as UTF-8. The one place where the input's encoding is applied.

@@ -153,6 +153,26 @@ bool TRecordReader::Line(std::span<char> line) {
     return true;
 }
 
+void TRecordReader::StreamedRecord(std::size_t fields, TQuoteNotes notes) {
+    if (FStandard) {
+        FUnterminated = FUnterminated || notes.OpenAtEnd;
+    } else {
+        FQuotesDiffer = FQuotesDiffer || FPendingOpen;
+        // The space kind's quotes never differ between the readings.
+        const bool watched = FKind != TDelimiterKind::dkSpace;
+        FQuotesDiffer = FQuotesDiffer || (watched && notes.Doubled);
+        FPendingOpen = watched && notes.OpenAtEnd;
+    }
+    FCount = fields;
+}
+
+std::string TRecordReader::TakeOpenRecord() {
+    FOpen = false;
+    std::string record;
+    record.swap(FRecord);
+    return record;
+}
+
 bool TRecordReader::Finish() {
     if (!FOpen) {
         return false;

@@ -81,34 +81,74 @@ private:
 
 class TLineCutter {
 public:
-    // zeroFree: the text has been cut at its zero byte already, so none is looked for.
-    explicit TLineCutter(bool zeroFree = false) : FZeroFree(zeroFree) {}
+    // zeroFree: the text has been cut at its zero byte already, so none is looked for. A line
+    // longer than longLine bytes is never put together: see FeedInPlace.
+    explicit TLineCutter(bool zeroFree = false, std::size_t longLine = std::size_t(-1))
+        : FZeroFree(zeroFree), FLongLine(longLine) {}
 
     // Calls line(std::string&) with each line completed by bytes (the callee may change it).
     // Returns false once a zero byte has ended the text.
     template <typename Line>
     bool Feed(std::string_view bytes, Line&& line) {
-        return Cut(bytes, [&](std::size_t begin, std::size_t end) {
-            FLine.append(bytes.data() + begin, end - begin);
-            line(FLine);
-            FLine.clear();
-        });
+        return Cut(
+            bytes,
+            [&](std::size_t begin, std::size_t end) {
+                FLine.append(bytes.data() + begin, end - begin);
+                line(FLine);
+                FLine.clear();
+            },
+            [&](std::size_t begin, std::size_t end) {
+                FLine.append(bytes.data() + begin, end - begin);
+            });
     }
     // As Feed, but calls line(std::span<char>) with each line, which the callee may change in
     // place: a line that lies whole in bytes is handed over where it lies, uncopied, and only
     // a line cut by the end of a chunk is put together in a buffer of the cutter's.
     template <typename Line>
     bool FeedInPlace(std::span<char> bytes, Line&& line) {
-        return Cut(std::string_view(bytes.data(), bytes.size()),
-                   [&](std::size_t begin, std::size_t end) {
-                       if (FLine.empty()) {
-                           line(bytes.subspan(begin, end - begin));
-                           return;
-                       }
-                       FLine.append(bytes.data() + begin, end - begin);
-                       line(std::span<char>(FLine));
-                       FLine.clear();
-                   });
+        return FeedInPlace(bytes, line, [](std::span<char>, bool) {});
+    }
+    // As FeedInPlace, but a line longer than longLine goes to part(std::span<char> bytes, bool
+    // last) in parts as they come (the first one, put together, longer than longLine; the last
+    // one, possibly empty, with last), so that memory stays bounded whatever its length.
+    template <typename Line, typename Part>
+    bool FeedInPlace(std::span<char> bytes, Line&& line, Part&& part) {
+        return Cut(
+            std::string_view(bytes.data(), bytes.size()),
+            [&](std::size_t begin, std::size_t end) {
+                const std::span<char> tail = bytes.subspan(begin, end - begin);
+                if (FLong) {
+                    FLong = false;
+                    part(tail, true);
+                } else if (FLine.empty()) {
+                    if (tail.size() > FLongLine) {
+                        part(tail, true);
+                    } else {
+                        line(tail);
+                    }
+                } else {
+                    FLine.append(tail.data(), tail.size());
+                    if (FLine.size() > FLongLine) {
+                        part(std::span<char>(FLine), true);
+                    } else {
+                        line(std::span<char>(FLine));
+                    }
+                    FLine.clear();
+                }
+            },
+            [&](std::size_t begin, std::size_t end) {
+                const std::span<char> rest = bytes.subspan(begin, end - begin);
+                if (FLong) {
+                    part(rest, false);
+                    return;
+                }
+                FLine.append(rest.data(), rest.size());
+                if (FLine.size() > FLongLine) {
+                    part(std::span<char>(FLine), false);
+                    ReleaseLine();
+                    FLong = true;
+                }
+            });
     }
     // Hands over the final line when it has no line end: to line(std::string&), or with
     // FinishInPlace to line(std::span<char>).
@@ -121,8 +161,19 @@ public:
     }
     template <typename Line>
     void FinishInPlace(Line&& line) {
-        if (!FLine.empty()) {
-            line(std::span<char>(FLine));
+        FinishInPlace(line, [](std::span<char>, bool) {});
+    }
+    template <typename Line, typename Part>
+    void FinishInPlace(Line&& line, Part&& part) {
+        if (FLong) {
+            FLong = false;
+            part(std::span<char>(), true);
+        } else if (!FLine.empty()) {
+            if (FLine.size() > FLongLine) {
+                part(std::span<char>(FLine), true);
+            } else {
+                line(std::span<char>(FLine));
+            }
             FLine.clear();
         }
     }
@@ -130,10 +181,10 @@ public:
 
 private:
     // Calls complete(begin, end) for each line that ends in bytes, with the part of it that
-    // lies in bytes (what came before in earlier chunks is in FLine); keeps the unfinished
-    // rest in FLine.
-    template <typename Complete>
-    bool Cut(std::string_view bytes, Complete&& complete) {
+    // lies in bytes (what came before in earlier chunks is in FLine), and rest(begin, end) with
+    // the unfinished rest.
+    template <typename Complete, typename Rest>
+    bool Cut(std::string_view bytes, Complete&& complete, Rest&& rest) {
         if (FEnded) {
             return false;
         }
@@ -161,7 +212,7 @@ private:
             }
             const std::size_t end = std::min(lf, cr);
             if (end == n) {
-                FLine.append(bytes.data() + p, end - p);
+                rest(p, n);
                 break;
             }
             complete(p, end);
@@ -170,10 +221,15 @@ private:
         return !FEnded;
     }
 
+    // Lets go of a long line's memory once it is handed on in parts.
+    void ReleaseLine() { std::string().swap(FLine); }
+
     std::string FLine;
     TLineEnds FEnds;
     bool FEnded = false;
     bool FZeroFree;
+    std::size_t FLongLine;
+    bool FLong = false;  // the line being cut is handed on in parts
 };
 
 // Removes the bytes 0x00–0x20 from both ends of a line of the kind, except that tab text
@@ -693,13 +749,21 @@ inline std::size_t CountLineFields(const char* line, std::size_t size, char sepa
 // TRecordReader to read. One look at each byte cuts the lines and counts the fields.
 class TLineFieldCounter {
 public:
-    explicit TLineFieldCounter(char separator) : FSeparator(separator) {}
+    // A line longer than longLine bytes is never put together: see Feed.
+    explicit TLineFieldCounter(char separator, std::size_t longLine = std::size_t(-1))
+        : FSeparator(separator), FLongLine(longLine) {}
 
     // Calls plain(fields, openAtEnd) for each line counted here (openAtEnd: its last quoted
     // part was never closed) and other(std::span<char>) for each other line, in order; other
     // is given a line that lies in piece where it does.
     template <typename Plain, typename Other>
     void Feed(std::span<char> piece, Plain&& plain, Other&& other) {
+        Feed(piece, plain, other, [](std::span<char>, bool) {});
+    }
+    // As Feed, but a line longer than longLine that is not counted here goes to
+    // part(std::span<char> bytes, bool last) in parts as they come, as TLineCutter hands them.
+    template <typename Plain, typename Other, typename Part>
+    void Feed(std::span<char> piece, Plain&& plain, Other&& other, Part&& part) {
         const char* const s = piece.data();
         const std::size_t n = piece.size();
         std::size_t p = FEnds.Start(s, n);  // where the line being cut starts
@@ -721,9 +785,16 @@ public:
                 const auto from = static_cast<unsigned>(std::max(p, base) - base);
                 const std::uint64_t span = Below(bit) & ~Below(from);
                 const bool openAtEnd = ((block.Before >> bit) & 1) != 0;
-                if (!FLine.empty()) {
+                if (FLong) {
+                    FLong = false;
+                    part(piece.subspan(p, e - p), true);
+                } else if (!FLine.empty()) {
                     FLine.append(s + p, e - p);
-                    other(std::span<char>(FLine));
+                    if (FLine.size() > FLongLine) {
+                        part(std::span<char>(FLine), true);
+                    } else {
+                        other(std::span<char>(FLine));
+                    }
                     FLine.clear();
                 } else if (simple && (block.Bad & span) == 0 && e > p && Kept(s[p]) &&
                            Kept(s[e - 1])) {
@@ -731,6 +802,8 @@ public:
                         bit > from ? ((block.Outside >> (bit - 1)) & 1) != 0 : lastSeparates;
                     plain(separators + BitCount(block.Outside & span) + (lastEnds ? 0 : 1),
                           openAtEnd);
+                } else if (e - p > FLongLine) {
+                    part(piece.subspan(p, e - p), true);
                 } else {
                     other(piece.subspan(p, e - p));
                 }
@@ -750,14 +823,34 @@ public:
             lastSeparates = (block.Outside >> 63) != 0;
         }
         if (p < n) {
-            FLine.append(s + p, n - p);
+            if (FLong) {
+                part(piece.subspan(p), false);
+            } else {
+                FLine.append(s + p, n - p);
+                if (FLine.size() > FLongLine) {
+                    part(std::span<char>(FLine), false);
+                    std::string().swap(FLine);
+                    FLong = true;
+                }
+            }
         }
     }
     // Hands over the final line when it has no line end.
     template <typename Other>
     void Finish(Other&& other) {
-        if (!FLine.empty()) {
-            other(std::span<char>(FLine));
+        Finish(other, [](std::span<char>, bool) {});
+    }
+    template <typename Other, typename Part>
+    void Finish(Other&& other, Part&& part) {
+        if (FLong) {
+            FLong = false;
+            part(std::span<char>(), true);
+        } else if (!FLine.empty()) {
+            if (FLine.size() > FLongLine) {
+                part(std::span<char>(FLine), true);
+            } else {
+                other(std::span<char>(FLine));
+            }
             FLine.clear();
         }
     }
@@ -863,6 +956,8 @@ private:
     char FSeparator;
     std::string FLine;  // the start of a line cut by the end of a piece
     TLineEnds FEnds;
+    std::size_t FLongLine;
+    bool FLong = false;  // the line being cut is handed on in parts
 };
 
 // The separator of a kind, and whether runs of it count as one.
@@ -981,6 +1076,15 @@ public:
         FPendingOpen = openAtEnd;
         FCount = fields;
     }
+    // Takes a record that a TRecordStream read (one not blank), with the fields it found and
+    // what it noted of the quotes, as Line would have taken it. The row is complete.
+    void StreamedRecord(std::size_t fields, TQuoteNotes notes);
+    // The bytes gathered of a record that a quote keeps open over line ends (read the standard
+    // way); 0 when none is open.
+    std::size_t OpenBytes() const { return FOpen ? FRecord.size() : 0; }
+    // Hands the open record over, for a TRecordStream to go on with: its bytes so far, its
+    // line end still to come. No record is open after it.
+    std::string TakeOpenRecord();
     // At the end of the text. True when a record left open by a quote is complete now.
     bool Finish();
     std::span<const std::string_view> Fields() const { return FFields; }

@@ -769,13 +769,37 @@ char* TMarkupStreamWriter::PutEmptyCells(char* p, std::size_t first, std::size_t
     return p;
 }
 
-void TMarkupStreamWriter::EndPlainRow(TRowKind kind, char* end) {
-    end = Put(end, "</tr>\n");
+void TMarkupStreamWriter::EndPlainRow(TRowKind kind, char* end, std::size_t firstEmpty,
+                                      std::size_t emptyCells) {
     char* const start = FRowBuffer.get();
-    FPlainTarget->append(start, static_cast<std::size_t>(end - start));
+    if (emptyCells <= kEmptyCellsInBuffer) {
+        end = PutEmptyCells(end, firstEmpty, emptyCells);
+        end = Put(end, "</tr>\n");
+        FPlainTarget->append(start, static_cast<std::size_t>(end - start));
+    } else {
+        // A row padded to a table of very many columns: its empty cells go to the output a
+        // batch at a time, which needs the table out first (it goes at the end of this row
+        // anyway).
+        ReleaseTable();
+        FOut.append(start, static_cast<std::size_t>(end - start));
+        PutManyEmptyCells(firstEmpty, emptyCells);
+        FOut += "</tr>\n";
+    }
     CloseRowLine(false);
     FPrevious = kind;
     FlushIfFull();
+}
+
+void TMarkupStreamWriter::PutManyEmptyCells(std::size_t first, std::size_t count) {
+    for (std::size_t c = first; c < first + count; ++c) {
+        FOut += PlainStart(c);
+        FOut += FEmptyCell;
+        FOut += "</td>";
+        if ((c - first) % kEmptyCellsInBuffer == 0) {
+            FlushIfFull();
+        }
+    }
+    FReplaced += FEmptyCellReplaced * count;
 }
 
 void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_view> texts,
@@ -787,7 +811,8 @@ void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_vi
     for (const std::string_view text : texts) {
         textBytes += text.size() + kEscapeSlack;
     }
-    char* p = BeginPlainRow(kind, textBytes, std::max(columns, texts.size()));
+    const std::size_t emptyCells = columns - std::min(columns, texts.size());
+    char* p = BeginPlainRow(kind, textBytes, texts.size() + InBuffer(emptyCells));
     for (std::size_t c = 0; c < texts.size(); ++c) {
         const std::string_view text = texts[c];
         if (text.empty()) {
@@ -799,8 +824,7 @@ void TMarkupStreamWriter::PlainRow(TRowKind kind, std::span<const std::string_vi
                     : EscapeInto(p, text, kCellTextEscapes, FReplaced);
         p = Put(p, "</td>");
     }
-    p = PutEmptyCells(p, texts.size(), columns - std::min(columns, texts.size()));
-    EndPlainRow(kind, p);
+    EndPlainRow(kind, p, texts.size(), emptyCells);
 }
 
 bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char separator,
@@ -831,7 +855,8 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
     // bytes that need work: a separator ends a cell, a quote (which only opens or closes here)
     // is left out, and the rest is escaped as EscapeCheckedCellInto does. A cell is empty when
     // nothing was written since its start tag.
-    char* p = BeginPlainRow(kind, size, columns);
+    const std::size_t emptyCells = columns - separators.FieldCount();
+    char* p = BeginPlainRow(kind, size, separators.FieldCount() + InBuffer(emptyCells));
     p = Put(p, "<td>");
     char* cell = p;
     const auto fillIfEmpty = [&] {
@@ -893,9 +918,127 @@ bool TMarkupStreamWriter::DelimitedRow(TRowKind kind, std::span<char> line, char
         fillIfEmpty();
         p = Put(p, "</td>");
     }
-    p = PutEmptyCells(p, separators.FieldCount(), columns - separators.FieldCount());
-    EndPlainRow(kind, p);
+    EndPlainRow(kind, p, separators.FieldCount(), emptyCells);
     return true;
+}
+
+void TMarkupStreamWriter::BeginPieceRow(TRowKind kind, const TTableCell& cell) {
+    if (FFailed) {
+        return;
+    }
+    const TRowPlacement placement = PlaceRow(FPrevious, kind);
+    if (placement.NewTable) {
+        NewTable();
+    }
+    OpenRowLine(kind, placement);
+    // With no tfoot row ahead the table goes out at the end of this row anyway; out now, its
+    // row's text goes straight to the output instead of a held chunk.
+    ReleaseTable();
+    FOut += "<tr>";
+    FPieceKind = kind;
+    FPieceStart.clear();
+    AppendCellStart(FPieceStart, cell, nullptr);
+    FPieceEnd = cell.Th ? "</th>" : "</td>";
+    FPieceCells = 0;
+    FPieceCellOpen = false;
+    FPieceCarry.clear();
+}
+
+namespace {
+
+// Where text may be cut so that no character is: before a lead byte among its last three
+// bytes, whose sequence may go on past them. Escaping the two sides apart gives the bytes
+// escaping them together gives: a sequence is read from its lead byte over continuation bytes
+// only, which a lead byte never is.
+std::size_t WholeCharacters(std::string_view text) {
+    const std::size_t n = text.size();
+    for (std::size_t k = n; k > 0 && n - k < 3; --k) {
+        const auto byte = static_cast<unsigned char>(text[k - 1]);
+        if (byte >= 0xC2 && byte <= 0xF4) {
+            return k - 1;
+        }
+        if (!IsContinuation(byte)) {
+            break;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+void TMarkupStreamWriter::PieceText(std::string_view piece) {
+    if (FFailed || piece.empty()) {
+        return;
+    }
+    if (!FPieceCellOpen) {
+        FOut += FPieceStart;
+        FPieceCellOpen = true;
+    }
+    if (!FPieceCarry.empty()) {
+        // The carried lead byte takes the continuation bytes that follow it.
+        std::size_t take = 0;
+        while (take < piece.size() && FPieceCarry.size() + take < 4 &&
+               IsContinuation(static_cast<unsigned char>(piece[take]))) {
+            ++take;
+        }
+        FPieceCarry.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (piece.empty() && FPieceCarry.size() < 4) {
+            return;  // the next piece may finish it
+        }
+        FReplaced += AppendEscaped(FOut, FPieceCarry, kCellTextEscapes);
+        FPieceCarry.clear();
+    }
+    // Escaped in slices, so that the room the escaping asks for stays small.
+    const std::size_t whole = WholeCharacters(piece);
+    std::size_t at = 0;
+    while (at < whole) {
+        std::string_view slice = piece.substr(at, std::min(kChunkSize, whole - at));
+        if (const std::size_t cut = WholeCharacters(slice); at + slice.size() < whole && cut > 0) {
+            slice = slice.substr(0, cut);
+        }
+        FReplaced += AppendEscaped(FOut, slice, kCellTextEscapes);
+        at += slice.size();
+        FlushIfFull();
+    }
+    FPieceCarry.assign(piece.substr(whole));
+}
+
+void TMarkupStreamWriter::EndPieceCell() {
+    if (FFailed) {
+        return;
+    }
+    if (!FPieceCarry.empty()) {
+        FReplaced += AppendEscaped(FOut, FPieceCarry, kCellTextEscapes);
+        FPieceCarry.clear();
+    } else if (!FPieceCellOpen) {
+        FOut += FPieceStart;
+        FOut += FEmptyCell;
+        FReplaced += FEmptyCellReplaced;
+    }
+    FOut += FPieceEnd;
+    FPieceCellOpen = false;
+    ++FPieceCells;
+    FlushIfFull();
+}
+
+void TMarkupStreamWriter::EndPieceRow(std::size_t columns) {
+    if (FFailed) {
+        return;
+    }
+    for (std::size_t c = FPieceCells; c < columns; ++c) {
+        FOut += FPieceStart;
+        FOut += FEmptyCell;
+        FOut += FPieceEnd;
+        if ((c - FPieceCells) % kEmptyCellsInBuffer == 0) {
+            FlushIfFull();
+        }
+    }
+    FReplaced += FEmptyCellReplaced * (columns - std::min(columns, FPieceCells));
+    FOut += "</tr>\n";
+    CloseRowLine(false);
+    FPrevious = FPieceKind;
+    FlushIfFull();
 }
 
 void TMarkupStreamWriter::AppendAttributes(std::string& out, const TAttributeSet& attributes) {

@@ -74,6 +74,16 @@ public:
     // well-formed UTF-8 and may be read kTextReadAhead bytes past its end. False, with nothing
     // written and the line as it was, when the line holds more than columns fields.
     bool DelimitedRow(TRowKind kind, std::span<char> line, char separator, std::size_t columns);
+    // A row whose cells' texts come in pieces, for texts too long to hold, written as they
+    // come: PlainRow's bytes for a tbody row of td cells, Row's for a thead or tbody row whose
+    // cells all are like cell (th or td, with its attributes, no emphasis or link), no tfoot
+    // row ahead. Each cell is PieceText for each piece of its text (a character cut by the end
+    // of a piece is finished by the next), then EndPieceCell; a cell without text is empty.
+    // EndPieceRow puts empty cells up to columns.
+    void BeginPieceRow(TRowKind kind, const TTableCell& cell);
+    void PieceText(std::string_view piece);
+    void EndPieceCell();
+    void EndPieceRow(std::size_t columns);
     // Ends the open table, writes "</body>" LF and hands over what is left. False when the
     // stream refused bytes at any point.
     bool Finish();
@@ -96,13 +106,22 @@ private:
     std::string& OpenRowLine(TRowKind kind, const TRowPlacement& placement);
     void CloseRowLine(bool tfootAhead);
     // A plain row laid out in the row buffer: the place after its "<tr>", with room for cells
-    // cells and textBytes of their texts escaped; empty cells; and the row's end, moved to
-    // where its line goes.
+    // cells and textBytes of their texts escaped; empty cells; and the row's end, its
+    // emptyCells empty cells from column firstEmpty on and "</tr>", moved to where its line
+    // goes.
     char* BeginPlainRow(TRowKind kind, std::size_t textBytes, std::size_t cells);
     // Empty cells of the columns first, first + 1, … of a plain row.
     char* PutEmptyCells(char* p, std::size_t first, std::size_t count);
     std::string_view PlainStart(std::size_t column) const;
-    void EndPlainRow(TRowKind kind, char* end);
+    void EndPlainRow(TRowKind kind, char* end, std::size_t firstEmpty, std::size_t emptyCells);
+    // Of a row's empty cells, those laid out in the row buffer: all but very many, which go
+    // to the output as they are written (PutManyEmptyCells), so that a short row padded to a
+    // table of millions of columns takes no more memory than any other.
+    static constexpr std::size_t kEmptyCellsInBuffer = 4096;
+    static std::size_t InBuffer(std::size_t emptyCells) {
+        return emptyCells <= kEmptyCellsInBuffer ? emptyCells : 0;
+    }
+    void PutManyEmptyCells(std::size_t first, std::size_t count);
     void BlockRow(const TStreamRow& row);
 
     void NewTable();
@@ -162,6 +181,14 @@ private:
     std::string FFoot;
     bool FInFoot = false;
     std::optional<std::pair<std::size_t, std::size_t>> FCaptionEnd;
+    // The row written in pieces: its kind, its cells' tags, its cells so far, whether a cell is
+    // open, and the start of a character the last piece cut.
+    TRowKind FPieceKind = TRowKind::rkTbody;
+    std::string FPieceStart;
+    std::string_view FPieceEnd;
+    std::size_t FPieceCells = 0;
+    bool FPieceCellOpen = false;
+    std::string FPieceCarry;
 };
 
 // Writes the markup of the whole table. Everything that makes the tree chain fail is looked

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -1049,4 +1051,79 @@ TEST(Converter, TablesPastTheOldPoolsComeBackFromTheirMarkup) {
         TMarkupWriter().SaveMarkup(table, TOutputPreferences(), saved.string());
         EXPECT_TRUE(Slurp(saved) == written);
     }
+}
+
+// A cell far longer than any buffer of the converter's is read and written in pieces: with the
+// converter's address space held to 256 MiB, 64 MiB cells convert, unquoted and quoted, read
+// the classic and the standard way, as head and as body cells, with texts that need escaping
+// and lines inside quotes. The converter runs as its own program in a child that limits
+// itself; the sanitizer's address space alone passes the limit.
+TEST(Converter, A64MiBCellConvertsIn256MiBOfAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+#else
+    constexpr std::size_t kCell = 64 * 1024 * 1024;
+    constexpr rlim_t kLimit = 256 * 1024 * 1024;
+    // piece as often as a 64 MiB cell of read holds it.
+    const auto repeat = [&](const std::string& piece, const std::string& read) {
+        std::string text;
+        for (std::size_t n = kCell / read.size(); n > 0; --n) {
+            text += piece;
+        }
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string input;
+        std::vector<std::string> args;
+        std::string cell;  // as written
+        const char* tag;
+    } kCases[] = {
+        {"Unquoted", repeat("x", "x") + "\n", {}, repeat("x", "x"), "td"},
+        {"QuotedHeadCell",
+         "\"" + repeat("a,b&c ", "a,b&c ") + "\"\n",
+         {"--thead", "1"},
+         repeat("a,b&amp;c ", "a,b&c "),
+         "th scope=\"col\""},
+        {"StandardWithLineBreaks",
+         "\"" + repeat("\"\"q\nr", "\"\"q\nr") + "\"\r\n",
+         {"--csv-quotes", "standard"},
+         repeat("\"q<br />r", "\"\"q\nr"),
+         "td"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = WriteTestFile("long-cell.csv", c.input);
+        const std::string out = (TestRoot() / "long-cell.html").string();
+        std::vector<std::string> words = {QUILLET_PROGRAM,  "--convert", "--output", out,
+                                          "--indent-width", "1"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        words.push_back(in);
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{kLimit, kLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) == 0) {
+                ::execv(argv[0], argv.data());
+            }
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        const std::string tag = c.tag;
+        const std::string group = tag == "td" ? "tbody" : "thead";
+        const std::string end = tag.substr(0, 2);
+        EXPECT_TRUE(Slurp(out) == "<body>\n <table>\n  <" + group + ">\n   <tr><" + tag + ">" +
+                                      c.cell + "</" + end + "></tr>\n  </" + group +
+                                      ">\n </table>\n</body>\n");
+        fs::remove(out);
+    }
+#endif
 }

@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <random>
 #include <thread>
 
 #include "Files.h"
 #include "MarkupStream.h"
+#include "Stream.h"
 #include "TestEnv.h"
 
 namespace {
@@ -185,4 +187,110 @@ TEST(TableInput, AFileCutShortWhileMappedEndsTheReading) {
         EXPECT_THAT(e.what(), HasSubstr("が読み込みの途中で変わりました"));
     }
     EXPECT_LT(rows, 20000);
+}
+
+namespace {
+
+// The markup ConvertTableInput writes for a file, what it replaced and what the first pass
+// told, with records longer than longRecord bytes read in pieces.
+struct TConverted {
+    std::string Markup;
+    std::size_t Replaced = 0;
+    bool QuotesDiffer = false;
+    bool Unterminated = false;
+    std::string Error;
+};
+
+TConverted ConvertFile(const std::string& path, TDelimiterKind kind, TCsvQuotes quotes, int thead,
+                       const TOutputPreferences& preferences, std::size_t longRecord) {
+    TConverted converted;
+    try {
+        TTableInput input(path, -1, kind, quotes);
+        input.SetLongRecord(longRecord);
+        TMemoryStream stream;
+        EXPECT_TRUE(ConvertTableInput(input, thead, preferences, stream, converted.Replaced));
+        converted.Markup = stream.Data();
+        converted.QuotesDiffer = input.Quotes().QuotesDiffer;
+        converted.Unterminated = input.Quotes().Unterminated;
+    } catch (const std::exception& e) {
+        converted.Error = e.what();
+    }
+    return converted;
+}
+
+}  // namespace
+
+// A record longer than the bound is read and written in pieces, never held whole: at any
+// bound, down to none at all, every text gives the bytes, the count of replaced characters and
+// the notes on quotes that reading each record whole gives. Texts of random pieces put
+// characters, quotes, separators and blank runs on every side of the places the pieces are
+// cut; a few texts hold what needs room of its own (a run of blanks held back past its
+// memory, Shift_JIS, a quote left open to the end).
+TEST(TableInput, LongRecordsReadInPiecesGiveTheBytesOfWholeOnes) {
+    // clang-format off
+    static const char* const kPieces[] = {
+        "a", ",", ",,", "\t", " ", "   ", "\"", "\"\"", "\"x,y\"", "\r\n", "\n", "\r", "\n\n",
+        "東京", "&<>", "\x01", "\x0B", "\xEF\xBF\xBE", "\xF0\x9D\x84\x9E", "\xE6\x9D", "\xFF",
+        "é", "0123456789abcdefghijklmnopqrstuvwxyz"};
+    // clang-format on
+    struct TText {
+        std::string Name;
+        std::string Bytes;
+    };
+    std::vector<TText> texts = {
+        {"BlankRunPastMemory", "a,\"b" + std::string(TRecordStream::kHeldInMemory + 5000, ' ') +
+                                   "c\"" + std::string(TRecordStream::kHeldInMemory + 7, ' ') +
+                                   "\n\"open" +
+                                   std::string(TRecordStream::kHeldInMemory * 2, '\n') + " \t"},
+        {"ShiftJis",
+         "\x93\x8C\x8B\x9E,\"\x83\x5C,\x94\x5C\"\r\n" + std::string(5000, 'x') + "\x93\x8C\n"},
+        {"OpenQuoteOverLines", "a,\"b\n\nc\" d,e\n\"f\"\"g\n,h"},
+    };
+    // Characters of every length across the ends of the input's reads, in UTF-8 and Shift_JIS.
+    std::string characters = "a,\"";
+    std::string shiftJis = "a,";
+    for (int k = 0; k < 40000; ++k) {
+        characters += k % 7 == 0    ? "\xF0\x9D\x84\x9E"
+                      : k % 11 == 0 ? "\xEF\xBF\xBF"
+                                    : "\xE6\x9D\xB1";
+        characters += k % 5 == 0 ? "\xC3\xA9" : "";
+        shiftJis += k % 9 == 0 ? "x" : "\x93\x8C";
+    }
+    texts.push_back({"CharactersAcrossReads", characters + "\"," + characters});
+    texts.push_back({"ShiftJisAcrossReads", shiftJis + "\n" + shiftJis});
+    std::mt19937 random(17);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int round = 0; round < 420; ++round) {
+        std::string bytes;
+        for (int n = pick(round < 400 ? 60 : 3000); n > 0; --n) {
+            bytes += kPieces[pick(static_cast<int>(std::size(kPieces)))];
+        }
+        texts.push_back({"random " + std::to_string(round), bytes});
+    }
+    int compared = 0;
+    for (const TText& text : texts) {
+        SCOPED_TRACE(text.Name);
+        const std::string path = WriteTestFile("long-records.csv", text.Bytes);
+        const auto kind = static_cast<TDelimiterKind>(pick(3));
+        const auto quotes = pick(2) ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
+        const int thead = pick(3);
+        TOutputPreferences preferences;
+        preferences.EmptyCells = pick(2) ? "" : "&\x01";
+        preferences.BasicTable = pick(2) == 0;
+        preferences.IndentWidth = pick(3);
+        const TConverted whole =
+            ConvertFile(path, kind, quotes, thead, preferences, std::size_t(-1));
+        for (const std::size_t bound : {std::size_t{0}, std::size_t{1}, std::size_t{5},
+                                        std::size_t{100}, TTableInput::kLongRecord}) {
+            SCOPED_TRACE("bound " + std::to_string(bound));
+            const TConverted pieces = ConvertFile(path, kind, quotes, thead, preferences, bound);
+            ASSERT_EQ(pieces.Error, whole.Error);
+            ASSERT_EQ(pieces.Markup, whole.Markup);
+            EXPECT_EQ(pieces.Replaced, whole.Replaced);
+            EXPECT_EQ(pieces.QuotesDiffer, whole.QuotesDiffer);
+            EXPECT_EQ(pieces.Unterminated, whole.Unterminated);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 5 * 425);
 }

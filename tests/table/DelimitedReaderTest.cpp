@@ -1,4 +1,5 @@
 #include "DelimitedReader.h"
+#include "RecordStream.h"
 #include "RowText.h"
 
 #include <gtest/gtest.h>
@@ -350,4 +351,97 @@ TEST(DelimitedReader, CountingWholePiecesAgreesWithCountingLineByLine) {
         EXPECT_EQ(reader.Findings().QuotesDiffer, byLine.Findings().QuotesDiffer);
     }
     EXPECT_GT(counted, 10000u);  // the lines counted blockwise, not only those handed over
+}
+
+namespace {
+
+// The rows a record stream hands out, each field's pieces joined.
+class TCollectedRows final : public TFieldSink {
+public:
+    void Text(std::string_view piece) override {
+        EXPECT_FALSE(piece.empty());
+        FField.append(piece);
+    }
+    void FieldEnd() override {
+        FRow.push_back(FField);
+        FField.clear();
+    }
+    void RecordEnd() override {
+        Rows.push_back(FRow);
+        FRow.clear();
+    }
+    std::vector<Fields> Rows;
+
+private:
+    std::string FField;
+    Fields FRow;
+};
+
+}  // namespace
+
+// A record stream reads what the record reader reads, whatever the pieces its bytes come in:
+// the same rows of the same fields, and, told to a reader, the same findings. Random lines of
+// quotes, separators, blanks and text, each fed in random pieces, every kind and reading.
+TEST(DelimitedReader, ARecordStreamReadsWhatTheRecordReaderReads) {
+    static const char* const kPieces[] = {"a",    "東京",    ",",    "\t", " ",    "   ", "\"",
+                                          "\"\"", "\"x,y\"", "\x01", "\n", "\r\n", "z q"};
+    std::mt19937 random(19);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int n = pick(30); n > 0; --n) {
+            text += kPieces[pick(static_cast<int>(std::size(kPieces)))];
+        }
+        const auto kind = static_cast<TDelimiterKind>(pick(3));
+        const auto quotes = pick(2) ? TCsvQuotes::cqStandard : TCsvQuotes::cqClassic;
+        SCOPED_TRACE(::testing::PrintToString(text) + " kind " +
+                     std::to_string(static_cast<int>(kind)) +
+                     (quotes == TCsvQuotes::cqStandard ? " standard" : " classic"));
+        const std::vector<std::string> lines = SplitTextLinesForTest(text);
+
+        TRecordReader whole(kind, quotes);
+        std::vector<Fields> expected;
+        for (const std::string& line : lines) {
+            std::string copy = line;
+            if (whole.Line(copy)) {
+                expected.emplace_back(whole.Fields().begin(), whole.Fields().end());
+            }
+        }
+        if (whole.Finish()) {
+            expected.emplace_back(whole.Fields().begin(), whole.Fields().end());
+        }
+
+        TCollectedRows rows;
+        TRecordStream stream(kind, quotes, rows);
+        TRecordReader told(kind, quotes, TRecordUse::ruCount);
+        bool open = false;
+        const auto ended = [&] {
+            open = false;
+            if (stream.Started()) {
+                told.StreamedRecord(stream.FieldCount(), stream.Notes());
+                EXPECT_EQ(stream.FieldCount(), rows.Rows.back().size());
+            }
+        };
+        for (const std::string& line : lines) {
+            if (!open) {
+                stream.Begin();
+                open = true;
+            }
+            for (std::size_t at = 0; at < line.size();) {
+                const std::size_t size = 1 + static_cast<std::size_t>(pick(8));
+                stream.Feed(std::string_view(line).substr(at, size));
+                at += size;
+            }
+            if (stream.LineEnd()) {
+                ended();
+            }
+        }
+        if (open) {
+            stream.Finish();
+            ended();
+        }
+        ASSERT_EQ(rows.Rows, expected);
+        EXPECT_EQ(told.Findings().QuotesDiffer, whole.Findings().QuotesDiffer);
+        EXPECT_EQ(told.Findings().Unterminated, whole.Findings().Unterminated);
+    }
 }
