@@ -114,7 +114,8 @@ const std::vector<TOptionSpec>& OptionSpecs() {
          [](TConvertOptions& o, const TOptionValue& v) { o.Output = v.Text; }},
         {"--indent", {}, {"tab", "space"}, "インデントの文字",
          [](TConvertOptions& o, const TOptionValue& v) {
-             o.Preferences.IndentChar = v.Choice == 0 ? 9 : 13;
+             o.Preferences.IndentChar =
+                 v.Choice == 0 ? TOutputPreferences::kIndentTab : TOutputPreferences::kIndentBlank;
          }},
         {"--indent-width", "N", {}, "1 段のインデントの字数 (0 以下でインデントなし)",
          [](TConvertOptions& o, const TOptionValue& v) {

@@ -16,7 +16,11 @@ enum class TOutputProfile : std::uint8_t { opXhtml1, opHtml };
 
 // The output preferences the markup is built with, at their first-run values.
 struct TOutputPreferences {
-    std::uint8_t IndentChar = 13;  // 9 gives a tab, 13 a blank, any other code that character
+    // The codes of the indent character that stand for another one, as the settings store them.
+    static constexpr std::uint8_t kIndentTab = 9;
+    static constexpr std::uint8_t kIndentBlank = 13;
+
+    std::uint8_t IndentChar = kIndentBlank;  // kIndentTab, kIndentBlank, or that character's code
     std::int32_t IndentWidth = 1;  // indent characters per level; 0 or less: no indentation
     std::string EmptyCells = " ";  // filler for table cells with empty text; empty: none
     bool BasicTable = false;       // no row-group elements
@@ -46,9 +50,9 @@ struct TOutputPreferences {
     // Codes above 127 are taken as the Latin-1 character of that number.
     static char16_t IndentCharacter(std::uint8_t code) {
         switch (code) {
-            case 9:
+            case kIndentTab:
                 return u'\t';
-            case 13:
+            case kIndentBlank:
                 return u' ';
             default:
                 return static_cast<char16_t>(code);

@@ -1,22 +1,10 @@
 #include "RecoveryFormat.h"
 
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
+#include "AsciiText.h"
 
 TOutputPreferences RecoveryPreferences() {
     TOutputPreferences preferences;
-    preferences.IndentChar = 9;
+    preferences.IndentChar = TOutputPreferences::kIndentTab;
     preferences.EmptyCells.clear();
     return preferences;
 }
@@ -41,9 +29,9 @@ std::string EncodedOriginValue(std::string_view value) {
 std::string DecodedOriginValue(std::string_view value) {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 &&
-            HexDigit(value[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2]));
+        if (value[i] == '%' && i + 2 < value.size() && AsciiHexDigit(value[i + 1]) >= 0 &&
+            AsciiHexDigit(value[i + 2]) >= 0) {
+            out += static_cast<char>(AsciiHexDigit(value[i + 1]) * 16 + AsciiHexDigit(value[i + 2]));
             i += 2;
         } else {
             out += value[i];

@@ -179,8 +179,8 @@ QString TPreferenceForm::VisibleFiller(const QString& text) {
 
 void TPreferenceForm::Fill(const TOutputPreferences& preferences) {
     edtIndentWidth->setText(QString::number(preferences.IndentWidth));
-    rbSpaceIndent->setChecked(preferences.IndentChar == 13);
-    rbTabIndent->setChecked(preferences.IndentChar == 9);
+    rbSpaceIndent->setChecked(preferences.IndentChar == TOutputPreferences::kIndentBlank);
+    rbTabIndent->setChecked(preferences.IndentChar == TOutputPreferences::kIndentTab);
     edtEmptyCells->setText(QString::fromStdString(preferences.EmptyCells));
     cbEmptyCellsFilled->setChecked(!preferences.EmptyCells.empty());
     cbBasicTable->setChecked(preferences.BasicTable);
@@ -197,9 +197,9 @@ TOutputPreferences TPreferenceForm::Apply(const TOutputPreferences& current) con
     result.IndentWidth =
         TOutputPreferences::CheckedIndentWidth(StrToInt(edtIndentWidth->text().toStdString()));
     if (rbSpaceIndent->isChecked()) {
-        result.IndentChar = 13;
+        result.IndentChar = TOutputPreferences::kIndentBlank;
     } else if (rbTabIndent->isChecked()) {
-        result.IndentChar = 9;
+        result.IndentChar = TOutputPreferences::kIndentTab;
     }
     result.EmptyCells =
         cbEmptyCellsFilled->isChecked() ? edtEmptyCells->text().toStdString() : std::string();

@@ -430,8 +430,8 @@ TEST(Converter, LayoutTakesOnlyTheTextsOfTheInput) {
                 HasSubstr("4 行、2 列: 「99」"));
 }
 
-// A CSV or a web page read as markup used to print a table of one empty cell, or the plain
-// data with the layout ignored, and exit 0.
+// A CSV or a web page without a table, read as markup, fails: no table of one empty cell, no
+// plain data with the layout ignored, and never exit 0.
 TEST(Converter, MarkupWithoutATableFailsAndWritesNothing) {
     const std::string csv = WriteTestFile("pref.csv", "県,人口\n東京,1400\n");
     const std::string page = WriteTestFile(
@@ -729,7 +729,7 @@ TEST(Converter, CsvQuotesAreReadAsAskedAndADifferenceIsToldOnce) {
         for (const bool whole : {false, true}) {
             std::vector<std::string> args = c.args;
             if (whole) {
-                args.push_back("--headers-ids");  // the option that once loaded the whole table
+                args.push_back("--headers-ids");  // an option that needs the whole head
             }
             const TRun run = Convert(args, csv, stored);
             EXPECT_EQ(run.code, 0) << run.err;
@@ -1016,7 +1016,7 @@ TEST(Converter, AnUnwritableStandardOutputSaysWhy) {
 
 // Tables past the old pools of 300 rows and 1,000,000 cells: what the converter writes, the
 // converter and the window read back and write again to the same bytes (a converted 301-row
-// table once could not be opened at all).
+// table opens).
 TEST(Converter, TablesPastTheOldPoolsComeBackFromTheirMarkup) {
     struct TCase {
         const char* name;

@@ -193,8 +193,8 @@ TEST_F(RegistryTest, UncreatableFolderIsReported) {
     EXPECT_EQ(TRegistry(kKey).ReadString("Main", "Width"), std::nullopt);
 }
 
-// Closing the window once wrote the settings over whatever the link led to (for root, over
-// /etc/passwd): a linked file is read through but never written.
+// A linked settings file is read through but never written: closing the window never writes the
+// settings over whatever the link leads to (for root, /etc/passwd).
 TEST_F(RegistryTest, LinkedFileIsReadButNeverWrittenThrough) {
     const std::filesystem::path victim = Home() / "passwd-copy";
     WriteBytes(victim, "[Main]\nWidth=640\nroot:x:0:0:root:/root:/bin/bash\n");

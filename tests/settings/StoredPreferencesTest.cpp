@@ -169,7 +169,7 @@ TEST_F(StoredPreferencesTest, TwoWritersLeaveOneWholeSet) {
                 ElementsAre("Marlo", "Marlo/Quillet.conf", "Marlo/Quillet.conf.update-lock"));
 }
 
-// A FIFO in the store's place once froze the window at start; now the store is not read, the
+// A FIFO in the store's place never freezes the window at start: the store is not read, the
 // first-run values apply and the user is told once.
 TEST_F(StoredPreferencesTest, FifoInPlaceOfTheStoreGivesDefaultsAndOneMessage) {
     std::filesystem::create_directories(File().parent_path());

@@ -71,9 +71,9 @@ struct TNoLossFixture : TWindowFixture {
 
 }  // namespace
 
-// Opening B after working on A, with the recent-files note failing, once crashed 元に戻す (the
-// history held steps on A's freed records) and saved B over A unasked: the table, the
-// history, the save target and the title change together.
+// Opening B after working on A while the recent-files note fails: the table, the history, the
+// save target and the title change together, so 元に戻す never takes a step on A's records and
+// 上書き保存 never writes B over A unasked.
 TEST_F(TNoLossFixture, AFailedRecentFilesNoteNeverSplitsALoad) {
     const QString a = TestPath("a.html");
     const QString b = TestPath("b.csv");
@@ -184,8 +184,8 @@ struct TOrphansFixture : ::testing::Test {
 
 }  // namespace
 
-// Two windows killed at once left two tables: both are offered, and a file goes only when its
-// table was thrown away or restored here; the one left for later is offered at the next start.
+// Two windows killed at once leave two tables: both are offered, and a file goes only when its
+// table is thrown away or restored here; the one left for later is offered at the next start.
 TEST_F(TOrphansFixture, EveryUnsavedTableIsOfferedAndKeptUntilChosen) {
     const QString older = Plant(4194311, "older");
     const QString newer = Plant(4194312, "newer");

@@ -140,8 +140,7 @@ TEST_F(ReadAloudFixture, ACellWithoutHeadersIsAWarningAndTheLabelIsReachable) {
     EXPECT_TRUE(label->focusPolicy() & Qt::TabFocus);
 }
 
-// A cell of a million characters once held the window for minutes as the label laid it out:
-// the page says the start of it.
+// A cell of a million characters is said by its start: the label never lays the whole of it out.
 TEST_F(ReadAloudFixture, AHugeCellIsSaidByItsStart) {
     Load({"見出し", std::string(1'000'000, 'x') + "end"});
     Doc().ViewState().SetCurrent(1, 2);

@@ -119,8 +119,8 @@ TEST_F(TRecoveryFixture, ARestoreThatFailsAsksWhatToDoWithTheFile) {
     EXPECT_TRUE(started.statusBar()->currentMessage().contains(QStringLiteral("壊れた復元ファイル")));
 }
 
-// A recovery file nested 70,000 deep once crashed the window on 復元, at every start: it is
-// refused before any tree is built, and the next start asks nothing.
+// A recovery file nested 70,000 deep is refused before any tree is built, never crashing the
+// window on 復元, and the next start asks nothing.
 TEST_F(TRecoveryFixture, APlantedDeepFileNeverCrashesAStart) {
     std::string deep;
     for (int k = 0; k < 70000; ++k) {

@@ -269,9 +269,9 @@ TEST_F(THistoryFixture, OpeningItsOwnMarkupMakesItTheFileToSaveTo) {
     }
 }
 
-// Markup in which no table is found used to load as an empty table, or as its loose text, and
-// take the work's place and its history with it. Every way in now refuses it in the error box
-// and leaves the table, its steps and the file it saves to as they were.
+// Markup in which no table is found never takes the work's place as an empty table or as its
+// loose text: every way in refuses it in the error box and leaves the table, its steps and the
+// file it saves to as they were.
 TEST_F(THistoryFixture, MarkupWithoutATableIsRefusedAndTheWorkStays) {
     const QString page =
         WriteFile("notes.html", "<html><body><h1>メモ</h1><p>表はまだありません</p></body></html>");

@@ -82,9 +82,10 @@ QString FieldText(QWidget* field) {
 
 }  // namespace
 
-// Typing "class", Alt+V, "num" into the reused attribute dialog once gave scope="classnum":
-// it reopened in the value field with the last name still there. The clipboard dialog opens on
-// its text with nothing selected: Enter once replaced the pasted table with a line break.
+// A reused dialog opens in its first field with the text selected: typing "class", Alt+V, "num"
+// into the attribute dialog gives class="num", never a name typed onto the last one; the
+// clipboard dialog opens on its text with nothing selected, so Enter never replaces the pasted
+// table with a line break.
 TEST_F(ExpectFixture, ReusedDialogsOpenInTheFirstFieldWithItsTextSelected) {
     Load({"a,b"});
     Doc().StoreCellAttributes({1, 1, 1, 1}, 1, 1, {"id=x"});
@@ -340,8 +341,8 @@ TEST_F(ExpectFixture, FixedSizeDialogsHoldTheirControls) {
     }
 }
 
-// With an opener but no browser, マニュアル showed nothing at all: the opener started and then
-// failed, and only its start was looked at. Its exit status is watched now.
+// With an opener but no browser, マニュアル says where the manual is: the opener's exit status is
+// watched, not only its start.
 TEST_F(ExpectFixture, AManualNoViewerCouldShowIsReportedWithItsPlace) {
     const QByteArray path = qgetenv("PATH");
     struct OpenerCase {
