@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "FirstField.h"
+#include "XmlName.h"
 
 TAttributeForm::TAttributeForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -17,7 +18,8 @@ TAttributeForm::TAttributeForm(QWidget* parent)
       lblValue(new QLabel(QStringLiteral("属性値(&V)"))),
       leValue(new QLineEdit),
       btnOK(new QPushButton(QStringLiteral("OK"))),
-      btnCancel(new QPushButton(QStringLiteral("キャンセル"))) {
+      btnCancel(new QPushButton(QStringLiteral("キャンセル"))),
+      lblNameProblem(new QLabel) {
     setWindowTitle(QStringLiteral("属性の設定"));
     lblName->setBuddy(leName);
     lblValue->setBuddy(leValue);
@@ -29,6 +31,9 @@ TAttributeForm::TAttributeForm(QWidget* parent)
     layout->addWidget(Label1);
     layout->addWidget(lblName);
     layout->addWidget(leName);
+    layout->addWidget(lblNameProblem);
+    lblNameProblem->setWordWrap(true);
+    lblNameProblem->hide();
     layout->addWidget(lblValue);
     layout->addWidget(leValue);
     auto* buttons = new QHBoxLayout;
@@ -38,6 +43,17 @@ TAttributeForm::TAttributeForm(QWidget* parent)
     layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
 
+    connect(leName, &QLineEdit::textChanged, this, [this](const QString& name) {
+        const bool usable = name.isEmpty() || IsXmlName(name.toStdU16String());
+        btnOK->setEnabled(usable);
+        lblNameProblem->setText(
+            usable ? QString()
+                   : QStringLiteral("「%1」は属性名に使えません（空白や記号、先頭の数字は使えません）")
+                         .arg(name));
+        lblNameProblem->setVisible(!usable);
+        // The box is as tall as what it says.
+        setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
+    });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -20,6 +20,9 @@ public:
     QLineEdit* leValue;
     QPushButton* btnOK;
     QPushButton* btnCancel;
+    // Says, while the name is typed, why it cannot be an attribute's name; OK waits for one that
+    // can, so the name never fails later when the markup is written.
+    QLabel* lblNameProblem;
 
 protected:
     // Every opening starts in the first field with its text selected.

@@ -404,6 +404,35 @@ TEST_F(PanelFixture, SetAttributeDialog) {
     cells.btnSetAttribute->click();
 }
 
+// A name that cannot be an attribute's is said as it is typed, and OK waits for one that can:
+// it never fails later, when the markup is written.
+TEST_F(PanelFixture, TheAttributeDialogRefusesANameAsItIsTyped) {
+    Load({"a,b"});
+    Select(1, 1, 2, 1);
+    TAttributeForm& dialog = *form.AttributeForm;
+    const struct {
+        const char* name;
+        bool usable;
+    } names[] = {{"data value", false}, {"1st", false}, {"data-value", true}, {"", true}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        dialog.leName->setText(QString::fromUtf8(n.name));
+        EXPECT_EQ(dialog.btnOK->isEnabled(), n.usable);
+        EXPECT_EQ(dialog.lblNameProblem->isVisibleTo(&dialog), !n.usable);
+        if (!n.usable) {
+            EXPECT_TRUE(dialog.lblNameProblem->text().contains(QString::fromUtf8(n.name)));
+        }
+    }
+    questions.OnDialog = [&](QDialog&) {
+        dialog.leName->setText(QStringLiteral("data-value"));
+        dialog.leValue->setText(QStringLiteral("1"));
+        dialog.btnOK->click();
+        return dialog.result();
+    };
+    form.tbsSelectedCells->btnSetAttribute->click();
+    EXPECT_EQ(Cell(2, 1).Attributes(), (std::vector<std::string>{"data-value=1"}));
+}
+
 TEST_F(PanelFixture, DeleteAttributeDialog) {
     Load({"a,b,c"});
     SetAttributes(1, 1, {"class=a", "id=1"});
