@@ -79,6 +79,25 @@ private:
     bool FPendingCr = false;
 };
 
+// The last line of a text without a line end, held in pending: whole to line, or, when it is
+// long or its start was already handed on in parts (inParts), its rest to part, marked as the
+// end. pending is left empty and inParts false.
+template <typename Line, typename Part>
+void FinishPendingLine(std::string& pending, bool& inParts, std::size_t longLine, Line&& line,
+                       Part&& part) {
+    if (inParts) {
+        inParts = false;
+        part(std::span<char>(), true);
+    } else if (!pending.empty()) {
+        if (pending.size() > longLine) {
+            part(std::span<char>(pending), true);
+        } else {
+            line(std::span<char>(pending));
+        }
+        pending.clear();
+    }
+}
+
 class TLineCutter {
 public:
     // zeroFree: the text has been cut at its zero byte already, so none is looked for. A line
@@ -165,17 +184,7 @@ public:
     }
     template <typename Line, typename Part>
     void FinishInPlace(Line&& line, Part&& part) {
-        if (FLong) {
-            FLong = false;
-            part(std::span<char>(), true);
-        } else if (!FLine.empty()) {
-            if (FLine.size() > FLongLine) {
-                part(std::span<char>(FLine), true);
-            } else {
-                line(std::span<char>(FLine));
-            }
-            FLine.clear();
-        }
+        FinishPendingLine(FLine, FLong, FLongLine, line, part);
     }
     bool Ended() const { return FEnded; }
 
@@ -842,17 +851,7 @@ public:
     }
     template <typename Other, typename Part>
     void Finish(Other&& other, Part&& part) {
-        if (FLong) {
-            FLong = false;
-            part(std::span<char>(), true);
-        } else if (!FLine.empty()) {
-            if (FLine.size() > FLongLine) {
-                part(std::span<char>(FLine), true);
-            } else {
-                other(std::span<char>(FLine));
-            }
-            FLine.clear();
-        }
+        FinishPendingLine(FLine, FLong, FLongLine, other, part);
     }
 
 private:

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <functional>
 
+#include "WindowCalls.h"
+
 class QWidget;
 class TCheckForm;
 class TEditHistory;
@@ -22,12 +24,10 @@ public:
         TEditHistory& History;
         TOutputPreferences& Preferences;
         TCheckForm& Form;
-        // Runs a user command (the error box shows a failure).
-        std::function<void(const std::function<void()>& command)> RunCommand;
+        TRunCommand RunCommand;
         // The preferences changed: everything that shows them follows.
         std::function<void()> PreferencesChanged;
-        // A message for the status bar.
-        std::function<void(const QString& message)> Say;
+        TSayMessage Say;
         // The grid takes the focus.
         std::function<void()> FocusGrid;
     };

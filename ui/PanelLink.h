@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "WindowCalls.h"
+
 class QWidget;
 class TAttributeForm;
 class TDeleteAttributeForm;
@@ -28,8 +30,7 @@ public:
         TSelectedRowPage& Rows;
         TAttributeForm& AttributeForm;
         TDeleteAttributeForm& DeleteAttributeForm;
-        // Runs a user command (the error box shows a failure).
-        std::function<void(const std::function<void()>& command)> RunCommand;
+        TRunCommand RunCommand;
         // Asks before a merge discards the covered cells' texts; true goes on.
         std::function<bool()> ConfirmMerge;
         // The grid takes the focus.

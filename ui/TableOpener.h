@@ -8,6 +8,7 @@
 #include "DelimitedReader.h"
 #include "TableContent.h"
 #include "UserQuestions.h"
+#include "WindowCalls.h"
 
 class QWidget;
 class TClipLoadForm;
@@ -38,13 +39,11 @@ public:
         std::function<void(const QString& fileName, const QString& saveFileName,
                            bool fromClipboard)>
             Loaded;
-        // Notes a file among the recent files; returns why that failed, "" when it did not.
-        std::function<QString(const QString& fileName)> Remember;
-        std::function<QString()> LastFolder;
-        // A message for the status bar.
-        std::function<void(const QString& message)> Say;
-        // Runs a user command later (the bar's offer to read the text again).
-        std::function<void(const std::function<void()>& command)> RunCommand;
+        TRememberFile Remember;
+        TLastFolder LastFolder;
+        TSayMessage Say;
+        // For the bar's offer to read the text again, later.
+        TRunCommand RunCommand;
     };
 
     explicit TTableOpener(TParts parts);

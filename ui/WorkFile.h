@@ -8,6 +8,7 @@
 
 #include "RecoveryFormat.h"
 #include "UserQuestions.h"
+#include "WindowCalls.h"
 
 class QFileDialog;
 class QWidget;
@@ -29,12 +30,9 @@ public:
         TUserQuestions& Questions;
         const TOutputPreferences& Preferences;
         TMarkupWriter& Writer;
-        // Notes a file among the recent files; returns why that failed, "" when it did not.
-        std::function<QString(const QString& fileName)> Remember;
-        // The folder a dialog starts in when the table has no file.
-        std::function<QString()> LastFolder;
-        // A message for the status bar.
-        std::function<void(const QString& message)> Say;
+        TRememberFile Remember;
+        TLastFolder LastFolder;
+        TSayMessage Say;
         // The file, the target or the origin changed: the title and the recovery file follow.
         std::function<void()> Changed;
     };

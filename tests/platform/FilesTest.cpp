@@ -49,6 +49,13 @@ struct FolderFixture : ::testing::Test {
         dir = TestRoot() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir);
     }
+    // A folder everyone may write to, sticky as /tmp is: where others can plant links.
+    fs::path SharedStickyFolder() const {
+        const fs::path shared = dir / "shared";
+        fs::create_directories(shared);
+        fs::permissions(shared, fs::perms(01777));
+        return shared;
+    }
 };
 
 }  // namespace
@@ -487,9 +494,7 @@ TEST_F(FolderFixture, ALinkPlantedInAStickyFolderIsNotFollowed) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "planting a link of another user needs root";
     }
-    const fs::path shared = dir / "shared";
-    fs::create_directories(shared);
-    fs::permissions(shared, fs::perms(01777));
+    const fs::path shared = SharedStickyFolder();
     const fs::path victim = dir / "victim.html";
     std::ofstream(victim) << "keep";
     const fs::path planted = shared / "out.html";
@@ -517,9 +522,7 @@ TEST_F(FolderFixture, AFolderLinkPlantedInAStickyFolderIsNotFollowed) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "planting a link of another user needs root";
     }
-    const fs::path shared = dir / "shared";
-    fs::create_directories(shared);
-    fs::permissions(shared, fs::perms(01777));
+    const fs::path shared = SharedStickyFolder();
     const fs::path victim = dir / "victim";
     fs::create_directories(victim);
     fs::create_symlink(victim, shared / "dirlink");
