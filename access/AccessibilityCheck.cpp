@@ -453,8 +453,10 @@ private:
     // The scope repair for header cell index: its row's column headers get scope=col, or its
     // column's row headers scope=row, those without a scope of their own. A header that is
     // neither is taken by its place: the table's first row, or else its first column.
-    TRepair ScopeRepair(const TFormedTable& formed, int index,
-                        const std::vector<bool>& tied) const {
+    // Every header of one line shares the line's list of cells, made once (lines keeps them by
+    // direction and place): a column of thousands of headers costs one pass and one list.
+    TRepair ScopeRepair(const TFormedTable& formed, int index, const std::vector<bool>& tied,
+                        std::map<std::pair<bool, int>, TCellList>& lines) const {
         const std::vector<TFormedCell>& cells = formed.Cells();
         const TFormedCell& cell = cells[index];
         const bool column = formed.IsColumnHeader(index);
@@ -464,21 +466,42 @@ private:
         if (!asColumn && !asRow) {
             return {};
         }
+        const std::pair<bool, int> key{asColumn, asColumn ? cell.Y : cell.X};
+        auto line = lines.find(key);
+        if (line == lines.end()) {
+            std::vector<TCellList::TCell> members;
+            for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+                const TFormedCell& other = cells[i];
+                const bool sameLine = asColumn ? other.Y == cell.Y : other.X == cell.X;
+                const bool fits = asColumn ? !formed.IsRowHeader(i) : !formed.IsColumnHeader(i);
+                if (other.Header && sameLine && fits && !tied[i] &&
+                    !WrittenAttribute(other.Source->Attributes, "scope")) {
+                    members.emplace_back(other.Source->GridCol, other.GridRow);
+                }
+            }
+            line = lines.emplace(key, TCellList(std::move(members))).first;
+        }
         TRepair repair{TRepairKind::rpSetScope,
                        asColumn ? "この行の見出しに scope=\"col\" を付ける"
                                 : "この列の見出しに scope=\"row\" を付ける",
-                       {},
+                       line->second,
                        0,
                        0,
                        asColumn ? "col" : "row"};
-        for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
-            const TFormedCell& other = cells[i];
-            const bool sameLine = asColumn ? other.Y == cell.Y : other.X == cell.X;
-            const bool fits = asColumn ? !formed.IsRowHeader(i) : !formed.IsColumnHeader(i);
-            if (i == index || (other.Header && sameLine && fits && !tied[i] &&
-                               !WrittenAttribute(other.Source->Attributes, "scope"))) {
-                repair.Cells.emplace_back(other.Source->GridCol, other.GridRow);
-            }
+        // The cell the finding is about is always mended, even when it heads the other way
+        // too and so is not one of the line's.
+        const TCellList::TCell place{cell.Source->GridCol, cell.GridRow};
+        // It has no scope and is not tied (it would not be reported), so it is one of the
+        // line's unless it heads the other way.
+        if (asColumn ? formed.IsRowHeader(index) : formed.IsColumnHeader(index)) {
+            std::vector<TCellList::TCell> members(line->second.begin(), line->second.end());
+            members.insert(std::upper_bound(members.begin(), members.end(), place,
+                                            [](const auto& a, const auto& b) {
+                                                return a.second != b.second ? a.second < b.second
+                                                                            : a.first < b.first;
+                                            }),
+                           place);
+            repair.Cells = TCellList(std::move(members));
         }
         return repair;
     }
@@ -498,6 +521,7 @@ private:
             return;
         }
         const std::vector<bool> tied = TiedByIds(formed);
+        std::map<std::pair<bool, int>, TCellList> scopeRepairs;
         for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
             const TFormedCell& cell = cells[i];
             if (!cell.Header) {
@@ -512,7 +536,7 @@ private:
                 Add(TSeverity::svWarning, cell,
                     "見出しセルに scope がありません。列の見出しなら scope=col、行の見出しなら "
                     "scope=row を「選択セル」の scope で付けてください。",
-                    "missing-scope", ScopeRepair(formed, i, tied));
+                    "missing-scope", ScopeRepair(formed, i, tied, scopeRepairs));
             }
         }
         CheckHeaderUse(formed, tied);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,10 +33,37 @@ enum class TRepairKind : std::uint8_t {
     rpHeadersTokens,  // the headers of Cells[0] keep only Value's tokens (none: removed)
 };
 
+// Grid cells (col, row) that a repair mends. The list is shared, never changed once made: a
+// line of thousands of headers gives each of them the same repair, which then costs its cells
+// once, not once for every finding.
+class TCellList {
+public:
+    using TCell = std::pair<int, int>;
+
+    TCellList() = default;
+    TCellList(std::initializer_list<TCell> cells) : TCellList(std::vector<TCell>(cells)) {}
+    explicit TCellList(std::vector<TCell> cells)
+        : FCells(cells.empty() ? nullptr
+                               : std::make_shared<const std::vector<TCell>>(std::move(cells))) {}
+
+    bool empty() const { return !FCells; }
+    std::size_t size() const { return FCells ? FCells->size() : 0; }
+    const TCell& front() const { return FCells->front(); }
+    const TCell* begin() const { return FCells ? FCells->data() : nullptr; }
+    const TCell* end() const { return FCells ? FCells->data() + FCells->size() : nullptr; }
+
+    bool operator==(const TCellList& other) const {
+        return FCells == other.FCells || std::equal(begin(), end(), other.begin(), other.end());
+    }
+
+private:
+    std::shared_ptr<const std::vector<TCell>> FCells;
+};
+
 struct TRepair {
     TRepairKind Kind = TRepairKind::rpNone;
-    std::string Caption;                     // what it does, naming its button and undo step
-    std::vector<std::pair<int, int>> Cells;  // grid cells (col, row)
+    std::string Caption;  // what it does, naming its button and undo step
+    TCellList Cells;
     int Top = 0;
     int Bottom = 0;
     std::string Value;

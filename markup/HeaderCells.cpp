@@ -194,6 +194,35 @@ void TFormedTable::IndexScans() {
             height, [&](int y) { return kind(x, y); },
             [&](int y) -> int& { return FNextUp[static_cast<std::size_t>(y) * width + x]; });
     }
+    // A column of thousands of header cells that head nothing (th in rows of data, say) would
+    // otherwise be walked whole from each of its cells.
+    FFirstRowHeaderX.assign(height, width);
+    FFirstColumnHeaderY.assign(width, height);
+    std::vector<signed char> rowHeader(FCells.size(), -1);
+    std::vector<signed char> columnHeader(FCells.size(), -1);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int cell = CellAt(x, y);
+            if (cell < 0) {
+                continue;
+            }
+            if (rowHeader[cell] < 0) {
+                rowHeader[cell] = IsRowHeader(cell);
+                columnHeader[cell] = IsColumnHeader(cell);
+            }
+            if (rowHeader[cell]) {
+                FFirstRowHeaderX[y] = std::min(FFirstRowHeaderX[y], x);
+            }
+            if (columnHeader[cell]) {
+                FFirstColumnHeaderY[x] = std::min(FFirstColumnHeaderY[x], y);
+            }
+        }
+    }
+}
+
+bool TFormedTable::MayFindHeaders(int x, int y, bool left) const {
+    return left ? y < static_cast<int>(FFirstRowHeaderX.size()) && FFirstRowHeaderX[y] < x
+                : x < static_cast<int>(FFirstColumnHeaderY.size()) && FFirstColumnHeaderY[x] < y;
 }
 
 int TFormedTable::NextInScan(int x, int y, bool left) const {
@@ -361,6 +390,9 @@ namespace {
 // headers of the same position and size further on.
 void ScanForHeaders(const TFormedTable& table, int principal, std::vector<int>& headers, int x,
                     int y, int dx, int dy) {
+    if (!table.MayFindHeaders(x, y, dx != 0)) {
+        return;
+    }
     const std::vector<TFormedCell>& cells = table.Cells();
     std::vector<int> opaque;
     bool inHeaderBlock = cells[principal].Header;

@@ -71,6 +71,9 @@ public:
     // The next slot a scan for header cells from (x, y) needs to visit to the left (left) or
     // upwards: its column or row, −1 when there is none.
     int NextInScan(int x, int y, bool left) const;
+    // Whether a scan from (x, y) to the left (left) or upwards can meet a header it would take:
+    // a row header to the left, or a column header above. Without one the scan finds nothing.
+    bool MayFindHeaders(int x, int y, bool left) const;
 
     // The text of the cell's source changed: whether it is empty is looked at again.
     void SourceTextChanged(int cell);
@@ -106,6 +109,8 @@ private:
     std::vector<int> FRowGroupHeaders;
     std::vector<int> FNextLeft;  // by slot, row by row
     std::vector<int> FNextUp;
+    std::vector<int> FFirstRowHeaderX;     // by row: the leftmost slot of a row header
+    std::vector<int> FFirstColumnHeaderY;  // by column: the topmost slot of a column header
 };
 
 // The header cells the HTML standard assigns to a cell that has no headers attribute: scanning
