@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include "GridData.h"
 #include "HeaderCells.h"
@@ -753,6 +754,84 @@ std::string_view SeverityName(TSeverity severity) {
             break;
     }
     return "情報";
+}
+
+namespace {
+
+// The message a group of findings of a rule takes when its cells' own messages differ.
+std::string_view GeneralMessage(std::string_view rule) {
+    if (rule == "header-without-data") {
+        return "これらの見出しセルはどのデータセルの見出しにもなっていません。データなら「th」を"
+               "オフに、見出しなら scope を確かめてください。";
+    }
+    return {};
+}
+
+// Whether two findings may be one group: the same rule, severity and repair, and the same
+// message unless the rule has a general one for a group.
+bool SameKind(const TFinding& a, const TFinding& b) {
+    return a.Severity == b.Severity && a.Rule == b.Rule && a.Repair == b.Repair &&
+           (a.Message == b.Message || !GeneralMessage(a.Rule).empty());
+}
+
+// Adds other's findings to group, which now reaches to (lastCol, lastRow).
+void Widen(TFindingGroup& group, const TFindingGroup& other) {
+    group.LastCol = std::max(group.LastCol, other.LastCol);
+    group.LastRow = std::max(group.LastRow, other.LastRow);
+    group.Count += other.Count;
+    if (group.First.Message != other.First.Message) {
+        group.First.Message = GeneralMessage(group.First.Rule);
+    }
+}
+
+}  // namespace
+
+std::vector<TFindingGroup> GroupFindings(std::vector<TFinding> findings) {
+    std::stable_sort(findings.begin(), findings.end(), [](const TFinding& a, const TFinding& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    });
+    // First the runs along a row: findings of one kind in the columns that follow. A row holds
+    // few kinds, so its open runs are few.
+    std::vector<TFindingGroup> runs;
+    std::vector<std::size_t> open;
+    for (TFinding& finding : findings) {
+        if (!open.empty() && runs[open.front()].First.Row != finding.Row) {
+            open.clear();
+        }
+        TFindingGroup single{std::move(finding), 0, 0, 1};
+        single.LastCol = single.First.Col;
+        single.LastRow = single.First.Row;
+        const auto run = std::find_if(open.begin(), open.end(), [&](std::size_t r) {
+            return single.First.Col > 0 && runs[r].LastCol + 1 == single.First.Col &&
+                   SameKind(runs[r].First, single.First);
+        });
+        if (run != open.end()) {
+            Widen(runs[*run], single);
+        } else {
+            open.push_back(runs.size());
+            runs.push_back(std::move(single));
+        }
+    }
+    findings.clear();
+    findings.shrink_to_fit();
+    // Then a run joins the block of the same columns and kind that ended in the row above.
+    std::vector<TFindingGroup> groups;
+    std::map<std::pair<int, int>, std::vector<std::size_t>> blocks;  // by columns: open blocks
+    for (TFindingGroup& run : runs) {
+        std::vector<std::size_t>& candidates = blocks[{run.First.Col, run.LastCol}];
+        std::erase_if(candidates,
+                      [&](std::size_t g) { return groups[g].LastRow + 1 < run.First.Row; });
+        const auto block = std::find_if(candidates.begin(), candidates.end(), [&](std::size_t g) {
+            return groups[g].LastRow + 1 == run.First.Row && SameKind(groups[g].First, run.First);
+        });
+        if (block != candidates.end()) {
+            Widen(groups[*block], run);
+        } else {
+            candidates.push_back(groups.size());
+            groups.push_back(std::move(run));
+        }
+    }
+    return groups;
 }
 
 std::vector<TFinding> CheckLayout(const TTableLayout& layout,

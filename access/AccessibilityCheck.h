@@ -52,8 +52,13 @@ public:
     const TCell* begin() const { return FCells ? FCells->data() : nullptr; }
     const TCell* end() const { return FCells ? FCells->data() + FCells->size() : nullptr; }
 
+    // A shared list is not walked to be compared with itself.
     bool operator==(const TCellList& other) const {
         return FCells == other.FCells || std::equal(begin(), end(), other.begin(), other.end());
+    }
+    bool operator<(const TCellList& other) const {
+        return FCells != other.FCells &&
+               std::lexicographical_compare(begin(), end(), other.begin(), other.end());
     }
 
 private:
@@ -82,6 +87,24 @@ struct TFinding {
 
     bool operator==(const TFinding&) const = default;
 };
+
+// Findings of one rule, with one message and one repair, that cover a block of cells: Col …
+// LastCol of rows Row … LastRow (Col 0: whole rows). A finding on its own is a group of one.
+struct TFindingGroup {
+    TFinding First;  // at the block's first cell
+    int LastCol = 0;
+    int LastRow = 0;
+    int Count = 1;  // findings in the group
+
+    bool operator==(const TFindingGroup&) const = default;
+};
+
+// Gathers findings of one rule that cover whole rows, columns or blocks of a table into one
+// group each, so that a table of thousands of rows says "this column's headers have no scope"
+// once instead of thousands of times. A rule whose message names the cell keeps its own
+// message per cell unless a general one stands in for the group. The groups come in the order
+// of their first cells.
+std::vector<TFindingGroup> GroupFindings(std::vector<TFinding> findings);
 
 // Checks the markup that the table gives with these preferences, table by table as the
 // builder forms them, and the ids of the whole output. Findings come in row order, then

@@ -1,9 +1,5 @@
 #include "CheckForm.h"
 
-#include <QTimer>
-
-#include <QScreen>
-
 #include <algorithm>
 
 #include <QHBoxLayout>
@@ -18,10 +14,25 @@
 
 namespace {
 
-QString PlaceText(const TFinding& finding) {
-    return finding.Col == 0 ? QStringLiteral("%1 行").arg(finding.Row)
-                            : QStringLiteral("%1 行 %2 列").arg(finding.Row).arg(finding.Col);
+QString PlaceText(const TFindingGroup& group) {
+    const TFinding& first = group.First;
+    if (group.Count == 1) {
+        return first.Col == 0 ? QStringLiteral("%1 行").arg(first.Row)
+                              : QStringLiteral("%1 行 %2 列").arg(first.Row).arg(first.Col);
+    }
+    const QString rows = first.Row == group.LastRow
+                             ? QStringLiteral("%1 行").arg(first.Row)
+                             : QStringLiteral("%1–%2 行").arg(first.Row).arg(group.LastRow);
+    const QString cols = first.Col == 0 ? QString()
+                         : first.Col == group.LastCol
+                             ? QStringLiteral(" %1 列").arg(first.Col)
+                             : QStringLiteral(" %1–%2 列").arg(first.Col).arg(group.LastCol);
+    return rows + cols + QStringLiteral(" (%L1 件)").arg(group.Count);
 }
+
+// Above this many entries the list stops wrapping messages and sizing each row: the rows are
+// then all one line high, which keeps a list of many thousands quick to fill and scroll.
+constexpr std::size_t kWrappedEntries = 2000;
 
 }  // namespace
 
@@ -97,29 +108,51 @@ void TCheckForm::showEvent(QShowEvent* event) {
 }
 
 void TCheckForm::ShowFindings(const std::vector<TFinding>& findings) {
+    std::vector<TFindingGroup> groups;
+    groups.reserve(findings.size());
+    for (const TFinding& finding : findings) {
+        groups.push_back({finding, finding.Col, finding.Row, 1});
+    }
+    ShowGroups(std::move(groups));
+}
+
+void TCheckForm::ShowChecking() {
+    lSummary->setText(QStringLiteral("検査しています…"));
+}
+
+void TCheckForm::ShowGroups(std::vector<TFindingGroup> groups) {
     const int current = lvFindings->indexOfTopLevelItem(lvFindings->currentItem());
     std::optional<TFinding> kept;
-    if (current >= 0 && current < static_cast<int>(FFindings.size())) {
-        kept = FFindings[current];
+    if (current >= 0 && current < static_cast<int>(FGroups.size())) {
+        kept = FGroups[current].First;
     }
-    FFindings = findings;
+    FGroups = std::move(groups);
     lvFindings->clear();
-    int errors = 0;
+    const bool wrapped = FGroups.size() <= kWrappedEntries;
+    lvFindings->setWordWrap(wrapped);
+    lvFindings->setUniformRowHeights(!wrapped);
+    long long total = 0;
+    long long errors = 0;
     QTreeWidgetItem* keep = nullptr;
-    for (const TFinding& f : FFindings) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(FGroups.size()));
+    for (const TFindingGroup& group : FGroups) {
+        const TFinding& f = group.First;
         auto* item = new QTreeWidgetItem(
-            lvFindings,
             {QString::fromUtf8(SeverityName(f.Severity).data(),
                                static_cast<int>(SeverityName(f.Severity).size())),
-             PlaceText(f), QString::fromStdString(f.Message), QString::fromStdString(f.Rule),
+             PlaceText(group), QString::fromStdString(f.Message), QString::fromStdString(f.Rule),
              QString::fromStdString(f.Repair.Caption)});
         item->setToolTip(2, item->text(2));
         item->setToolTip(4, item->text(4));
-        errors += f.Severity == TSeverity::svError;
+        items.append(item);
+        total += group.Count;
+        errors += f.Severity == TSeverity::svError ? group.Count : 0;
         if (kept && !keep && kept->Rule == f.Rule && kept->Col == f.Col && kept->Row == f.Row) {
             keep = item;
         }
     }
+    lvFindings->addTopLevelItems(items);
     // A repaired finding is gone: the one that took its place is next, so that findings are
     // mended one after the other.
     if (!keep && lvFindings->topLevelItemCount() > 0) {
@@ -129,22 +162,47 @@ void TCheckForm::ShowFindings(const std::vector<TFinding>& findings) {
         lvFindings->setCurrentItem(keep);
     }
     UpdateRepairButton();
-    lSummary->setText(
-        FFindings.empty()
-            ? QStringLiteral("直すところは見つかりませんでした。")
-            : QStringLiteral("%1 件 (エラー %2 件)").arg(FFindings.size()).arg(errors));
+    if (FGroups.empty()) {
+        lSummary->setText(QStringLiteral("直すところは見つかりませんでした。"));
+    } else if (total == static_cast<long long>(FGroups.size())) {
+        lSummary->setText(QStringLiteral("%L1 件 (エラー %L2 件)").arg(total).arg(errors));
+    } else {
+        lSummary->setText(QStringLiteral("%L1 件 (エラー %L2 件)、同じ規則の続くセルは %L3 項目に"
+                                         "まとめています")
+                              .arg(total)
+                              .arg(errors)
+                              .arg(FGroups.size()));
+    }
+}
+
+void TCheckForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Minimised with the main window, it keeps them.
+    if (event->spontaneous()) {
+        return;
+    }
+    lvFindings->clear();
+    FGroups = {};
+    UpdateRepairButton();
 }
 
 void TCheckForm::lvFindingsItemActivated(QTreeWidgetItem* item) {
     const int index = lvFindings->indexOfTopLevelItem(item);
-    if (index >= 0 && index < static_cast<int>(FFindings.size())) {
-        emit GoToCell(FFindings[index].Col, FFindings[index].Row);
+    if (index < 0 || index >= static_cast<int>(FGroups.size())) {
+        return;
+    }
+    const TFindingGroup& group = FGroups[index];
+    if (group.Count == 1) {
+        emit GoToCell(group.First.Col, group.First.Row);
+    } else {
+        emit GoToBlock(group.First.Col, group.First.Row, group.LastCol, group.LastRow);
     }
 }
 
 const TFinding* TCheckForm::CurrentFinding() const {
     const int index = lvFindings->indexOfTopLevelItem(lvFindings->currentItem());
-    return index >= 0 && index < static_cast<int>(FFindings.size()) ? &FFindings[index] : nullptr;
+    return index >= 0 && index < static_cast<int>(FGroups.size()) ? &FGroups[index].First
+                                                                    : nullptr;
 }
 
 void TCheckForm::UpdateRepairButton() {

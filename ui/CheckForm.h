@@ -23,6 +23,10 @@ public:
     // Replaces the list; the finding at the same place and of the same rule as the current one
     // stays current, so refreshing after each change keeps the user's place.
     void ShowFindings(const std::vector<TFinding>& findings);
+    // The same for findings gathered into groups; a group is one entry that names its block.
+    void ShowGroups(std::vector<TFindingGroup> groups);
+    // Says that the findings are being made; the list stays as it was until they come.
+    void ShowChecking();
     // The width the message column is given at least when the window first opens.
     int MessageColumnWidth() const;
     // A stored place and size; the window then opens as the user left it.
@@ -39,6 +43,8 @@ signals:
     // A finding was activated (double click or Enter): select grid cell (col, row); col 0
     // stands for the whole row.
     void GoToCell(int col, int row);
+    // A group was activated: select its block, grid cells (col, row) to (lastCol, lastRow).
+    void GoToBlock(int col, int row, int lastCol, int lastRow);
     // The user asked for the repair of finding, which has one.
     void RepairChosen(const TFinding& finding);
 
@@ -46,6 +52,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The first opening widens the window, within the screen, until the messages can be read.
     void showEvent(QShowEvent* event) override;
+    // A closed window holds no findings: a large table's may be many.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void lvFindingsItemActivated(QTreeWidgetItem* item);
@@ -54,6 +62,6 @@ private:
     void UpdateRepairButton();
     const TFinding* CurrentFinding() const;
 
-    std::vector<TFinding> FFindings;
+    std::vector<TFindingGroup> FGroups;
     bool FSized = false;
 };

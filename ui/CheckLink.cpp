@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "AccessibilityCheck.h"
@@ -12,19 +13,64 @@
 #include "GridData.h"
 #include "OutputPreferences.h"
 #include "TableDocument.h"
+#include "TableLayout.h"
+
+namespace {
+
+// Tables up to this many cells are checked on the window's thread: it takes a few milliseconds,
+// and the list then follows each change without a moment of "checking".
+constexpr long long kCheckedAtOnce = 50'000;
+
+}  // namespace
 
 TCheckLink::TCheckLink(TParts parts, QObject* parent) : QObject(parent), FParts(std::move(parts)) {
     connect(&FParts.Form, &TCheckForm::GoToCell, this, [this](int col, int row) {
-        FParts.RunCommand([&] { GoTo(col, row); });
+        FParts.RunCommand([&] { GoTo(col, row, col, row); });
     });
+    connect(&FParts.Form, &TCheckForm::GoToBlock, this,
+            [this](int col, int row, int lastCol, int lastRow) {
+                FParts.RunCommand([&] { GoTo(col, row, lastCol, lastRow); });
+            });
     connect(&FParts.Form, &TCheckForm::RepairChosen, this, [this](const TFinding& finding) {
         FParts.RunCommand([&] { Repair(finding.Repair); });
     });
+    connect(&FWatcher, &QFutureWatcherBase::finished, this, [this] {
+        if (FWatcher.isCanceled() || FShownGeneration != FGeneration) {
+            return;
+        }
+        if (FParts.Form.isVisible()) {
+            FParts.Form.ShowGroups(FWatcher.result());
+        }
+    });
+}
+
+TCheckLink::~TCheckLink() {
+    // The thread works on its own copy of the table; the window need not wait for it, but the
+    // result must not come to a link that is gone.
+    FWatcher.disconnect(this);
+}
+
+void TCheckLink::Refresh() {
+    const TGridData& grid = FParts.Document.Grid();
+    const long long cells = static_cast<long long>(grid.ColCount()) * grid.RowCount();
+    const TOutputPreferences preferences = FParts.Preferences;
+    ++FGeneration;
+    if (cells <= kCheckedAtOnce) {
+        FParts.Form.ShowFindings(CheckAccessibility(grid, FParts.Document.Model(), preferences));
+        return;
+    }
+    FParts.Form.ShowChecking();
+    // The layout copies what the check reads, so the table may change while it runs.
+    auto layout = std::make_shared<const TTableLayout>(
+        LayoutTables(grid, FParts.Document.Model(), preferences));
+    FShownGeneration = FGeneration;
+    FWatcher.setFuture(QtConcurrent::run([layout, preferences] {
+        return GroupFindings(CheckLayout(*layout, preferences));
+    }));
 }
 
 void TCheckLink::Show() {
-    FParts.Form.ShowFindings(CheckAccessibility(FParts.Document.Grid(), FParts.Document.Model(),
-                                                FParts.Preferences));
+    Refresh();
     FParts.Form.show();
     FParts.Form.raise();
     FParts.Form.activateWindow();
@@ -38,10 +84,7 @@ void TCheckLink::ScheduleRefresh() {
     QTimer::singleShot(0, this, [this] {
         FPending = false;
         if (FParts.Form.isVisible()) {
-            TErrorBox::Run(&FParts.Window, [&] {
-                FParts.Form.ShowFindings(CheckAccessibility(
-                    FParts.Document.Grid(), FParts.Document.Model(), FParts.Preferences));
-            });
+            TErrorBox::Run(&FParts.Window, [&] { Refresh(); });
         }
     });
 }
@@ -59,16 +102,20 @@ void TCheckLink::Repair(const TRepair& repair) {
     ApplyRepair(FParts.Document, repair);
 }
 
-void TCheckLink::GoTo(int col, int row) {
+void TCheckLink::GoTo(int col, int row, int lastCol, int lastRow) {
     TGridData& view = FParts.Document.ViewState();
     if (row < 1 || row >= view.RowCount()) {
         return;
     }
-    // A finding about a whole row selects the row.
+    const int last = view.ColCount() - 1;
+    lastRow = std::clamp(lastRow, row, view.RowCount() - 1);
+    // A finding about whole rows selects the rows; a group selects its block.
     if (col < 1) {
-        view.SelectRange(view.ColCount() - 1, row, 1, row);
+        view.SelectRange(last, row, 1, lastRow);
+    } else if (lastCol > col || lastRow > row) {
+        view.SelectRange(std::min(lastCol, last), lastRow, std::min(col, last), row);
     } else {
-        view.SetCurrent(std::min(col, view.ColCount() - 1), row);
+        view.SetCurrent(std::min(col, last), row);
     }
     FParts.FocusGrid();
 }

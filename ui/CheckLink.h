@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <functional>
+#include <vector>
+
+#include "AccessibilityCheck.h"
 
 #include "WindowCalls.h"
 
@@ -9,9 +13,7 @@ class QWidget;
 class TCheckForm;
 class TEditHistory;
 class TTableDocument;
-struct TFinding;
 struct TOutputPreferences;
-struct TRepair;
 
 // The accessibility check's window and the table: its findings follow the table while it is
 // open, a finding takes the grid to its cell, and 修正 runs a finding's repair as one step.
@@ -33,18 +35,30 @@ public:
     };
 
     explicit TCheckLink(TParts parts, QObject* parent = nullptr);
+    ~TCheckLink() override;
 
     // Opens the check's window with the findings of the table as it is.
     void Show();
     // The findings again, once after a burst of changes, while the window is open.
     void ScheduleRefresh();
 
+    // Whether findings are being made off the window's thread.
+    bool Checking() const { return FWatcher.isRunning(); }
+
 private:
-    void GoTo(int col, int row);
+    // Checks the table as it is now and shows what is found. A small table is checked at once;
+    // a large one is laid out here and checked on a thread of its own, so that typing goes on,
+    // and findings that a later change has made stale are dropped when they come.
+    void Refresh();
+    void GoTo(int col, int row, int lastCol, int lastRow);
     // 修正: the finding's repair as one step named after it, or, for the headers/id
     // preference, the preference turned on.
     void Repair(const TRepair& repair);
 
     TParts FParts;
     bool FPending = false;
+    QFutureWatcher<std::vector<TFindingGroup>> FWatcher;
+    // Counts the checks started; findings of an earlier one are not shown.
+    unsigned FGeneration = 0;
+    unsigned FShownGeneration = 0;
 };

@@ -385,3 +385,82 @@ TEST(AccessibilityCheck, SummaryIsObsoleteOnlyInXhtml) {
     EXPECT_EQ(Places(Check(rows, false, TOutputProfile::opHtml), "summary-obsolete"),
               std::vector<std::string>());
 }
+
+namespace {
+
+// "rule@col,row-lastCol,lastRow×count" for each group.
+std::vector<std::string> Blocks(const std::vector<TFindingGroup>& groups) {
+    std::vector<std::string> blocks;
+    for (const TFindingGroup& g : groups) {
+        blocks.push_back(g.First.Rule + "@" + std::to_string(g.First.Col) + "," +
+                         std::to_string(g.First.Row) + "-" + std::to_string(g.LastCol) + "," +
+                         std::to_string(g.LastRow) + "x" + std::to_string(g.Count));
+    }
+    return blocks;
+}
+
+TFinding At(int col, int row, const char* rule, std::string message = "m", TRepair repair = {}) {
+    return {TSeverity::svWarning, col, row, std::move(message), rule, std::move(repair)};
+}
+
+}  // namespace
+
+TEST(AccessibilityCheck, FindingsOfOneKindOverABlockAreOneGroup) {
+    const TRepair scopeA{TRepairKind::rpSetScope, "a", {{1, 1}}, 0, 0, "row"};
+    const TRepair scopeB{TRepairKind::rpSetScope, "a", {{1, 2}}, 0, 0, "row"};
+    struct Case {
+        const char* Name;
+        std::vector<TFinding> Findings;
+        std::vector<std::string> Expected;
+    };
+    const std::vector<Case> cases = {
+        {"a run along a row", {At(1, 1, "r"), At(2, 1, "r"), At(3, 1, "r")}, {"r@1,1-3,1x3"}},
+        {"a gap ends the run", {At(1, 1, "r"), At(3, 1, "r")}, {"r@1,1-1,1x1", "r@3,1-3,1x1"}},
+        {"runs of the same columns make a block, given in any order",
+         {At(2, 2, "r"), At(1, 1, "r"), At(2, 1, "r"), At(1, 2, "r"), At(1, 3, "r"),
+          At(2, 3, "r")},
+         {"r@1,1-2,3x6"}},
+        {"other columns start a block of their own",
+         {At(1, 1, "r"), At(2, 1, "r"), At(1, 2, "r")},
+         {"r@1,1-2,1x2", "r@1,2-1,2x1"}},
+        {"a row between ends the block", {At(1, 1, "r"), At(1, 3, "r")},
+         {"r@1,1-1,1x1", "r@1,3-1,3x1"}},
+        {"whole-row findings of rows that follow",
+         {At(0, 4, "r"), At(0, 5, "r"), At(0, 7, "r")},
+         {"r@0,4-0,5x2", "r@0,7-0,7x1"}},
+        {"other rules and messages stay apart",
+         {At(1, 1, "r"), At(2, 1, "s"), At(3, 1, "r", "other")},
+         {"r@1,1-1,1x1", "s@2,1-2,1x1", "r@3,1-3,1x1"}},
+        {"other repairs stay apart",
+         {At(1, 1, "r", "m", scopeA), At(1, 2, "r", "m", scopeA), At(1, 3, "r", "m", scopeB)},
+         {"r@1,1-1,2x2", "r@1,3-1,3x1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Blocks(GroupFindings(c.Findings)), c.Expected);
+    }
+}
+
+// A rule whose message names the cell says a general message for the group.
+TEST(AccessibilityCheck, GroupsOfCellNamingFindingsSayAGeneralMessage) {
+    const std::vector<THandRow> rows = {
+        {rkTbody, {"<td>a", "<td>b"}},
+        {rkTbody, {"<th>東", "<td>1"}},
+        {rkTbody, {"<th>西", "<td>2"}},
+        {rkTbody, {"<th>南", "<td>3"}},
+    };
+    const std::vector<TFindingGroup> groups = GroupFindings(Check(rows));
+    const auto unused = std::find_if(groups.begin(), groups.end(), [](const TFindingGroup& g) {
+        return g.First.Rule == "header-without-data";
+    });
+    ASSERT_NE(unused, groups.end());
+    EXPECT_EQ(unused->Count, 3);
+    EXPECT_EQ(unused->First.Message.find("東"), std::string::npos) << unused->First.Message;
+    // The column's missing scopes are one group with one repair for all three.
+    const auto scope = std::find_if(groups.begin(), groups.end(), [](const TFindingGroup& g) {
+        return g.First.Rule == "missing-scope";
+    });
+    ASSERT_NE(scope, groups.end());
+    EXPECT_EQ(Blocks({*scope}), std::vector<std::string>{"missing-scope@1,2-1,4x3"});
+    EXPECT_EQ(scope->First.Repair.Cells, (TCellList{{1, 2}, {1, 3}, {1, 4}}));
+}

@@ -238,6 +238,59 @@ TEST_F(FollowFixture, CheckWindowFollowsTheTableAndLeadsToTheFinding) {
     EXPECT_EQ(Doc().Grid().Selection(), (TGridRect{1, 1, 2, 1}));
 }
 
+// A large table is checked off the window's thread: the window says so at once, the findings of
+// a column of headers come as one entry that selects the column, a change while checking
+// leaves no stale findings, and the closed window holds none.
+TEST_F(FollowFixture, LargeTableIsCheckedOffTheWindowsThreadAndGrouped) {
+    std::vector<std::string> lines;
+    for (int r = 1; r <= 6000; ++r) {
+        std::string line = "地域" + std::to_string(r);
+        for (int c = 2; c <= 12; ++c) {
+            line += "," + std::to_string(r * c);
+        }
+        lines.push_back(line);
+    }
+    Load(lines);
+    Doc().SetCellsTh({1, 2, 1, 6000}, true);
+    const auto entries = [this] {
+        QStringList texts;
+        for (int i = 0; i < form.CheckForm->lvFindings->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = form.CheckForm->lvFindings->topLevelItem(i);
+            texts << item->text(3) + QLatin1Char('@') + item->text(1);
+        }
+        return texts;
+    };
+    const QString checking = QStringLiteral("検査しています…");
+    form.actCheck->trigger();
+    EXPECT_EQ(form.CheckForm->lSummary->text(), checking);
+    QTRY_VERIFY_WITH_TIMEOUT(form.CheckForm->lSummary->text() != checking, 60'000);
+    const QString scope = QStringLiteral("missing-scope@2–6000 行 1 列 (5,999 件)");
+    ASSERT_TRUE(entries().contains(scope)) << entries().join(' ').toStdString();
+    EXPECT_LE(entries().size(), 6) << entries().join(' ').toStdString();
+
+    form.CheckForm->lvFindings->setCurrentItem(
+        form.CheckForm->lvFindings->topLevelItem(entries().indexOf(scope)));
+    QTest::keyClick(form.CheckForm->lvFindings, Qt::Key_Return);
+    EXPECT_EQ(Doc().Grid().Selection(), (TGridRect{1, 2, 1, 6000}));
+
+    // Changed while a check runs: the findings of the table before the change never show.
+    Doc().SetCellsTh({1, 2, 1, 6000}, false);
+    QApplication::processEvents();
+    ASSERT_EQ(form.CheckForm->lSummary->text(), checking);
+    Doc().SetCellsTh({1, 2, 1, 6000}, true);
+    QApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(form.CheckForm->lSummary->text() != checking, 60'000);
+    EXPECT_TRUE(entries().contains(scope)) << entries().join(' ').toStdString();
+    Doc().SetCellsTh({1, 2, 1, 6000}, false);
+    QApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(form.CheckForm->lSummary->text() != checking, 60'000);
+    EXPECT_FALSE(entries().join(' ').contains(QStringLiteral("missing-scope")))
+        << entries().join(' ').toStdString();
+
+    form.CheckForm->btnClose->click();
+    EXPECT_EQ(form.CheckForm->lvFindings->topLevelItemCount(), 0);
+}
+
 // The check window asks with the window's preferences: with headers/id on, the header cells the
 // output ties to their data cells are no longer listed as lacking scope.
 TEST_F(FollowFixture, CheckWindowCountsHeadersIdsAsAssociation) {
