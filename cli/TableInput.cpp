@@ -595,8 +595,8 @@ void TTableInput::VisitRows(
 namespace {
 
 // headers/id for a table of plain texts whose head has two rows or more: each head cell gets
-// its id, and each body cell the ids of the head cells above it that are not blank, the
-// nearest first, as the standard's scan upwards finds them.
+// its id, and each body cell the ids of the head cells above it that are not blank, from the
+// top down, the order in which a screen reader says them and 読み上げ shows them.
 class TPlainHeaderIds {
 public:
     // emptyCells: what an empty cell shows, which decides whether it is blank.
@@ -620,7 +620,7 @@ public:
             const std::string id = HeaderCellId(1, gridRow, static_cast<int>(x) + 1);
             FHead[x].SetAttributes({"scope=col", "id=" + id});
             if (!IsBlankText(texts[x].empty() ? FEmptyCells : texts[x])) {
-                FHeaders[x] = FHeaders[x].empty() ? id : id + " " + FHeaders[x];
+                FHeaders[x] = FHeaders[x].empty() ? id : FHeaders[x] + " " + id;
             }
         }
         return FHeadRecords;

@@ -42,10 +42,16 @@ void THeaderIds::AddTable(const TMarkupTable& table) {
         if (cells[i].Header || WrittenAttribute(source.Attributes, "headers")) {
             continue;
         }
+        // In the order a screen reader says them (and 読み上げ shows them): the column headers
+        // from the top, then the row headers from the outermost; a reader reads the ids in
+        // the attribute's order.
         std::string value;
-        for (const int h : ImplicitHeaderCells(formed, static_cast<int>(i))) {
-            if (!ids[h].empty()) {
-                value += (value.empty() ? "" : " ") + ids[h];
+        const THeaderAxes axes = ImplicitHeaderAxes(formed, static_cast<int>(i));
+        for (const std::vector<int>* axis : {&axes.Column, &axes.Row}) {
+            for (const int h : *axis) {
+                if (!ids[h].empty()) {
+                    value += (value.empty() ? "" : " ") + ids[h];
+                }
             }
         }
         if (!value.empty()) {

@@ -17,8 +17,8 @@ struct TGeneratedAttribute {
 // markup asks it the same way, so their bytes agree: the header cells of a complex table get
 // the id t<table>r<grid row>c<grid column> unless the user gave them an id (a taken id gets
 // "-2", "-3", …), and each data cell without a headers attribute of its own gets the ids of
-// the header cells the HTML standard assigns to it, in the order the standard finds them
-// (none when it finds none).
+// the header cells the HTML standard assigns to it (none when it finds none), column headers
+// from the top, then row headers from the outermost.
 class THeaderIds {
 public:
     // userIds: every id the user's attributes put anywhere in the output.

@@ -533,10 +533,11 @@ TEST(ConverterCheck, ConvertWithCheckPutsFindingsOnStandardError) {
     EXPECT_THAT(checked.err, StartsWith("-:1:0: 情報: "));
 }
 
+// The ids come from the top down, the order a screen reader says the headers in.
 TEST(ConverterCheck, HeadersIdsOption) {
     const std::string input = "A,B\nC,D\n1,2\n";
     EXPECT_THAT(Convert({"--thead", "2", "--headers-ids"}, input).out,
-                HasSubstr("<td headers=\"t1r2c1 t1r1c1\">1</td>"));
+                HasSubstr("<td headers=\"t1r1c1 t1r2c1\">1</td>"));
     EXPECT_THAT(Convert({"--thead", "2"}, input).out, HasSubstr("<td>1</td>"));
 }
 

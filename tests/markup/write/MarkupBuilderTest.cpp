@@ -330,8 +330,8 @@ TEST_F(HeadersIdsFixture, ComplexTableGetsIdsAndHeaders) {
               "<th scope=\"col\" colspan=\"2\" id=\"t1r1c2\">Sales</th></tr>"
               "<tr><th scope=\"col\" id=\"t1r2c2\">Q1</th><th scope=\"col\" id=\"t1r2c3\">Q2</th>"
               "</tr></thead><tbody><tr><th scope=\"row\" id=\"t1r3c1\">East</th>"
-              "<td headers=\"t1r3c1 t1r2c2 t1r1c2\">1</td>"
-              "<td headers=\"t1r3c1 t1r2c3 t1r1c2\">2</td></tr></tbody></table>");
+              "<td headers=\"t1r1c2 t1r2c2 t1r3c1\">1</td>"
+              "<td headers=\"t1r1c2 t1r2c3 t1r3c1\">2</td></tr></tbody></table>");
     // Off, the bytes are the ones without the preference.
     preferences.HeadersIds = false;
     EXPECT_EQ(Markup(), plain);
@@ -356,7 +356,7 @@ TEST_F(HeadersIdsFixture, HandSetAttributesWinAndIdsStayUnique) {
     const std::string markup = Markup();
     EXPECT_THAT(markup, HasSubstr("<th scope=\"col\" rowspan=\"2\" id=\"t1r2c1-2\">Region</th>"));
     EXPECT_THAT(markup, HasSubstr("<th scope=\"col\" colspan=\"2\" id=\"sales\">Sales</th>"));
-    EXPECT_THAT(markup, HasSubstr("<td headers=\"t1r4c1 t1r3c2 sales\">1</td>"));
+    EXPECT_THAT(markup, HasSubstr("<td headers=\"sales t1r3c2 t1r4c1\">1</td>"));
     EXPECT_THAT(markup, HasSubstr("<td headers=\"sales\">2</td>"));
 }
 
