@@ -834,6 +834,20 @@ bool TStrColGrid::EditorKey(const QLineEdit& editor, const QKeyEvent& event) {
     }
 }
 
+bool TStrColGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTableView::edit(index, trigger, event);
+    // Opened by F2, a double click or edit mode turned on; a typed key still replaces the text.
+    const bool asked =
+        trigger == EditKeyPressed || trigger == DoubleClicked || trigger == AllEditTriggers;
+    if (opened && asked && FInplaceEditor) {
+        if (auto* line = qobject_cast<QLineEdit*>(FInplaceEditor.data())) {
+            line->deselect();
+            line->end(false);
+        }
+    }
+    return opened;
+}
+
 void TStrColGrid::keyboardSearch(const QString&) {
     // Typed letters never move the current cell: the string grid has no search by typing.
 }

@@ -51,6 +51,8 @@ public:
     explicit TStrColGrid(TGridData& grid, QWidget* parent = nullptr);
     // Named fonts go first: releasing one clears references held by the parameters.
     ~TStrColGrid() override;
+    // The overload below would hide the view's public edit(index).
+    using QTableView::edit;
 
     TGridData& Grid() const { return FGrid; }
     // Where texts typed into the in-place editor go; unset, into the grid data. A failure of
@@ -189,6 +191,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyboardSearch(const QString& search) override;
+    // F2 (edit mode) and a double click open the editor with the caret after the text, as
+    // spreadsheets do, so that typing adds to the text instead of replacing it.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     // A column without any text keeps the default width when fitted, instead of shrinking to
     // a sliver that is hard to hit.

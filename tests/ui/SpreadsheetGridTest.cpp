@@ -430,8 +430,8 @@ TEST_F(KeyboardFixture, TheCellEditorIsOneStepPerVisit) {
     QTest::keyClicks(Editor(), QStringLiteral("z"));
     Key(Qt::Key_Tab);
     QTRY_COMPARE(Current(), QPoint(2, 1));
-    // The editor opened with the cell's text selected, as spreadsheets do: typing replaced it.
-    EXPECT_EQ(Doc().Grid().Cells(1, 1), "xyz");
+    // Edit mode opened the cell with the caret after its text, as F2 does in spreadsheets.
+    EXPECT_EQ(Doc().Grid().Cells(1, 1), "axyz");
     EXPECT_EQ(form.History().Stack().count(), 1);
 }
 

@@ -278,6 +278,33 @@ TEST_F(ExpectFixture, F2EditsTheAttributeEntryInTheList) {
     EXPECT_TRUE(errors.messages.isEmpty());
 }
 
+// F2 opens the cell with the caret after its text, as spreadsheets do: what is typed adds to the
+// text.
+TEST_F(ExpectFixture, OpenedCellKeepsItsTextAndTheCaretAtItsEnd) {
+    Load({"abc,def", "ghi,jkl"});
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto editor = [this]() -> QLineEdit* {
+        for (QLineEdit* candidate : form.gTable->findChildren<QLineEdit*>()) {
+            if (candidate->isVisible()) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    };
+    form.gTable->setFocus();
+    QTest::keyClick(form.gTable, Qt::Key_F2);
+    ASSERT_TRUE(form.actEditMode->isChecked());
+    QLineEdit* line = editor();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->hasSelectedText());
+    EXPECT_EQ(line->cursorPosition(), 3);
+    QTest::keyClicks(line, "X");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(Doc().Grid().Cells(1, 1), "abcX");
+}
+
 // The accessibility interface's Toggle (screen readers, voice control, switch access) changed
 // the th and em boxes without a click, so the cells kept their old properties.
 TEST_F(ExpectFixture, AccessibilityActionsDoWhatTheMouseDoes) {
