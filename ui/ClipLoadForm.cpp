@@ -19,7 +19,7 @@
 #include "UiFonts.h"
 
 TClipLoadForm::TClipLoadForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog),
       mmData(new QPlainTextEdit(this)),
       rbTab(new QRadioButton(QStringLiteral("タブ区切り"), this)),
       rbComma(new QRadioButton(QStringLiteral("カンマ区切り(CSV)"), this)),
@@ -38,7 +38,7 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
     mmData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmData->setFont(JapaneseFixedFont());
-    mmData->setFixedHeight(153);
+    mmData->setMinimumHeight(153);
     mmData->setTabChangesFocus(true);
     // Enter is a line break in the text; Ctrl+Enter is OK.
     mmData->installEventFilter(this);
@@ -64,8 +64,14 @@ TClipLoadForm::TClipLoadForm(QWidget* parent)
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons, 2, 1);
     // Its size, or taller where the fonts need it: the HTML kind under the three split kinds
-    // would otherwise lie under the text box.
-    setFixedSize(QSize(343, 264).expandedTo(layout->minimumSize()));
+    // would otherwise lie under the text box. It opens at that size and may be made larger,
+    // the text box taking the room, to read a long copied range.
+    layout->setRowStretch(0, 1);
+    layout->setColumnStretch(0, 1);
+    const QSize opening = QSize(343, 264).expandedTo(layout->minimumSize());
+    setMinimumSize(opening);
+    resize(opening);
+    setSizeGripEnabled(true);
 
     connect(btnReread, &QPushButton::clicked, this, &TClipLoadForm::Button3Click);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -113,6 +119,32 @@ void TClipLoadForm::Button3Click() {
     FShowsHtml = rbHtml->isChecked();
     mmData->clear();
     mmData->setPlainText(FShowsHtml ? FHtml : FPlainText);
+    // A range copied from a spreadsheet (it comes with an HTML flavour), or text whose quotes
+    // only make sense read the standard way (a cell of two lines, a doubled quote), is read the
+    // standard way this time; the check box shows it and can be cleared.
+    if (!cbStandardQuotes->isChecked() &&
+        (!FHtml.isEmpty() || QuotesNeedTheStandardReading())) {
+        cbStandardQuotes->setChecked(true);
+    }
+}
+
+bool TClipLoadForm::QuotesNeedTheStandardReading() const {
+    if (!FPlainText.contains(QLatin1Char('"'))) {
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (QString line : FPlainText.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        lines.push_back(line.toStdString());
+    }
+    for (const TDelimiterKind kind : {TDelimiterKind::dkTab, TDelimiterKind::dkComma}) {
+        if (SplitTableData(lines, kind, TCsvQuotes::cqClassic).Quotes.QuotesDiffer) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TClipLoadForm::ShowChosenText() {

@@ -63,6 +63,9 @@ private:
     // Swaps the memo between the plain text and the HTML as the HTML kind comes and goes,
     // keeping what the user edited in each.
     void ShowChosenText();
+    // Whether the classic reading of the plain text, split by tabs or commas, would give another
+    // table than the standard reading.
+    bool QuotesNeedTheStandardReading() const;
 
     QString FPlainText;
     QString FHtml;

@@ -161,6 +161,50 @@ TEST_F(ClipboardFixture, TheStandardReadingIsOfferedWhenItDiffers) {
     EXPECT_FALSE(form.QuoteNotice->isVisibleTo(&form));
 }
 
+// A range copied from a spreadsheet comes with an HTML flavour and is quoted the standard way:
+// the dialog starts with that reading, as it does for text that only makes sense read so. Plain
+// text with nothing to tell keeps the preference. The dialog can be made larger to read it.
+TEST_F(ClipboardFixture, SpreadsheetTextStartsWithTheStandardReading) {
+    struct Case {
+        const char* Name;
+        QString Text;
+        QString Html;
+        bool Standard;
+    };
+    const Case cases[] = {
+        {"a spreadsheet range (HTML flavour)", QStringLiteral("名前\t\"一\n二\"\n"),
+         QStringLiteral("<html><body><p>x</p></body></html>"), true},
+        {"a cell of two lines, no HTML", QStringLiteral("名前\t\"一\n二\"\n"), QString(), true},
+        {"a doubled quote", QStringLiteral("a,\"b\"\"c\"\n"), QString(), true},
+        {"plain text", QStringLiteral("a\tb\nc\td\n"), QString(), false},
+        {"a quote inside a field", QStringLiteral("5\" disk\tx\n"), QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PutOnClipboard(c.Text, c.Html);
+        bool standard = false;
+        QSize opening;
+        RunAccepted(form.C1, [&](TClipLoadForm& dialog) {
+            standard = dialog.cbStandardQuotes->isChecked();
+            dialog.show();
+            QApplication::processEvents();
+            opening = dialog.size();
+            const int memo = dialog.mmData->height();
+            dialog.resize(opening + QSize(200, 200));
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.size(), opening + QSize(200, 200));
+            EXPECT_EQ(dialog.mmData->height(), memo + 200);
+            dialog.hide();
+            dialog.rbTab->setChecked(true);
+        });
+        EXPECT_EQ(standard, c.Standard);
+    }
+    // The two-line cell came in whole.
+    PutOnClipboard(QStringLiteral("名前\t\"一\n二\"\n"), QString());
+    RunAccepted(form.C1, [](TClipLoadForm& dialog) { dialog.rbTab->setChecked(true); });
+    EXPECT_EQ(AllRowTexts(Doc()), (std::vector<std::string>{"名前|一\n二"}));
+}
+
 TEST_F(ClipboardFixture, EditsSurviveSwitchingBetweenHtmlAndText) {
     PutOnClipboard(kWebText, kWebTable);
     RunAccepted(form.C1, [](TClipLoadForm& dialog) {
