@@ -59,7 +59,8 @@ THeaderAxes NamedHeaders(const TFormedTable& formed, int index, std::string_view
 }  // namespace
 
 bool TAnnouncement::NoHeader() const {
-    return InTable && !Header && ColumnHeaders.empty() && RowHeaders.empty();
+    // An empty cell is only "blank" to a reader; a missing header matters where there is text.
+    return InTable && !Header && !Text.empty() && ColumnHeaders.empty() && RowHeaders.empty();
 }
 
 std::string TAnnouncement::TablePart(bool entering) const {

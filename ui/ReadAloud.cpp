@@ -25,7 +25,11 @@ TReadAloud::~TReadAloud() {
     FDocument.RemoveListener(*this);
 }
 
-void TReadAloud::TableChanged(const TTableChange&) {
+void TReadAloud::TableChanged(const TTableChange& change) {
+    // A new table is entered as a screen reader enters a page's table: its caption first.
+    if (change.Command == TTableCommand::tcLoad) {
+        FLastTable = 0;
+    }
     Refresh();
 }
 

@@ -119,7 +119,8 @@ TEST_F(ReadAloudFixture, ACellWithoutHeadersIsAWarningAndTheLabelIsReachable) {
     Doc().ViewState().SetCurrent(2, 2);
     emit form.gTable->SelectionMoved();
     QLabel* label = form.tbsSelectedCells->lblAnnouncement;
-    EXPECT_EQ(Heard(), QStringLiteral("見出しなし — d"));
+    // A table just loaded is entered: its caption (none here) comes first.
+    EXPECT_EQ(Heard(), QStringLiteral("表 — 見出しなし — d"));
     EXPECT_TRUE(label->text().contains(QStringLiteral("color: #9c4a00")));
     EXPECT_TRUE(label->text().contains(QStringLiteral("見出しなし")));
 
@@ -127,7 +128,7 @@ TEST_F(ReadAloudFixture, ACellWithoutHeadersIsAWarningAndTheLabelIsReachable) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("読み上げ"));
-    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("見出しなし — d"));
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("表 — 見出しなし — d"));
     EXPECT_EQ(form.tbsSelectedCells->lblReadAloud->buddy(), label);
     // Tab reaches it from the grid.
     form.gTable->setFocus();
@@ -140,13 +141,30 @@ TEST_F(ReadAloudFixture, ACellWithoutHeadersIsAWarningAndTheLabelIsReachable) {
     EXPECT_TRUE(label->focusPolicy() & Qt::TabFocus);
 }
 
+// The empty table at start-up is not a warning: an empty cell is only blank. Each table loaded
+// is entered anew, its caption said first, as every move into another table is.
+TEST_F(ReadAloudFixture, AnEmptyCellIsBlankAndEveryLoadedTableIsEntered) {
+    QLabel* label = form.tbsSelectedCells->lblAnnouncement;
+    EXPECT_EQ(Heard(), QStringLiteral("表 — 空白"));
+    EXPECT_FALSE(label->text().contains(QStringLiteral("見出しなし")));
+    Load({"a,", "c,d"});
+    Doc().ViewState().SetCurrent(2, 1);
+    emit form.gTable->SelectionMoved();
+    EXPECT_EQ(Heard(), QStringLiteral("表 — 空白"));
+    Doc().ViewState().SetCurrent(2, 2);
+    emit form.gTable->SelectionMoved();
+    EXPECT_EQ(Heard(), QStringLiteral("見出しなし — d"));
+    Load({"e,f"});
+    EXPECT_EQ(Heard(), QStringLiteral("表 — 見出しなし — e"));
+}
+
 // A cell of a million characters is said by its start: the label never lays the whole of it out.
 TEST_F(ReadAloudFixture, AHugeCellIsSaidByItsStart) {
     Load({"見出し", std::string(1'000'000, 'x') + "end"});
     Doc().ViewState().SetCurrent(1, 2);
     emit form.gTable->SelectionMoved();
     const QString heard = Heard();
-    EXPECT_TRUE(heard.startsWith(QStringLiteral("見出しなし — xxx")))
+    EXPECT_TRUE(heard.startsWith(QStringLiteral("表 — 見出しなし — xxx")))
         << heard.left(40).toStdString();
     EXPECT_TRUE(heard.endsWith(QStringLiteral("x…")));
     EXPECT_LE(heard.size(), 2001);
