@@ -499,6 +499,15 @@ void TStrColGrid::FitColumnsToContents() {
     resizeColumnsToContents();
 }
 
+void TStrColGrid::FitOpenedColumns(int maxWidth) {
+    constexpr int kMeasuredColumns = 64;
+    const int columns = std::min(FModel->columnCount(), kMeasuredColumns);
+    for (int column = 0; column < columns; ++column) {
+        setColumnWidth(column, std::clamp(sizeHintForColumn(column), DefaultColWidth,
+                                          std::max(maxWidth, DefaultColWidth)));
+    }
+}
+
 void TStrColGrid::CallBeforeDraw(const QWidget& part) {
     // Qt paints the cells, each header and the corner as widgets of their own, each at most
     // once in a pass of the window's painting: BeforeDraw belongs to the pass, before its first

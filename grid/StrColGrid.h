@@ -154,6 +154,10 @@ public:
     void SetNumbered(bool numbered);
     // Fits every column to the widest text in it, as double-clicking its border does.
     void FitColumnsToContents();
+    // Widens the first columns a table opens with to their texts, each at most maxWidth: a date
+    // or a name is read whole at once. Columns are never made narrower than the default, and
+    // only the first few are measured, so a table of thousands of columns opens as quickly.
+    void FitOpenedColumns(int maxWidth = 320);
     // Each part of the grid calls this as it starts to paint; BeforeDraw runs once per paint,
     // before the first part.
     void CallBeforeDraw(const QWidget& part);

@@ -509,6 +509,7 @@ void TMainForm::TableLoaded(const QString& fileName, const QString& saveFileName
     QuoteNotice->Clear();
     FRecovery->Remove();
     FFile->Loaded(fileName, saveFileName, fromClipboard);
+    gTable->FitOpenedColumns();
     // The keys go on where the table is: left in a control of the side panel, the first arrow
     // pressed would change a row's role instead of moving in the grid.
     gTable->setFocus();

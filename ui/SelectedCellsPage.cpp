@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 
 #include "AttributeList.h"
@@ -75,6 +76,15 @@ TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
     cbScope->addItem(QStringLiteral("rowgroup (行グループの見出し)"), QStringLiteral("rowgroup"));
     lblScope->setBuddy(cbScope);
     cbScope->setAccessibleName(QStringLiteral("scope"));
+    // Its choices are read whole, in the box and in its list, however narrow the panel is.
+    cbScope->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbScope->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    int longest = 0;
+    for (int i = 0; i < cbScope->count(); ++i) {
+        longest = std::max(longest,
+                           cbScope->view()->fontMetrics().horizontalAdvance(cbScope->itemText(i)));
+    }
+    cbScope->view()->setMinimumWidth(longest + 4 * cbScope->view()->fontMetrics().averageCharWidth());
     lblHref->setBuddy(leHref);
     leHref->setAccessibleName(lblHref->text());
     btnUnspan->setEnabled(false);
@@ -83,11 +93,14 @@ TSelectedCellsPage::TSelectedCellsPage(QWidget* parent)
     auto* flags = new QHBoxLayout;
     flags->addWidget(cbTh);
     flags->addWidget(cbEm);
-    flags->addSpacing(12);
-    flags->addWidget(lblScope);
-    flags->addWidget(cbScope);
     flags->addStretch();
     layout->addLayout(flags);
+    // A line of its own: beside th and em the panel would squeeze it.
+    auto* scope = new QHBoxLayout;
+    scope->addWidget(lblScope);
+    scope->addWidget(cbScope);
+    scope->addStretch();
+    layout->addLayout(scope);
     layout->addWidget(lblHref);
     layout->addWidget(leHref);
     auto* buttons = new QGridLayout;

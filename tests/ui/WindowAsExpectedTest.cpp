@@ -16,6 +16,9 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -276,6 +279,28 @@ TEST_F(ExpectFixture, F2EditsTheAttributeEntryInTheList) {
     QTest::keyClick(form.gTable, Qt::Key_F2);
     EXPECT_TRUE(form.actEditMode->isChecked());
     EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// An opened table shows its texts whole: a column of dates is as wide as a date, a column of
+// long texts stops at a limit, a short one keeps the default width. The scope list is read whole
+// at the window's default size.
+TEST_F(ExpectFixture, OpenedColumnsFitTheirTextsAndTheScopeListIsReadWhole) {
+    form.show();
+    form.OpenTableFile(QString::fromStdString(
+        WriteTestFile("dates.csv", "1990-01-15,x," + std::string(400, 'w') + "\n")));
+    const QFontMetrics metrics(form.gTable->font());
+    EXPECT_GE(form.gTable->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("1990-01-15")));
+    EXPECT_EQ(form.gTable->columnWidth(1), TStrColGrid::DefaultColWidth);
+    EXPECT_EQ(form.gTable->columnWidth(2), 320);
+
+    QComboBox& scope = *form.tbsSelectedCells->cbScope;
+    QApplication::processEvents();
+    EXPECT_GE(scope.width(), scope.sizeHint().width());
+    const QFontMetrics listMetrics(scope.view()->font());
+    for (int i = 0; i < scope.count(); ++i) {
+        EXPECT_GE(scope.view()->minimumWidth(), listMetrics.horizontalAdvance(scope.itemText(i)))
+            << scope.itemText(i).toStdString();
+    }
 }
 
 // F2 opens the cell with the caret after its text, as spreadsheets do: what is typed adds to the
