@@ -807,6 +807,10 @@ std::optional<std::string> TNumberFormat::Number(double value, TDateSystem dates
     } else if (value == 0 && sections.size() >= 3) {
         section = &sections[2];
     }
+    if (section->HasText) {
+        // A number in a cell formatted as text is shown as it is.
+        return GeneralNumber(value);
+    }
     if (section->Date) {
         if (value < 0) {
             return std::nullopt;

@@ -72,8 +72,9 @@ TTableFileKind JudgeTableBytes(const std::string& name, std::string_view bytes, 
     const std::string_view early = bytes.substr(0, 1024);
     const bool zeros = !wide && std::count(early.begin(), early.end(), '\0') >= 2;
     if (!binary.empty() || zeros) {
-        throw ENotTableFile(file + " は" + (binary.empty() ? std::string("テキストでない") : binary) +
-                            "のため、表として読み込めません。読み込めるのは CSV などのテキスト、"
+        const std::string what = binary.empty() ? std::string("テキストでないファイル") : binary;
+        throw ENotTableFile(file + " は" + what + (what.ends_with(')') ? " " : "") +
+                            "で、表として読み込めません。読み込めるのは CSV などのテキスト、"
                             "HTML の表、.xlsx と .ods のブックです");
     }
     if (partial) {
