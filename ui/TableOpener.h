@@ -15,11 +15,12 @@ class TClipLoadForm;
 class TEditHistory;
 class TMarkupWriter;
 class TQuoteNotice;
+class TSheetBook;
 class TTableDocument;
 class TWorkFile;
 struct TOutputPreferences;
 
-// Bringing tables in: opening a file (CSV or markup, judged by name or content), taking one
+// Bringing tables in: opening a file (CSV, markup or a spreadsheet book, judged by content), taking one
 // from the clipboard, and pouring only the texts of a file or the clipboard into the table as
 // it is marked up. A new table replaces the work only after the question about unsaved changes;
 // it comes in whole, or the table stays as it was.
@@ -60,7 +61,7 @@ public:
     void OpenFile(const QString& fileName);
     // The clipboard dialog, then its text into the table: whole, or with dataOnly the texts.
     void FromClipboard(bool dataOnly);
-    // データだけを読み込む from a CSV file.
+    // データだけを読み込む from a CSV file or a sheet of a book.
     void PourFile();
 
 private:
@@ -71,6 +72,9 @@ private:
     void ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std::string> lines,
                            TDelimiterKind kind, TTableContent layout);
     void Remember(const QString& fileName);
+    // The sheet of the book the user wants read: the only one, or the one chosen from the
+    // list (the active sheet chosen at first); -1 when the user cancelled.
+    int ChooseSheet(const QString& fileName, TSheetBook& book);
 
     TParts FParts;
 };
