@@ -68,14 +68,20 @@ TTableFileKind JudgeTableBytes(const std::string& name, std::string_view bytes, 
     const TTextStart start = ClassifyTextStart(bytes, true);
     const bool wide = start == TTextStart::tsUtf16Le || start == TTextStart::tsUtf16Be ||
                       start == TTextStart::tsUtf32Le || start == TTextStart::tsUtf32Be;
-    // One zero byte ends a text, as it always has; several among the first bytes are no text.
+    // A zero byte ends a text, as it always has (nothing after it is read, zeros to the end
+    // included); zeros with other bytes after them among the first bytes are no text.
     const std::string_view early = bytes.substr(0, 1024);
-    const bool zeros = !wide && std::count(early.begin(), early.end(), '\0') >= 2;
-    if (!binary.empty() || zeros) {
-        const std::string what = binary.empty() ? std::string("テキストでないファイル") : binary;
-        throw ENotTableFile(file + " は" + what + (what.ends_with(')') ? " " : "") +
+    const std::size_t zero = early.find('\0');
+    const bool zeros = !wide && zero != std::string_view::npos &&
+                       std::count(early.begin(), early.end(), '\0') >= 2 &&
+                       early.find_first_not_of('\0', zero) != std::string_view::npos;
+    if (!binary.empty()) {
+        throw ENotTableFile(file + " は" + binary + (binary.ends_with(')') ? " " : "") +
                             "で、表として読み込めません。読み込めるのは CSV などのテキスト、"
                             "HTML の表、.xlsx と .ods のブックです");
+    }
+    if (zeros) {
+        throw EUnknownEncoding(name);
     }
     if (partial) {
         const std::size_t end = bytes.find_last_of('\n');

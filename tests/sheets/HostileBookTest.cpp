@@ -105,6 +105,7 @@ TEST(TableSource, JudgesEveryInputByItsContent) {
         {"photo.csv", "\xFF\xD8\xFF\xE0\0\x10JFIF\0", std::nullopt},
         {"anim", "GIF89a\x01\0\x01\0", std::nullopt},
         {"zeros", std::string("ab\0\0\0cd", 7), std::nullopt},
+        {"zeros-to-the-end.csv", std::string("a,b\n\0\0\0\0", 8), TTableFileKind::tkCsv},
         {"zero.csv", std::string("a,b\n\0c", 6), TTableFileKind::tkCsv},
         {"utf16.csv", std::string("\xFF\xFE" "a\0,\0b\0", 8), TTableFileKind::tkCsv},
         {"table.txt", "<table><tr><td>x</td></tr></table>", TTableFileKind::tkMarkup},
@@ -116,7 +117,12 @@ TEST(TableSource, JudgesEveryInputByItsContent) {
         if (c.kind) {
             EXPECT_EQ(JudgeTableFile(path), *c.kind);
         } else {
-            EXPECT_THROW(JudgeTableFile(path), ENotTableFile);
+            try {
+                JudgeTableFile(path);
+                ADD_FAILURE() << "it was taken for a table";
+            } catch (const std::runtime_error& e) {
+                EXPECT_THAT(e.what(), HasSubstr(path));
+            }
         }
     }
 }
