@@ -1,6 +1,7 @@
 #include "NumberFormat.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,28 @@ struct TFixed {
 };
 
 TFixed ToFixed(double magnitude, int decimals) {
+    // Most values a sheet holds are whole numbers or have few decimals: when the value scaled
+    // to the decimals asked for is a whole number, its digits are that number's.
+    if (decimals >= 0 && decimals <= 9) {
+        static constexpr double kScales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+        const double scaled = magnitude * kScales[decimals];
+        if (scaled < 1e15 && scaled == std::floor(scaled)) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits,
+                                           static_cast<unsigned long long>(scaled)).ptr;
+            std::string text(digits, end);
+            if (text.size() <= static_cast<std::size_t>(decimals)) {
+                text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
+            }
+            TFixed fixed;
+            fixed.Int = text.substr(0, text.size() - static_cast<std::size_t>(decimals));
+            fixed.Frac = text.substr(text.size() - static_cast<std::size_t>(decimals));
+            if (fixed.Int == "0") {
+                fixed.Int.clear();
+            }
+            return fixed;
+        }
+    }
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
     std::string digits(1, buffer[0]);

@@ -106,7 +106,6 @@ TOdsCell ReadCell(TSheetXml& xml) {
 }  // namespace
 
 TOdsReader::TOdsReader(TZipArchive& zip, std::string name) : FZip(zip), FName(std::move(name)) {
-    FContent = FZip.Read("content.xml");
     ReadContent(-1, nullptr);
     if (FNames.empty()) {
         throw ESheetError("ファイル " + FName + " には表のシートがありません");
@@ -144,7 +143,9 @@ TSheetGrid TOdsReader::ReadSheet(int index) {
 }
 
 void TOdsReader::ReadContent(int wanted, TSheetGrid* grid) {
-    TSheetXml xml(FContent, "ファイル " + FName + " の content.xml");
+    // content.xml holds every table: it is read as it inflates, never held whole.
+    const std::unique_ptr<TZipPartStream> part = FZip.Open("content.xml");
+    TSheetXml xml(*part, "ファイル " + FName + " の content.xml");
     int tableIndex = -1;
     bool inside = false;
     long long row = 0;

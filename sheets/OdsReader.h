@@ -23,7 +23,6 @@ private:
 
     TZipArchive& FZip;
     std::string FName;
-    std::string FContent;
     std::vector<std::string> FNames;
     int FActive = 0;
 };

@@ -239,25 +239,33 @@ TTableContent TSheetGrid::BuildContent(std::vector<std::string>& leftOut) {
     const auto width = static_cast<std::size_t>(std::max(cols.Count(), 1LL));
     content.ColCount = static_cast<int>(width);
     content.Rows.resize(static_cast<std::size_t>(std::max(rows.Count(), 1LL)));
-    for (TTableRowContent& row : content.Rows) {
-        row.Texts.resize(width);
-        row.Cells.resize(width);
-    }
+    const auto allocate = [&](TTableRowContent& row) {
+        if (row.Texts.empty()) {
+            row.Texts.resize(width);
+            row.Cells.resize(width);
+        }
+    };
+    // Each sheet row is let go of as soon as its texts are in the table: the cells are never
+    // held twice.
     for (TRow& row : FRows) {
         const long long r = rows.Index(row.Row);
-        if (r < 0) {
-            continue;
-        }
-        TTableRowContent& target = content.Rows[static_cast<std::size_t>(r)];
-        for (TCell& cell : row.Cells) {
-            const long long c = cols.Index(cell.Col);
-            if (c >= 0) {
-                target.Texts[static_cast<std::size_t>(c)] = std::move(cell.Text);
+        if (r >= 0) {
+            TTableRowContent& target = content.Rows[static_cast<std::size_t>(r)];
+            allocate(target);
+            for (TCell& cell : row.Cells) {
+                const long long c = cols.Index(cell.Col);
+                if (c >= 0) {
+                    target.Texts[static_cast<std::size_t>(c)] = std::move(cell.Text);
+                }
             }
         }
+        std::vector<TCell>().swap(row.Cells);
     }
     FRows.clear();
     FRows.shrink_to_fit();
+    for (TTableRowContent& row : content.Rows) {
+        allocate(row);
+    }
 
     // Header rows and columns as the author gave them.
     const auto headRows = [&](long long from, long long count, TRowKind kind, long long left,

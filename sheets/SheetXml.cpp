@@ -2,7 +2,11 @@
 
 #include <libxml/xmlreader.h>
 
+#include <exception>
+#include <utility>
+
 #include "SheetErrors.h"
+#include "ZipArchive.h"
 
 namespace {
 
@@ -23,21 +27,56 @@ void SilentGeneric(void*, const char*, ...) {}
 
 struct TSheetXml::TImpl {
     std::unique_ptr<xmlTextReader, TReaderFree> Reader;
+    TZipPartStream* Stream = nullptr;
+    // What the stream threw inside libxml2, which C++ exceptions must not cross.
+    std::exception_ptr Failure;
+
+    static int ReadMore(void* context, char* buffer, int size) {
+        auto* impl = static_cast<TImpl*>(context);
+        try {
+            return static_cast<int>(impl->Stream->Read(buffer, static_cast<std::size_t>(size)));
+        } catch (...) {
+            impl->Failure = std::current_exception();
+            return -1;
+        }
+    }
 };
+
+namespace {
+
+// No XML_PARSE_NOENT (entities stay references), no XML_PARSE_DTDLOAD or DTDATTR (no outside
+// document is fetched), XML_PARSE_NONET (nor anything else from the network).
+constexpr int kReaderOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+
+}  // namespace
 
 TSheetXml::TSheetXml(std::string_view bytes, std::string name)
     : FImpl(std::make_unique<TImpl>()), FName(std::move(name)) {
     static const bool initialised = (xmlInitParser(), true);
     (void)initialised;
     xmlSetGenericErrorFunc(nullptr, &SilentGeneric);
-    // No XML_PARSE_NOENT (entities stay references), no XML_PARSE_DTDLOAD or DTDATTR (no
-    // outside document is fetched), XML_PARSE_NONET (nor anything else from the network).
     FImpl->Reader.reset(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                           nullptr,
-                                           XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                               XML_PARSE_NOWARNING | XML_PARSE_HUGE));
+                                           nullptr, kReaderOptions));
     if (!FImpl->Reader) {
         throw std::bad_alloc();
+    }
+    xmlTextReaderSetStructuredErrorHandler(FImpl->Reader.get(), &Silent, nullptr);
+}
+
+TSheetXml::TSheetXml(TZipPartStream& stream, std::string name)
+    : FImpl(std::make_unique<TImpl>()), FName(std::move(name)) {
+    static const bool initialised = (xmlInitParser(), true);
+    (void)initialised;
+    xmlSetGenericErrorFunc(nullptr, &SilentGeneric);
+    FImpl->Stream = &stream;
+    FImpl->Reader.reset(xmlReaderForIO(&TImpl::ReadMore, nullptr, FImpl.get(), nullptr, nullptr,
+                                       kReaderOptions));
+    if (!FImpl->Reader) {
+        if (FImpl->Failure) {
+            std::rethrow_exception(FImpl->Failure);
+        }
+        throw ESheetError(FName + " は XML として壊れているため読み込めません");
     }
     xmlTextReaderSetStructuredErrorHandler(FImpl->Reader.get(), &Silent, nullptr);
 }
@@ -47,6 +86,9 @@ TSheetXml::~TSheetXml() = default;
 bool TSheetXml::Next() {
     xmlTextReader* reader = FImpl->Reader.get();
     const int read = xmlTextReaderRead(reader);
+    if (FImpl->Failure) {
+        std::rethrow_exception(std::exchange(FImpl->Failure, nullptr));
+    }
     if (read < 0) {
         throw ESheetError(FName + " は XML として壊れているため読み込めません");
     }
@@ -110,6 +152,16 @@ std::string TSheetXml::Attribute(const char* name, const char* ns) const {
     std::string text(reinterpret_cast<const char*>(value));
     xmlFree(value);
     return text;
+}
+
+std::string_view TSheetXml::AttributeView(const char* name) const {
+    xmlTextReader* reader = FImpl->Reader.get();
+    if (xmlTextReaderMoveToAttribute(reader, BAD_CAST name) != 1) {
+        return {};
+    }
+    const std::string_view value = View(xmlTextReaderConstValue(reader));
+    xmlTextReaderMoveToElement(reader);
+    return value;
 }
 
 bool TSheetXml::HasAttribute(const char* name, const char* ns) const {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class TZipPartStream;
+
 // One part of a book read as a stream of XML nodes by libxml2's reader: no document type is
 // loaded, no entity is expanded or fetched, nothing goes to the network. A part that declares
 // a document type is refused outright: spreadsheets never write one, and it is the door for
@@ -14,6 +16,9 @@ public:
 
     // name: the file and part, for the messages. The bytes must outlive the reader.
     TSheetXml(std::string_view bytes, std::string name);
+    // The part read as it inflates: never held whole. What the stream throws (a limit, a
+    // damaged part) comes out of Next.
+    TSheetXml(TZipPartStream& stream, std::string name);
     TSheetXml(const TSheetXml&) = delete;
     TSheetXml& operator=(const TSheetXml&) = delete;
     ~TSheetXml();
@@ -33,6 +38,8 @@ public:
     // empty when it is not there.
     std::string Attribute(const char* name, const char* ns = nullptr) const;
     bool HasAttribute(const char* name, const char* ns = nullptr) const;
+    // An attribute without a namespace, without copying it: valid until the next node.
+    std::string_view AttributeView(const char* name) const;
     // Skips the current element's content, to its end node (for an empty element: nothing).
     void Skip();
     const std::string& PartName() const { return FName; }

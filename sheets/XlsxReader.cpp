@@ -100,7 +100,7 @@ bool IsTrue(const std::string& value) {
     return value == "1" || value == "true";
 }
 
-long long ParseCount(const std::string& text, long long fallback = 0) {
+long long ParseCount(std::string_view text, long long fallback = 0) {
     long long value = fallback;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() ? value : fallback;
@@ -276,8 +276,8 @@ void TXlsxReader::ReadWorkbook() {
 }
 
 void TXlsxReader::ReadSharedStrings(const std::string& part) {
-    const std::string bytes = FZip.Read(part);
-    TSheetXml xml(bytes, "ファイル " + FName + " の " + part);
+    const std::unique_ptr<TZipPartStream> stream = FZip.Open(part);
+    TSheetXml xml(*stream, "ファイル " + FName + " の " + part);
     std::size_t total = 0;
     while (xml.Next()) {
         if (xml.Kind() != TSheetXml::TNode::nkStart) {
@@ -286,7 +286,7 @@ void TXlsxReader::ReadSharedStrings(const std::string& part) {
         if (xml.Name() == "sst") {
             // The declared count only reserves, and only while it is believable.
             const long long count = ParseCount(xml.Attribute("uniqueCount"));
-            if (count > 0 && static_cast<std::size_t>(count) <= bytes.size() / 8) {
+            if (count > 0 && count <= 1'000'000) {
                 FShared.reserve(static_cast<std::size_t>(count));
             }
         } else if (xml.Name() == "si") {
@@ -359,9 +359,10 @@ std::string TXlsxReader::NumberText(double value, std::size_t style, TSheetGrid&
 TSheetGrid TXlsxReader::ReadSheet(int index) {
     const TSheet& sheet = FSheets.at(static_cast<std::size_t>(index));
     const std::map<std::string, TRelation> relations = ReadRelations(FZip, FName, sheet.Part);
-    const std::string bytes = FZip.Read(sheet.Part);
+    // The sheet is the largest part: it is read as it inflates, never held whole.
+    const std::unique_ptr<TZipPartStream> part = FZip.Open(sheet.Part);
     TSheetGrid grid;
-    TSheetXml xml(bytes, "ファイル " + FName + " の " + sheet.Part);
+    TSheetXml xml(*part, "ファイル " + FName + " の " + sheet.Part);
     long long row = -1;
     long long col = -1;
     long long held = 0;
@@ -398,19 +399,19 @@ TSheetGrid TXlsxReader::ReadSheet(int index) {
                               ParseCount(xml.Attribute("max"), 1) - 1);
             }
         } else if (name == "row") {
-            row = ParseCount(xml.Attribute("r"), row + 2) - 1;
+            row = ParseCount(xml.AttributeView("r"), row + 2) - 1;
             col = -1;
-            if (IsTrue(xml.Attribute("hidden"))) {
+            if (IsTrue(std::string(xml.AttributeView("hidden")))) {
                 grid.HideRows(row, row);
             }
         } else if (name == "c") {
             long long r = row;
-            if (!ParseCellRef(xml.Attribute("r"), r, col)) {
+            if (!ParseCellRef(xml.AttributeView("r"), r, col)) {
                 ++col;
             }
             row = r;
-            const std::string type = xml.Attribute("t");
-            const auto style = static_cast<std::size_t>(ParseCount(xml.Attribute("s")));
+            const std::string type(xml.AttributeView("t"));
+            const auto style = static_cast<std::size_t>(ParseCount(xml.AttributeView("s")));
             if (xml.IsEmpty()) {
                 continue;
             }

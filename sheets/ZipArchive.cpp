@@ -100,44 +100,73 @@ std::vector<std::string> TZipArchive::Names() const {
     return names;
 }
 
-std::string TZipArchive::Read(const std::string& part) {
-    zip_stat_t stat;
-    const auto file = FImpl->Open(part, stat);
-    const TZipLimits& limits = FImpl->Limits;
-    const std::uint64_t packed =
-        (stat.valid & ZIP_STAT_COMP_SIZE) ? std::max<std::uint64_t>(stat.comp_size, 1) : 1;
-    std::string bytes;
-    // The declared size only guides the first allocation, and only while it is within bounds.
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size <= limits.PartBytes &&
-        stat.size <= packed * limits.Ratio) {
-        bytes.reserve(static_cast<std::size_t>(stat.size));
-    }
-    char buffer[65536];
-    for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+namespace {
+
+class TInflatingPart final : public TZipPartStream {
+public:
+    TInflatingPart(std::unique_ptr<zip_file_t, TZipFileClose> file, std::uint64_t packed,
+                   const TZipLimits& limits, std::uint64_t& bookInflated, std::string name,
+                   std::string part)
+        : FFile(std::move(file)),
+          FPacked(packed),
+          FLimits(limits),
+          FBookInflated(bookInflated),
+          FName(std::move(name)),
+          FPart(std::move(part)) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const zip_int64_t n = zip_fread(FFile.get(), buffer, size);
         if (n < 0) {
-            FImpl->Damaged(part);
+            throw ESheetError("ファイル " + FName + " の " + FPart +
+                              " が壊れているため読み込めません。表計算ソフトで開けるなら、"
+                              ".xlsx か .ods として保存し直してください");
         }
-        if (n == 0) {
-            break;
+        FInflated += static_cast<std::uint64_t>(n);
+        FBookInflated += static_cast<std::uint64_t>(n);
+        if (FInflated > FLimits.PartBytes) {
+            throw ESheetLimit("ファイル " + FName + " の " + FPart + " は展開すると " +
+                              Mib(FLimits.PartBytes) + " を超えるため読み込みません");
         }
-        const std::uint64_t size = bytes.size() + static_cast<std::uint64_t>(n);
-        if (size > limits.PartBytes) {
-            throw ESheetLimit("ファイル " + FImpl->Name + " の " + part + " は展開すると " +
-                              Mib(limits.PartBytes) + " を超えるため読み込みません");
-        }
-        if (size > limits.RatioFrom && size / packed > limits.Ratio) {
-            throw ESheetLimit("ファイル " + FImpl->Name + " の " + part +
-                              " は圧縮された大きさの " + std::to_string(limits.Ratio) +
+        if (FInflated > FLimits.RatioFrom && FInflated / FPacked > FLimits.Ratio) {
+            throw ESheetLimit("ファイル " + FName + " の " + FPart + " は圧縮された大きさの " +
+                              std::to_string(FLimits.Ratio) +
                               " 倍を超えて展開されるため読み込みません（ZIP 爆弾の疑い）");
         }
-        if (FImpl->Inflated + size > limits.BookBytes) {
-            throw ESheetLimit("ファイル " + FImpl->Name + " は展開すると " +
-                              Mib(limits.BookBytes) + " を超えるため読み込みません");
+        if (FBookInflated > FLimits.BookBytes) {
+            throw ESheetLimit("ファイル " + FName + " は展開すると " + Mib(FLimits.BookBytes) +
+                              " を超えるため読み込みません");
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        return static_cast<std::size_t>(n);
     }
-    FImpl->Inflated += bytes.size();
+
+private:
+    std::unique_ptr<zip_file_t, TZipFileClose> FFile;
+    std::uint64_t FPacked;
+    const TZipLimits& FLimits;
+    std::uint64_t& FBookInflated;
+    std::string FName;
+    std::string FPart;
+    std::uint64_t FInflated = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TZipPartStream> TZipArchive::Open(const std::string& part) {
+    zip_stat_t stat;
+    auto file = FImpl->Open(part, stat);
+    const std::uint64_t packed =
+        (stat.valid & ZIP_STAT_COMP_SIZE) ? std::max<std::uint64_t>(stat.comp_size, 1) : 1;
+    return std::make_unique<TInflatingPart>(std::move(file), packed, FImpl->Limits,
+                                            FImpl->Inflated, FImpl->Name, part);
+}
+
+std::string TZipArchive::Read(const std::string& part) {
+    const std::unique_ptr<TZipPartStream> stream = Open(part);
+    std::string bytes;
+    char buffer[65536];
+    while (const std::size_t n = stream->Read(buffer, sizeof buffer)) {
+        bytes.append(buffer, n);
+    }
     return bytes;
 }
 
