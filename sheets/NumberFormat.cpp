@@ -848,6 +848,9 @@ std::optional<std::string> TNumberFormat::Number(double value, TDateSystem dates
 }
 
 std::string TNumberFormat::Text(const std::string& text) const {
+    if (IsGeneral()) {
+        return text;
+    }
     const std::vector<std::string_view> codes = SplitSections(FCode);
     std::string_view code;
     if (codes.size() >= 4) {

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr const char* kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr const char* kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr const char* kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
@@ -270,5 +269,4 @@ void TOdsReader::ReadContent(int wanted, TSheetGrid* grid) {
     if (grid && headerCount > 0) {
         grid->SetFrozen(headerTop, headerCount, 0, 0);
     }
-    (void)kOfficeNs;
 }

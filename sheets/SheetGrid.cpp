@@ -268,6 +268,8 @@ TTableContent TSheetGrid::BuildContent(std::vector<std::string>& leftOut) {
     }
 
     // Header rows and columns as the author gave them.
+    // Rows from..from+count of the kind; head rows get th with scope="col" in the columns
+    // left..right (all of them when left is -1).
     const auto headRows = [&](long long from, long long count, TRowKind kind, long long left,
                               long long right) {
         for (long long p = from; p < from + count; ++p) {
@@ -291,8 +293,8 @@ TTableContent TSheetGrid::BuildContent(std::vector<std::string>& leftOut) {
                 }
                 continue;
             }
-            for (long long p = left; p <= right; ++p) {
-                if (const long long c = cols.Index(p); c >= 0) {
+            for (long long sheetCol = left; sheetCol <= right; ++sheetCol) {
+                if (const long long c = cols.Index(sheetCol); c >= 0) {
                     head(static_cast<std::size_t>(c));
                 }
             }

@@ -417,7 +417,7 @@ TSheetGrid TXlsxReader::ReadSheet(int index) {
             }
             std::string value;
             bool hasValue = false;
-            std::string inline_;
+            std::string inlineText;
             bool hasInline = false;
             const int depth = xml.Depth();
             while (xml.Next()) {
@@ -431,7 +431,7 @@ TSheetGrid TXlsxReader::ReadSheet(int index) {
                     value = ElementText(xml);
                     hasValue = true;
                 } else if (xml.Name() == "is") {
-                    inline_ = StringItem(xml);
+                    inlineText = StringItem(xml);
                     hasInline = true;
                 } else {
                     xml.Skip();  // the formula: its cached value is what is shown
@@ -439,7 +439,7 @@ TSheetGrid TXlsxReader::ReadSheet(int index) {
             }
             std::string text;
             if (type == "inlineStr" || (hasInline && !hasValue)) {
-                text = Format(style).Text(inline_);
+                text = Format(style).Text(inlineText);
             } else if (!hasValue) {
                 continue;
             } else if (type == "s") {

@@ -25,12 +25,14 @@ struct TRun {
     std::string err;
 };
 
-// Runs the converter with its standard output in a file and standard input empty.
+// Runs the converter with its standard output in a file and standard input from stdinPath
+// (empty when none is given).
 TRun Convert(const std::vector<std::string>& args,
-             TConverterMode mode = TConverterMode::cmConvert) {
+             TConverterMode mode = TConverterMode::cmConvert, const std::string& stdinPath = {}) {
     const fs::path outPath = TestRoot() / "sheets-stdout";
     const int outFd = ::open(outPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int inFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int inFd =
+        ::open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
     std::ostringstream err;
     TOutputPreferences preferences;
     preferences.IndentWidth = 0;
@@ -88,6 +90,11 @@ TEST(ConverterSheets, ListsAndChoosesSheets) {
     const TRun missing = Convert({"--sheet", "3", book});
     EXPECT_EQ(missing.code, 1);
     EXPECT_THAT(missing.err, HasSubstr("シート「3」がありません"));
+    // Standard input is read as a book when --from says it is one.
+    const TRun piped = Convert({"--from", "xlsx", "--sheet", "データ", "-"},
+                               TConverterMode::cmConvert, book);
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    EXPECT_THAT(piped.out, HasSubstr("1,234.5"));
     const std::string csv = WriteTestFile("plain.csv", "a,b\n");
     EXPECT_EQ(Convert({"--list-sheets", csv}).code, 1);
     EXPECT_EQ(Convert({"--sheet", "1", csv}).code, 1);
