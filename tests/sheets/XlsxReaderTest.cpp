@@ -229,3 +229,30 @@ TEST(XlsxReader, RefusesASheetPastTheCeiling) {
     const std::string path = WriteZip("huge.xlsx", XlsxParts(sheet));
     EXPECT_THROW(ReadSheetOf(path), ETableTooLarge);
 }
+
+// A merge reaching from the head into the body is cut at the head's end, and a script link is
+// never kept; both are told.
+TEST(XlsxReader, SpansStayInTheirRowGroupAndScriptLinksAreDropped) {
+    const std::string rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+        "2006/relationships\"><Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/"
+        "officeDocument/2006/relationships/hyperlink\" Target=\"javascript:alert(1)\" "
+        "TargetMode=\"External\"/></Relationships>";
+    TZipParts parts = XlsxParts(
+        "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+        "state=\"frozen\"/></sheetView></sheetViews><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>縦</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>h</t></is></c></row>"
+        "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>y</t></is></c></row></sheetData>"
+        "<mergeCells count=\"1\"><mergeCell ref=\"A1:A2\"/></mergeCells>"
+        "<hyperlinks><hyperlink ref=\"A3\" r:id=\"rId9\"/></hyperlinks>");
+    parts.emplace_back("xl/worksheets/_rels/sheet1.xml.rels", rels);
+    const TSheetReadResult read = ReadSheetOf(WriteZip("groups.xlsx", parts));
+    EXPECT_EQ(Texts(read.Content), (TRows{{"縦", "h"}, {"", "x"}, {"y", ""}}));
+    EXPECT_THAT(Attributes(read.Content, 0, 0), ElementsAre("scope=col"));
+    EXPECT_TRUE(read.Content.Rows[2].Cells[0].Href().empty());
+    const std::string note = SheetLeftOutMessage(read);
+    EXPECT_THAT(note, HasSubstr("A1:A2"));
+    EXPECT_THAT(note, HasSubstr("スクリプトのリンク"));
+}
