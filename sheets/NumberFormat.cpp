@@ -404,51 +404,58 @@ void WriteDigits(const TSection& section, std::size_t from, std::size_t to, cons
                  const std::string& fracDigits, double magnitude, std::string& out) {
     const auto& tokens = section.Tokens;
     std::size_t pointAt = to;
+    std::size_t firstPlace = to;
+    std::size_t lastPlace = to;
+    int places = 0;
+    int zeros = 0;
+    int blanks = 0;
+    bool contiguous = true;  // no text between the integer placeholders
     for (std::size_t k = from; k < to; ++k) {
         if (tokens[k].Kind == TTokenKind::tkPoint) {
             pointAt = k;
             break;
         }
-    }
-    // The integer part.
-    std::vector<std::size_t> places;
-    for (std::size_t k = from; k < pointAt; ++k) {
         if (tokens[k].Kind == TTokenKind::tkDigit) {
-            places.push_back(k);
+            contiguous = contiguous && (lastPlace == to || lastPlace + 1 == k);
+            firstPlace = firstPlace == to ? k : firstPlace;
+            lastPlace = k;
+            ++places;
+            zeros += tokens[k].Text == "0";
+            blanks += tokens[k].Text == "?";
         }
     }
-    std::vector<std::string> atPlace(tokens.size());
-    if (!places.empty()) {
+    // The integer part whole, when it goes to one place (placeholders side by side, or grouped
+    // in thousands); else digit by digit, right to left, text between them kept.
+    std::string intText;
+    std::vector<std::string> atPlace;
+    if (places > 0 && (contiguous || section.Thousands)) {
+        intText = intDigits;
+        if (static_cast<int>(intText.size()) < zeros) {
+            intText.insert(0, static_cast<std::size_t>(zeros) - intText.size(), '0');
+        }
+        const std::size_t digits = intText.size();
         if (section.Thousands) {
-            std::string padded = intDigits;
-            int zeros = 0;
-            int blanks = 0;
-            for (const std::size_t k : places) {
-                zeros += tokens[k].Text == "0";
-                blanks += tokens[k].Text == "?";
+            intText = Grouped(intText);
+        }
+        if (static_cast<int>(digits) < zeros + blanks) {
+            intText.insert(0, static_cast<std::size_t>(zeros + blanks) - digits, ' ');
+        }
+    } else if (places > 0) {
+        atPlace.resize(tokens.size());
+        std::size_t left = intDigits.size();
+        for (std::size_t k = lastPlace + 1; k-- > firstPlace;) {
+            if (tokens[k].Kind != TTokenKind::tkDigit) {
+                continue;
             }
-            if (static_cast<int>(padded.size()) < zeros) {
-                padded.insert(0, static_cast<std::size_t>(zeros) - padded.size(), '0');
-            }
-            std::string text = Grouped(padded);
-            if (static_cast<int>(padded.size()) < zeros + blanks) {
-                text.insert(0, static_cast<std::size_t>(zeros + blanks) - padded.size(), ' ');
-            }
-            atPlace[places.front()] = text;
-        } else {
-            std::size_t left = intDigits.size();
-            for (std::size_t p = places.size(); p-- > 0;) {
-                const std::size_t k = places[p];
-                if (p == 0) {
-                    atPlace[k] = intDigits.substr(0, left);
-                    if (atPlace[k].empty()) {
-                        atPlace[k] = tokens[k].Text == "0" ? "0" : tokens[k].Text == "?" ? " " : "";
-                    }
-                } else if (left > 0) {
-                    atPlace[k] = std::string(1, intDigits[--left]);
-                } else {
+            if (k == firstPlace) {
+                atPlace[k] = intDigits.substr(0, left);
+                if (atPlace[k].empty()) {
                     atPlace[k] = tokens[k].Text == "0" ? "0" : tokens[k].Text == "?" ? " " : "";
                 }
+            } else if (left > 0) {
+                atPlace[k] = std::string(1, intDigits[--left]);
+            } else {
+                atPlace[k] = tokens[k].Text == "0" ? "0" : tokens[k].Text == "?" ? " " : "";
             }
         }
     }
@@ -456,24 +463,26 @@ void WriteDigits(const TSection& section, std::size_t from, std::size_t to, cons
     std::size_t significant = fracDigits.find_last_not_of('0');
     significant = significant == std::string::npos ? 0 : significant + 1;
     std::size_t next = 0;
-    for (std::size_t k = pointAt + 1; k < to; ++k) {
-        if (tokens[k].Kind != TTokenKind::tkDigit) {
-            continue;
-        }
-        const std::size_t d = next++;
-        if (d < significant) {
-            atPlace[k] = std::string(1, fracDigits[d]);
-        } else {
-            atPlace[k] = tokens[k].Text == "0" ? std::string(1, d < fracDigits.size() ? fracDigits[d] : '0')
-                       : tokens[k].Text == "?" ? " "
-                                               : "";
-        }
-    }
     for (std::size_t k = from; k < to; ++k) {
         const TToken& token = tokens[k];
         switch (token.Kind) {
             case TTokenKind::tkDigit:
-                out += atPlace[k];
+                if (k < pointAt) {
+                    if (!atPlace.empty()) {
+                        out += atPlace[k];
+                    } else if (k == firstPlace) {
+                        out += intText;
+                    }
+                } else {
+                    const std::size_t d = next++;
+                    if (d < significant) {
+                        out += fracDigits[d];
+                    } else if (token.Text == "0") {
+                        out += d < fracDigits.size() ? fracDigits[d] : '0';
+                    } else if (token.Text == "?") {
+                        out += ' ';
+                    }
+                }
                 break;
             case TTokenKind::tkPoint:
             case TTokenKind::tkLiteral:

@@ -142,7 +142,10 @@ void TSheetGrid::AddCell(long long row, long long col, std::string text) {
         return;
     }
     if (FRows.empty() || FRows.back().Row != row) {
+        // Rows of a sheet are mostly as wide as the one before.
+        const std::size_t width = FRows.empty() ? 0 : FRows.back().Cells.size();
         FRows.push_back({row, {}});
+        FRows.back().Cells.reserve(width);
     }
     FRows.back().Cells.push_back({col, std::move(text)});
 }
