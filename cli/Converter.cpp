@@ -404,8 +404,8 @@ TTableContent ReadSheetInput(const TConvertOptions& options, int inFd, std::ostr
     TSheetBook book(FromStdin(options.Input) ? ReadBounded(inFd, kStdinName)
                                              : ReadBoundedFileBytes(*options.Input),
                     name);
-    const int index = options.Sheet ? book.FindSheet(*options.Sheet) : book.ActiveSheet();
-    TSheetReadResult read = book.Read(index);
+    TSheetReadResult read =
+        options.Sheet ? book.Read(book.FindSheet(*options.Sheet)) : book.ReadActive();
     if (const std::string message = SheetLeftOutMessage(read); !message.empty()) {
         err << "quillet: " << name << ": " << message;
     }

@@ -105,9 +105,9 @@ TOdsCell ReadCell(TSheetXml& xml) {
 }  // namespace
 
 TOdsReader::TOdsReader(TZipArchive& zip, std::string name) : FZip(zip), FName(std::move(name)) {
-    ReadContent(-1, nullptr);
-    if (FNames.empty()) {
-        throw ESheetError("ファイル " + FName + " には表のシートがありません");
+    if (!FZip.Has("content.xml")) {
+        throw ESheetError("ファイル " + FName + " には content.xml がないため、表計算のファイルとして"
+                          "読み込めません");
     }
     if (!FZip.Has("settings.xml")) {
         return;
@@ -117,17 +117,11 @@ TOdsReader::TOdsReader(TZipArchive& zip, std::string name) : FZip(zip), FName(st
     while (xml.Next()) {
         if (xml.Kind() == TSheetXml::TNode::nkStart && xml.Name() == "config-item" &&
             xml.Attribute("name", kConfig) == "ActiveTable") {
-            std::string active;
             const int depth = xml.Depth();
             while (!xml.IsEmpty() && xml.Next() &&
                    !(xml.Kind() == TSheetXml::TNode::nkEnd && xml.Depth() == depth)) {
                 if (xml.Kind() == TSheetXml::TNode::nkText) {
-                    active += xml.Text();
-                }
-            }
-            for (std::size_t k = 0; k < FNames.size(); ++k) {
-                if (FNames[k] == active) {
-                    FActive = static_cast<int>(k);
+                    FActiveName += xml.Text();
                 }
             }
             break;
@@ -135,17 +129,53 @@ TOdsReader::TOdsReader(TZipArchive& zip, std::string name) : FZip(zip), FName(st
     }
 }
 
+void TOdsReader::ReadNames() const {
+    if (FNamesRead) {
+        return;
+    }
+    ReadContent(-1, nullptr, nullptr);
+    if (FNames.empty()) {
+        throw ESheetError("ファイル " + FName + " には表のシートがありません");
+    }
+    for (std::size_t k = 0; k < FNames.size(); ++k) {
+        if (FNames[k] == FActiveName) {
+            FActive = static_cast<int>(k);
+        }
+    }
+    FNamesRead = true;
+}
+
+std::vector<std::string> TOdsReader::SheetNames() const {
+    ReadNames();
+    return FNames;
+}
+
+int TOdsReader::ActiveSheet() const {
+    ReadNames();
+    return FActive;
+}
+
 TSheetGrid TOdsReader::ReadSheet(int index) {
     TSheetGrid grid;
-    ReadContent(index, &grid);
+    ReadContent(index, nullptr, &grid);
     return grid;
 }
 
-void TOdsReader::ReadContent(int wanted, TSheetGrid* grid) {
+TSheetGrid TOdsReader::ReadActiveSheet() {
+    TSheetGrid grid;
+    if (ReadContent(0, FActiveName.empty() ? nullptr : &FActiveName, &grid)) {
+        return grid;
+    }
+    return ReadSheet(ActiveSheet());  // a name that no table has: the names decide
+}
+
+bool TOdsReader::ReadContent(int wanted, const std::string* wantedName, TSheetGrid* grid) const {
+    const bool listing = !grid;
     // content.xml holds every table: it is read as it inflates, never held whole.
     const std::unique_ptr<TZipPartStream> part = FZip.Open("content.xml");
     TSheetXml xml(*part, "ファイル " + FName + " の content.xml");
     int tableIndex = -1;
+    bool found = false;
     bool inside = false;
     long long row = 0;
     long long column = 0;
@@ -177,13 +207,15 @@ void TOdsReader::ReadContent(int wanted, TSheetGrid* grid) {
         const std::string_view name = xml.Name();
         if (name == "table" && !inside) {
             ++tableIndex;
-            if (wanted < 0) {
-                FNames.push_back(xml.Attribute("name", kTable));
+            const std::string tableName = xml.Attribute("name", kTable);
+            if (listing) {
+                FNames.push_back(tableName);
             }
-            if (tableIndex != wanted) {
+            if (listing || (wantedName ? tableName != *wantedName : tableIndex != wanted)) {
                 xml.Skip();
                 continue;
             }
+            found = true;
             inside = !xml.IsEmpty();
             continue;
         }
@@ -269,4 +301,5 @@ void TOdsReader::ReadContent(int wanted, TSheetGrid* grid) {
     if (grid && headerCount > 0) {
         grid->SetFrozen(headerTop, headerCount, 0, 0);
     }
+    return found;
 }

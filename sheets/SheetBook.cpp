@@ -85,7 +85,14 @@ int TSheetBook::FindSheet(std::string_view name) const {
 }
 
 TSheetReadResult TSheetBook::Read(int index) {
-    TSheetGrid grid = FReader->Book->ReadSheet(index);
+    return Result(FReader->Book->ReadSheet(index));
+}
+
+TSheetReadResult TSheetBook::ReadActive() {
+    return Result(FReader->Book->ReadActiveSheet());
+}
+
+TSheetReadResult TSheetBook::Result(TSheetGrid grid) {
     TSheetReadResult result;
     result.Content = grid.BuildContent(result.LeftOut);
     return result;

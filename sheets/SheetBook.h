@@ -7,6 +7,7 @@
 
 #include "TableContent.h"
 
+class TSheetGrid;
 class TZipArchive;
 
 // One sheet of a book as the list of sheets shows it.
@@ -50,6 +51,8 @@ public:
     int FindSheet(std::string_view name) const;
     // The sheet as a table. Throws ETableTooLarge when it passes the window's ceiling.
     TSheetReadResult Read(int index);
+    // Read(ActiveSheet()), in one reading of the book where its format allows.
+    TSheetReadResult ReadActive();
 
     // The list the converter prints for --list-sheets: one line per sheet, number, name, size,
     // the active one marked.
@@ -57,6 +60,7 @@ public:
 
 private:
     struct TReader;
+    static TSheetReadResult Result(TSheetGrid grid);
     std::string FBytes;
     std::string FName;
     TBookFormat FFormat;

@@ -91,6 +91,10 @@ TEST(OdsReader, TheActiveTableIsTheDefault) {
     EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"一", "二"}));
     EXPECT_EQ(book.ActiveSheet(), 1);
     EXPECT_EQ(book.Read(book.ActiveSheet()).Content.Rows[0].Texts[0], "2");
+    EXPECT_EQ(book.ReadActive().Content.Rows[0].Texts[0], "2");
+    // Without settings the first table is the active one.
+    const std::string plain = WriteZip("plain.ods", OdsParts(tables));
+    EXPECT_EQ(TSheetBook(ReadFileBytes(plain), plain).ReadActive().Content.Rows[0].Texts[0], "1");
 }
 
 // A million repeated rows that show something are refused at the ceiling, not held.
