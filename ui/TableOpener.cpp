@@ -52,6 +52,16 @@ void TTableOpener::Remember(const QString& fileName) {
     }
 }
 
+std::optional<TSheetReadResult> TTableOpener::ReadChosenSheet(const QString& fileName) {
+    const std::string path = fileName.toStdString();
+    TSheetBook book(ReadBoundedFileBytes(path), path);
+    const int sheet = ChooseSheet(fileName, book);
+    if (sheet < 0) {
+        return std::nullopt;
+    }
+    return book.Read(sheet);
+}
+
 int TTableOpener::ChooseSheet(const QString& fileName, TSheetBook& book) {
     const std::vector<std::string> names = book.SheetNames();
     if (names.size() == 1) {
@@ -73,20 +83,15 @@ void TTableOpener::OpenFile(const QString& fileName) {
     // are refused before the table is put at risk.
     const TTableFileKind kind = JudgeTableFile(path);
     if (kind == TTableFileKind::tkSheet) {
-        TSheetBook book(ReadBoundedFileBytes(path), path);
-        const int sheet = ChooseSheet(fileName, book);
-        if (sheet < 0) {
+        std::optional<TSheetReadResult> read = ReadChosenSheet(fileName);
+        if (!read || !FParts.File.MayDiscardChanges()) {
             return;
         }
-        TSheetReadResult read = book.Read(sheet);
-        if (!FParts.File.MayDiscardChanges()) {
-            return;
-        }
-        FParts.Document.LoadContent(std::move(read.Content));
+        FParts.Document.LoadContent(std::move(read->Content));
         // A book is never saved over: saving writes markup.
         FParts.Loaded(fileName, QString(), false);
         Remember(fileName);
-        ShowLeftOut(FParts.Window, SheetLeftOutMessage(read));
+        ShowLeftOut(FParts.Window, SheetLeftOutMessage(*read));
         return;
     }
     const bool markup = kind == TTableFileKind::tkMarkup;
@@ -162,20 +167,20 @@ void TTableOpener::PourFile() {
     }
     const std::string path = fileName.toStdString();
     if (JudgeTableFile(path) == TTableFileKind::tkSheet) {
-        TSheetBook book(ReadBoundedFileBytes(path), path);
-        const int sheet = ChooseSheet(fileName, book);
-        if (sheet < 0) {
+        const std::optional<TSheetReadResult> read = ReadChosenSheet(fileName);
+        if (!read) {
             return;
         }
-        const TSheetReadResult read = book.Read(sheet);
         const std::string covered =
-            CoveredTextMessage(FParts.Document.PourData(ContentTexts(read.Content)));
-        ShowLeftOut(FParts.Window, SheetLeftOutMessage(read) +
-                                       (covered.empty() ? std::string() : "ファイル " + path + ": " + covered));
+            CoveredTextMessage(FParts.Document.PourData(ContentTexts(read->Content)));
+        ShowLeftOut(FParts.Window,
+                    SheetLeftOutMessage(*read) +
+                        (covered.empty() ? std::string() : "ファイル " + path + ": " + covered));
         return;
     }
     if (!HasCsvExtension(path)) {
-        FParts.Say(QStringLiteral("%1 は CSV ファイル (.csv) でも表計算のブック (.xlsx, .ods) でもないため読み込みませんでした")
+        FParts.Say(QStringLiteral("%1 は CSV ファイル (.csv) でも表計算のブック (.xlsx, .ods) でも"
+                                  "ないため読み込みませんでした")
                        .arg(QDir::toNativeSeparators(fileName)));
         return;
     }

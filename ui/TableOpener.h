@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DelimitedReader.h"
+#include "SheetBook.h"
 #include "TableContent.h"
 #include "UserQuestions.h"
 #include "WindowCalls.h"
@@ -15,7 +17,6 @@ class TClipLoadForm;
 class TEditHistory;
 class TMarkupWriter;
 class TQuoteNotice;
-class TSheetBook;
 class TTableDocument;
 class TWorkFile;
 struct TOutputPreferences;
@@ -75,6 +76,8 @@ private:
     // The sheet of the book the user wants read: the only one, or the one chosen from the
     // list (the active sheet chosen at first); -1 when the user cancelled.
     int ChooseSheet(const QString& fileName, TSheetBook& book);
+    // The book's sheet the user chose, read; nothing when the user cancelled.
+    std::optional<TSheetReadResult> ReadChosenSheet(const QString& fileName);
 
     TParts FParts;
 };
