@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SheetGrid.h"
@@ -12,6 +13,10 @@ public:
     virtual std::vector<std::string> SheetNames() const = 0;
     virtual int ActiveSheet() const = 0;
     virtual TSheetGrid ReadSheet(int index) = 0;
+    // A sheet's size (rows, columns) for the list of sheets; by default the sheet is read.
+    virtual std::pair<long long, long long> SheetSize(int index) {
+        return ReadSheet(index).ShownSize();
+    }
     // The active sheet, in one reading where the format allows it.
     virtual TSheetGrid ReadActiveSheet() { return ReadSheet(ActiveSheet()); }
 };

@@ -56,7 +56,8 @@ std::optional<std::string> FormatDate(const TSection& section, double serial, TD
         unitsPerSecond *= 10;
     }
     const long long unitsPerDay = 86400 * unitsPerSecond;
-    const auto total = static_cast<long long>(std::llround(serial * static_cast<double>(unitsPerDay)));
+    const auto total =
+        static_cast<long long>(std::llround(serial * static_cast<double>(unitsPerDay)));
     const long long days = total / unitsPerDay;
     const long long inDay = total % unitsPerDay;
     const long long secondOfDay = inDay / unitsPerSecond;
@@ -83,9 +84,9 @@ std::optional<std::string> FormatDate(const TSection& section, double serial, TD
         weekday = static_cast<int>((days + 6) % 7);
     }
 
-    static const char* const kMonths[] = {"January", "February", "March",     "April",
-                                          "May",     "June",     "July",      "August",
-                                          "September", "October", "November", "December"};
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
     static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
     static const char* const kDaysJa[] = {"日", "月", "火", "水", "木", "金", "土"};
@@ -163,4 +164,3 @@ std::optional<std::string> FormatDate(const TSection& section, double serial, TD
     }
     return out;
 }
-

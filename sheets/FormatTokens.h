@@ -6,9 +6,26 @@
 // A number format code cut into sections and tokens: what the number format's own files share.
 
 enum class TTokenKind {
-    tkLiteral, tkDigit, tkPoint, tkComma, tkPercent, tkExponent, tkText, tkGeneral,
-    tkYear, tkMonth, tkDay, tkHour, tkMinute, tkSecond, tkSubSecond, tkAmPm, tkWeekdayJa,
-    tkElapsedHours, tkElapsedMinutes, tkElapsedSeconds
+    tkLiteral,
+    tkDigit,
+    tkPoint,
+    tkComma,
+    tkPercent,
+    tkExponent,
+    tkText,
+    tkGeneral,
+    tkYear,
+    tkMonth,
+    tkDay,
+    tkHour,
+    tkMinute,
+    tkSecond,
+    tkSubSecond,
+    tkAmPm,
+    tkWeekdayJa,
+    tkElapsedHours,
+    tkElapsedMinutes,
+    tkElapsedSeconds
 };
 
 // The date and time parts come last.

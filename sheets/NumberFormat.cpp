@@ -31,7 +31,8 @@ TFixed ToFixed(double magnitude, int decimals) {
         if (scaled < 1e15 && scaled == std::floor(scaled)) {
             char digits[24];
             const auto end = std::to_chars(digits, digits + sizeof digits,
-                                           static_cast<unsigned long long>(scaled)).ptr;
+                                           static_cast<unsigned long long>(scaled))
+                                 .ptr;
             std::string text(digits, end);
             if (text.size() <= static_cast<std::size_t>(decimals)) {
                 text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
@@ -109,7 +110,11 @@ std::string Scientific(double magnitude, int decimals, bool trim) {
 
 std::size_t CodePointLength(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::size_t length = lead < 0x80    ? 1
+                               : lead >= 0xF0 ? 4
+                               : lead >= 0xE0 ? 3
+                               : lead >= 0xC0 ? 2
+                                              : 1;
     return std::min(length, text.size() - at);
 }
 
@@ -130,8 +135,8 @@ bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
 }
 
 bool IsColorName(std::string_view name) {
-    static const std::array<std::string_view, 8> kColors = {
-        "black", "blue", "cyan", "green", "magenta", "red", "white", "yellow"};
+    static const std::array<std::string_view, 8> kColors = {"black",   "blue", "cyan",  "green",
+                                                            "magenta", "red",  "white", "yellow"};
     std::string lower;
     for (const char c : name) {
         lower += Lower(c);
@@ -164,7 +169,8 @@ TSection ParseSection(std::string_view code) {
         const char l = Lower(c);
         if (c == '"') {
             const std::size_t end = code.find('"', i + 1);
-            literal(std::string(code.substr(i + 1, end == std::string_view::npos ? code.npos : end - i - 1)));
+            literal(std::string(
+                code.substr(i + 1, end == std::string_view::npos ? code.npos : end - i - 1)));
             i = end == std::string_view::npos ? code.size() : end + 1;
         } else if (c == '\\' || c == '_' || c == '*') {
             ++i;
@@ -184,16 +190,20 @@ TSection ParseSection(std::string_view code) {
             i = end == std::string_view::npos ? code.size() : end + 1;
             if (inner.starts_with('$')) {
                 const std::size_t dash = inner.find('-');
-                literal(std::string(inner.substr(1, dash == std::string_view::npos ? inner.npos : dash - 1)));
+                literal(std::string(
+                    inner.substr(1, dash == std::string_view::npos ? inner.npos : dash - 1)));
             } else if (IsColorName(inner)) {
                 // Colours are the cell's look, not its text.
-            } else if (!inner.empty() && inner.find_first_not_of(inner[0]) == std::string_view::npos &&
-                       (Lower(inner[0]) == 'h' || Lower(inner[0]) == 'm' || Lower(inner[0]) == 's')) {
+            } else if (!inner.empty() &&
+                       inner.find_first_not_of(inner[0]) == std::string_view::npos &&
+                       (Lower(inner[0]) == 'h' || Lower(inner[0]) == 'm' ||
+                        Lower(inner[0]) == 's')) {
                 const char unit = Lower(inner[0]);
                 tokens.push_back({unit == 'h'   ? TTokenKind::tkElapsedHours
                                   : unit == 'm' ? TTokenKind::tkElapsedMinutes
                                                 : TTokenKind::tkElapsedSeconds,
-                                  {}, static_cast<int>(inner.size())});
+                                  {},
+                                  static_cast<int>(inner.size())});
             } else {
                 section.Unsupported = true;  // conditions, number systems, other calendars
             }
@@ -254,8 +264,8 @@ TSection ParseSection(std::string_view code) {
     if (section.Date) {
         // m is minutes right after hours or right before seconds, else the month.
         const auto neighbour = [&](std::size_t at, int step) -> const TToken* {
-            for (long k = static_cast<long>(at) + step; k >= 0 && k < static_cast<long>(tokens.size());
-                 k += step) {
+            for (long k = static_cast<long>(at) + step;
+                 k >= 0 && k < static_cast<long>(tokens.size()); k += step) {
                 if (IsDateKind(tokens[static_cast<std::size_t>(k)].Kind)) {
                     return &tokens[static_cast<std::size_t>(k)];
                 }
@@ -374,8 +384,9 @@ std::string Grouped(const std::string& digits) {
 
 // Writes the tokens [from, to) of a number: the integer placeholders take intDigits from the
 // right (the leftmost one all that remain), the decimal placeholders fracDigits from the left.
-void WriteDigits(const TSection& section, std::size_t from, std::size_t to, const std::string& intDigits,
-                 const std::string& fracDigits, double magnitude, std::string& out) {
+void WriteDigits(const TSection& section, std::size_t from, std::size_t to,
+                 const std::string& intDigits, const std::string& fracDigits, double magnitude,
+                 std::string& out) {
     const auto& tokens = section.Tokens;
     std::size_t pointAt = to;
     std::size_t firstPlace = to;
@@ -521,7 +532,8 @@ std::optional<std::string> FormatNumber(const TSection& section, double magnitud
         e = step > 1 ? static_cast<int>(std::floor(static_cast<double>(e) / step)) * step
                      : e - (mantissaDigits - 1);
         place(e);
-        const std::size_t limit = step > 1 ? static_cast<std::size_t>(step) : static_cast<std::size_t>(mantissaDigits);
+        const std::size_t limit =
+            step > 1 ? static_cast<std::size_t>(step) : static_cast<std::size_t>(mantissaDigits);
         if (fixed.Int.size() > limit) {
             place(e + step);
         }
@@ -577,48 +589,87 @@ TFormatSections Parse(std::string_view code) {
 
 std::string_view TNumberFormat::BuiltInCode(int id) {
     switch (id) {
-        case 0: return "General";
-        case 1: return "0";
-        case 2: return "0.00";
-        case 3: return "#,##0";
-        case 4: return "#,##0.00";
-        case 5: return "\"¥\"#,##0;\"¥\"\\-#,##0";
-        case 6: return "\"¥\"#,##0;[Red]\"¥\"\\-#,##0";
-        case 7: return "\"¥\"#,##0.00;\"¥\"\\-#,##0.00";
-        case 8: return "\"¥\"#,##0.00;[Red]\"¥\"\\-#,##0.00";
-        case 9: return "0%";
-        case 10: return "0.00%";
-        case 11: return "0.00E+00";
-        case 12: return "# ?/?";
-        case 13: return "# ?\?/??";
+        case 0:
+            return "General";
+        case 1:
+            return "0";
+        case 2:
+            return "0.00";
+        case 3:
+            return "#,##0";
+        case 4:
+            return "#,##0.00";
+        case 5:
+            return "\"¥\"#,##0;\"¥\"\\-#,##0";
+        case 6:
+            return "\"¥\"#,##0;[Red]\"¥\"\\-#,##0";
+        case 7:
+            return "\"¥\"#,##0.00;\"¥\"\\-#,##0.00";
+        case 8:
+            return "\"¥\"#,##0.00;[Red]\"¥\"\\-#,##0.00";
+        case 9:
+            return "0%";
+        case 10:
+            return "0.00%";
+        case 11:
+            return "0.00E+00";
+        case 12:
+            return "# ?/?";
+        case 13:
+            return "# ?\?/??";
         // The short date and date-time as a Japanese spreadsheet shows them.
-        case 14: return "yyyy/m/d";
-        case 15: return "d-mmm-yy";
-        case 16: return "d-mmm";
-        case 17: return "mmm-yy";
-        case 18: return "h:mm AM/PM";
-        case 19: return "h:mm:ss AM/PM";
-        case 20: return "h:mm";
-        case 21: return "h:mm:ss";
-        case 22: return "yyyy/m/d h:mm";
-        case 30: return "m/d/yy";
-        case 31: return "yyyy\"年\"m\"月\"d\"日\"";
-        case 32: return "h\"時\"mm\"分\"";
-        case 33: return "h\"時\"mm\"分\"ss\"秒\"";
-        case 37: return "#,##0 ;(#,##0)";
-        case 38: return "#,##0 ;[Red](#,##0)";
-        case 39: return "#,##0.00;(#,##0.00)";
-        case 40: return "#,##0.00;[Red](#,##0.00)";
-        case 45: return "mm:ss";
-        case 46: return "[h]:mm:ss";
-        case 47: return "mm:ss.0";
-        case 48: return "##0.0E+0";
-        case 49: return "@";
+        case 14:
+            return "yyyy/m/d";
+        case 15:
+            return "d-mmm-yy";
+        case 16:
+            return "d-mmm";
+        case 17:
+            return "mmm-yy";
+        case 18:
+            return "h:mm AM/PM";
+        case 19:
+            return "h:mm:ss AM/PM";
+        case 20:
+            return "h:mm";
+        case 21:
+            return "h:mm:ss";
+        case 22:
+            return "yyyy/m/d h:mm";
+        case 30:
+            return "m/d/yy";
+        case 31:
+            return "yyyy\"年\"m\"月\"d\"日\"";
+        case 32:
+            return "h\"時\"mm\"分\"";
+        case 33:
+            return "h\"時\"mm\"分\"ss\"秒\"";
+        case 37:
+            return "#,##0 ;(#,##0)";
+        case 38:
+            return "#,##0 ;[Red](#,##0)";
+        case 39:
+            return "#,##0.00;(#,##0.00)";
+        case 40:
+            return "#,##0.00;[Red](#,##0.00)";
+        case 45:
+            return "mm:ss";
+        case 46:
+            return "[h]:mm:ss";
+        case 47:
+            return "mm:ss.0";
+        case 48:
+            return "##0.0E+0";
+        case 49:
+            return "@";
         case 55:
-        case 56: return "yyyy\"年\"m\"月\"";
+        case 56:
+            return "yyyy\"年\"m\"月\"";
         case 57:
-        case 58: return "m\"月\"d\"日\"";
-        default: return {};
+        case 58:
+            return "m\"月\"d\"日\"";
+        default:
+            return {};
     }
 }
 
@@ -707,7 +758,8 @@ std::string GeneralNumber(double value) {
     }
     // Eleven characters for the digits and the point.
     const TFixed whole = ToFixed(magnitude, 0);
-    const int decimals = whole.Int.empty() ? 9 : std::max(0, 10 - static_cast<int>(whole.Int.size()));
+    const int decimals =
+        whole.Int.empty() ? 9 : std::max(0, 10 - static_cast<int>(whole.Int.size()));
     TFixed fixed = ToFixed(magnitude, decimals);
     if (fixed.Int.size() > 11) {
         return sign + Scientific(magnitude, 5, true);

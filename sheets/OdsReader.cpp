@@ -82,7 +82,8 @@ TOdsCell ReadCell(TSheetXml& xml) {
                 ++inParagraph;
             }
         } else if (name == "s") {
-            cell.Text.append(static_cast<std::size_t>(std::min(Count(xml.Attribute("c", kText)), 1000LL)), ' ');
+            cell.Text.append(
+                static_cast<std::size_t>(std::min(Count(xml.Attribute("c", kText)), 1000LL)), ' ');
         } else if (name == "tab") {
             cell.Text += '\t';
         } else if (name == "line-break") {
@@ -106,7 +107,8 @@ TOdsCell ReadCell(TSheetXml& xml) {
 
 TOdsReader::TOdsReader(TZipArchive& zip, std::string name) : FZip(zip), FName(std::move(name)) {
     if (!FZip.Has("content.xml")) {
-        throw ESheetError("ファイル " + FName + " には content.xml がないため、表計算のファイルとして"
+        throw ESheetError("ファイル " + FName +
+                          " には content.xml がないため、表計算のファイルとして"
                           "読み込めません");
     }
     if (!FZip.Has("settings.xml")) {
@@ -250,8 +252,10 @@ bool TOdsReader::ReadContent(int wanted, const std::string* wantedName, TSheetGr
                         xml.Skip();
                         continue;
                     }
-                    const long long colRepeat = Count(xml.Attribute("number-columns-repeated", kTable));
-                    const long long spanCols = Count(xml.Attribute("number-columns-spanned", kTable));
+                    const long long colRepeat =
+                        Count(xml.Attribute("number-columns-repeated", kTable));
+                    const long long spanCols =
+                        Count(xml.Attribute("number-columns-spanned", kTable));
                     const long long spanRows = Count(xml.Attribute("number-rows-spanned", kTable));
                     TOdsCell cell = ReadCell(xml);
                     if (!cell.Text.empty() || !cell.Href.empty() || spanCols > 1 || spanRows > 1) {
@@ -283,8 +287,8 @@ bool TOdsReader::ReadContent(int wanted, const std::string* wantedName, TSheetGr
                             }
                         }
                         if (cell.SpanCols > 1 || cell.SpanRows > 1) {
-                            grid->AddMerge({r, cell.Col, r + cell.SpanRows - 1,
-                                            cell.Col + cell.SpanCols - 1});
+                            grid->AddMerge(
+                                {r, cell.Col, r + cell.SpanRows - 1, cell.Col + cell.SpanCols - 1});
                         }
                     }
                 }

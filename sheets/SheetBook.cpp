@@ -38,8 +38,9 @@ TSheetBook::TSheetBook(std::string bytes, std::string name)
         FFormat = TBookFormat::bfXlsx;
         FReader->Book = std::make_unique<TXlsxReader>(zip, FName);
     } else {
-        throw ESheetError("ファイル " + FName +
-                          " は表計算のファイル (.xlsx, .ods) ではない ZIP ファイルのため読み込めません");
+        throw ESheetError(
+            "ファイル " + FName +
+            " は表計算のファイル (.xlsx, .ods) ではない ZIP ファイルのため読み込めません");
     }
 }
 
@@ -53,7 +54,7 @@ std::vector<TSheetInfo> TSheetBook::Sheets() {
     std::vector<TSheetInfo> sheets;
     const std::vector<std::string> names = SheetNames();
     for (std::size_t k = 0; k < names.size(); ++k) {
-        const auto [rows, cols] = FReader->Book->ReadSheet(static_cast<int>(k)).ShownSize();
+        const auto [rows, cols] = FReader->Book->SheetSize(static_cast<int>(k));
         sheets.push_back({names[k], rows, cols});
     }
     return sheets;

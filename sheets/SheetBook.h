@@ -13,7 +13,9 @@ class TZipArchive;
 // One sheet of a book as the list of sheets shows it.
 struct TSheetInfo {
     std::string Name;
-    long long Rows = 0;  // the used range, hidden rows and columns left out
+    // The used range: as an xlsx sheet records it, else as read (hidden rows and columns left
+    // out).
+    long long Rows = 0;
     long long Cols = 0;
 };
 
@@ -42,7 +44,7 @@ public:
     const std::string& Name() const { return FName; }
     // The sheets' names in the book's order (charts left out).
     std::vector<std::string> SheetNames() const;
-    // The names with each one's size (reads every sheet to measure it).
+    // The names with each one's size (reads a sheet that does not record its size).
     std::vector<TSheetInfo> Sheets();
     // The sheet shown when the book was saved.
     int ActiveSheet() const;

@@ -12,7 +12,8 @@ const char* const kLeftArrow = "→";
 const char* const kDownArrow = "↓";
 
 // Sorted, merged ranges of hidden positions.
-std::vector<std::pair<long long, long long>> Merged(std::vector<std::pair<long long, long long>> ranges) {
+std::vector<std::pair<long long, long long>> Merged(
+    std::vector<std::pair<long long, long long>> ranges) {
     std::sort(ranges.begin(), ranges.end());
     std::vector<std::pair<long long, long long>> merged;
     for (const auto& range : ranges) {
@@ -29,7 +30,8 @@ std::vector<std::pair<long long, long long>> Merged(std::vector<std::pair<long l
 // indexes and back, without a table as long as the axis.
 class TAxis {
 public:
-    TAxis(long long first, long long last, const std::vector<std::pair<long long, long long>>& hidden)
+    TAxis(long long first, long long last,
+          const std::vector<std::pair<long long, long long>>& hidden)
         : FFirst(first), FLast(last) {
         long long before = 0;
         for (const auto& [from, to] : hidden) {
@@ -53,9 +55,11 @@ public:
         if (position < FFirst || position > FLast) {
             return -1;
         }
-        const auto after = std::upper_bound(
-            FHidden.begin(), FHidden.end(), position,
-            [](long long p, const std::pair<long long, long long>& range) { return p < range.first; });
+        const auto after =
+            std::upper_bound(FHidden.begin(), FHidden.end(), position,
+                             [](long long p, const std::pair<long long, long long>& range) {
+                                 return p < range.first;
+                             });
         long long hiddenBefore = 0;
         if (after != FHidden.begin()) {
             const auto range = std::prev(after);
@@ -337,11 +341,13 @@ TTableContent TSheetGrid::BuildContent(std::vector<std::string>& leftOut) {
         auto bottom = static_cast<std::size_t>(shownRows->second);
         const auto left = static_cast<std::size_t>(shownCols->first);
         auto right = static_cast<std::size_t>(shownCols->second);
-        const std::string where = CellName(merge.Top, merge.Left) + ":" + CellName(merge.Bottom, merge.Right);
+        const std::string where =
+            CellName(merge.Top, merge.Left) + ":" + CellName(merge.Bottom, merge.Right);
         for (std::size_t r = top + 1; r <= bottom; ++r) {
             if (content.Rows[r].Kind != content.Rows[top].Kind) {
                 bottom = r - 1;
-                LeaveOut("結合 " + where + " のうち見出しの行と本体の行にまたがる部分（結合を縮めました）");
+                LeaveOut("結合 " + where +
+                         " のうち見出しの行と本体の行にまたがる部分（結合を縮めました）");
                 break;
             }
         }
@@ -356,9 +362,9 @@ TTableContent TSheetGrid::BuildContent(std::vector<std::string>& leftOut) {
             for (std::size_t c = left; c <= right && free; ++c) {
                 const TTableCell& cell = content.Rows[r].Cells[c];
                 free = cell.Cover == TCellCover::ccNone &&
-                       (r == top && c == left ? true
-                                              : SpanValue(cell, "colspan") == 1 &&
-                                                    SpanValue(cell, "rowspan") == 1);
+                       (r == top && c == left
+                            ? true
+                            : SpanValue(cell, "colspan") == 1 && SpanValue(cell, "rowspan") == 1);
             }
         }
         if (!free) {
@@ -401,7 +407,8 @@ TTableContent TSheetGrid::BuildContent(std::vector<std::string>& leftOut) {
         const long long r = rows.Index(link.Row);
         const long long c = cols.Index(link.Col);
         if (r >= 0 && c >= 0) {
-            TTableCell& cell = content.Rows[static_cast<std::size_t>(r)].Cells[static_cast<std::size_t>(c)];
+            TTableCell& cell =
+                content.Rows[static_cast<std::size_t>(r)].Cells[static_cast<std::size_t>(c)];
             if (cell.Cover == TCellCover::ccNone) {
                 cell.SetHref(std::move(link.Href));
             }

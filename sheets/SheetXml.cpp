@@ -70,8 +70,8 @@ TSheetXml::TSheetXml(TZipPartStream& stream, std::string name)
     (void)initialised;
     xmlSetGenericErrorFunc(nullptr, &SilentGeneric);
     FImpl->Stream = &stream;
-    FImpl->Reader.reset(xmlReaderForIO(&TImpl::ReadMore, nullptr, FImpl.get(), nullptr, nullptr,
-                                       kReaderOptions));
+    FImpl->Reader.reset(
+        xmlReaderForIO(&TImpl::ReadMore, nullptr, FImpl.get(), nullptr, nullptr, kReaderOptions));
     if (!FImpl->Reader) {
         if (FImpl->Failure) {
             std::rethrow_exception(FImpl->Failure);

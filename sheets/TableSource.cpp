@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "CodePage.h"
 #include "FileDescriptor.h"
 #include "FileErrors.h"
-#include "CodePage.h"
 
 namespace {
 
@@ -18,10 +18,8 @@ std::string BinaryKind(std::string_view bytes) {
         const char* What;
     };
     static const TMagic kMagics[] = {
-        {"%PDF-", "PDF 文書"},
-        {"\x89PNG\r\n\x1a\n", "画像 (PNG)"},
-        {"\xFF\xD8\xFF", "画像 (JPEG)"},
-        {"GIF87a", "画像 (GIF)"},
+        {"%PDF-", "PDF 文書"},           {"\x89PNG\r\n\x1a\n", "画像 (PNG)"},
+        {"\xFF\xD8\xFF", "画像 (JPEG)"}, {"GIF87a", "画像 (GIF)"},
         {"GIF89a", "画像 (GIF)"},
     };
     for (const TMagic& magic : kMagics) {
@@ -51,14 +49,16 @@ TTableFileKind JudgeTableBytes(const std::string& name, std::string_view bytes, 
     if (bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         // An OLE compound file: an encrypted book keeps its package in a stream of this name.
         if (HoldsUtf16Name(bytes, "EncryptedPackage")) {
-            throw ENotTableFile(file +
-                                " はパスワードで暗号化されたブックのため読み込めません。表計算ソフトで"
-                                "パスワードを外し、.xlsx か .ods として保存してから開いてください");
+            throw ENotTableFile(
+                file +
+                " はパスワードで暗号化されたブックのため読み込めません。表計算ソフトで"
+                "パスワードを外し、.xlsx か .ods として保存してから開いてください");
         }
         if (HoldsUtf16Name(bytes, "Workbook") || HoldsUtf16Name(bytes, "Book")) {
-            throw ENotTableFile(file +
-                                " は古い Excel 形式 (.xls) のブックのため読み込めません。表計算ソフトで "
-                                ".xlsx か .ods として保存してから開いてください");
+            throw ENotTableFile(
+                file +
+                " は古い Excel 形式 (.xls) のブックのため読み込めません。表計算ソフトで "
+                ".xlsx か .ods として保存してから開いてください");
         }
         throw ENotTableFile(file +
                             " は古い Office 形式の文書で、表のファイルではないため読み込めません。"
@@ -102,8 +102,8 @@ TTableFileKind JudgeTableFile(const std::string& path) {
     std::string head(64 * 1024, '\0');
     std::size_t got = 0;
     while (got < head.size()) {
-        const ssize_t n = ::pread(file.Get(), head.data() + got, head.size() - got,
-                                  static_cast<off_t>(got));
+        const ssize_t n =
+            ::pread(file.Get(), head.data() + got, head.size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) {
             continue;
         }

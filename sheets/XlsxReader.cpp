@@ -114,7 +114,8 @@ bool ParseCellRef(std::string_view ref, long long& row, long long& col) {
         ++i;
     }
     const std::size_t lettersFrom = i;
-    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+    while (i < ref.size() &&
+           ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
         c = c * 26 + ((ref[i] | 0x20) - 'a' + 1);
         if (c > 16384) {
             return false;
@@ -291,12 +292,14 @@ void TXlsxReader::ReadSharedStrings(const std::string& part) {
             }
         } else if (xml.Name() == "si") {
             if (FShared.size() >= kMaxSharedStrings) {
-                throw ESheetLimit("ファイル " + FName + " の共有文字列が多すぎるため読み込みません");
+                throw ESheetLimit("ファイル " + FName +
+                                  " の共有文字列が多すぎるため読み込みません");
             }
             FShared.push_back(StringItem(xml));
             total += FShared.back().size();
             if (total > kMaxSharedBytes) {
-                throw ESheetLimit("ファイル " + FName + " の共有文字列が長すぎるため読み込みません");
+                throw ESheetLimit("ファイル " + FName +
+                                  " の共有文字列が長すぎるため読み込みません");
             }
         }
     }
@@ -352,8 +355,35 @@ std::string TXlsxReader::NumberText(double value, std::size_t style, TSheetGrid&
     if (std::optional<std::string> text = format.Number(value, FDates)) {
         return std::move(*text);
     }
-    grid.LeaveOut("適用できない表示形式「" + format.Code() + "」（その値は標準の形式で表示しました）");
+    grid.LeaveOut("適用できない表示形式「" + format.Code() +
+                  "」（その値は標準の形式で表示しました）");
     return GeneralNumber(value);
+}
+
+std::pair<long long, long long> TXlsxReader::SheetSize(int index) {
+    const TSheet& sheet = FSheets.at(static_cast<std::size_t>(index));
+    {
+        // The dimension stands before the cells: only the sheet's start is read for it.
+        const std::unique_ptr<TZipPartStream> part = FZip.Open(sheet.Part);
+        TSheetXml xml(*part, "ファイル " + FName + " の " + sheet.Part);
+        while (xml.Next()) {
+            if (xml.Kind() != TSheetXml::TNode::nkStart) {
+                continue;
+            }
+            if (xml.Name() == "sheetData") {
+                break;
+            }
+            TSheetRange range;
+            if (xml.Name() == "dimension" && ParseRange(xml.Attribute("ref"), range)) {
+                // "A1" alone is what writers record for an empty sheet as well.
+                if (range.Bottom > 0 || range.Right > 0) {
+                    return {range.Bottom - range.Top + 1, range.Right - range.Left + 1};
+                }
+                break;
+            }
+        }
+    }
+    return ReadSheet(index).ShownSize();
 }
 
 TSheetGrid TXlsxReader::ReadSheet(int index) {

@@ -20,6 +20,8 @@ public:
     std::vector<std::string> SheetNames() const override;
     int ActiveSheet() const override { return FActive; }
     TSheetGrid ReadSheet(int index) override;
+    // The size the sheet records for itself (its dimension) when it does; else as read.
+    std::pair<long long, long long> SheetSize(int index) override;
 
 private:
     struct TSheet {

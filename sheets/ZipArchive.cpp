@@ -46,8 +46,7 @@ struct TZipArchive::TImpl {
         if (zip_stat_index(Archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
             Damaged(part);
         }
-        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-            stat.encryption_method != ZIP_EM_NONE) {
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
             throw ESheetError("ファイル " + Name +
                               " はパスワードで暗号化されているため読み込めません。表計算ソフトで"
                               "パスワードを外し、.xlsx か .ods として保存してください");
@@ -93,7 +92,8 @@ std::vector<std::string> TZipArchive::Names() const {
     std::vector<std::string> names;
     const zip_int64_t count = zip_get_num_entries(FImpl->Archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        if (const char* entry = zip_get_name(FImpl->Archive.get(), static_cast<zip_uint64_t>(i), 0)) {
+        if (const char* entry =
+                zip_get_name(FImpl->Archive.get(), static_cast<zip_uint64_t>(i), 0)) {
             names.emplace_back(entry);
         }
     }
@@ -156,8 +156,8 @@ std::unique_ptr<TZipPartStream> TZipArchive::Open(const std::string& part) {
     auto file = FImpl->Open(part, stat);
     const std::uint64_t packed =
         (stat.valid & ZIP_STAT_COMP_SIZE) ? std::max<std::uint64_t>(stat.comp_size, 1) : 1;
-    return std::make_unique<TInflatingPart>(std::move(file), packed, FImpl->Limits,
-                                            FImpl->Inflated, FImpl->Name, part);
+    return std::make_unique<TInflatingPart>(std::move(file), packed, FImpl->Limits, FImpl->Inflated,
+                                            FImpl->Name, part);
 }
 
 std::string TZipArchive::Read(const std::string& part) {

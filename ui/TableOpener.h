@@ -21,10 +21,10 @@ class TTableDocument;
 class TWorkFile;
 struct TOutputPreferences;
 
-// Bringing tables in: opening a file (CSV, markup or a spreadsheet book, judged by content), taking one
-// from the clipboard, and pouring only the texts of a file or the clipboard into the table as
-// it is marked up. A new table replaces the work only after the question about unsaved changes;
-// it comes in whole, or the table stays as it was.
+// Bringing tables in: opening a file (CSV, markup or a spreadsheet book, judged by its content),
+// taking one from the clipboard, and pouring only the texts of a file, a book's sheet or the
+// clipboard into the table as it is marked up. A new table replaces the work only after the
+// question about unsaved changes; it comes in whole, or the table stays as it was.
 class TTableOpener {
 public:
     struct TParts {

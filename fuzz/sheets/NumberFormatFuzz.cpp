@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     double value = 0;
     std::memcpy(&value, data, sizeof value);
-    const TNumberFormat format(std::string(reinterpret_cast<const char*>(data) + sizeof value,
-                                           size - sizeof value));
+    const TNumberFormat format(
+        std::string(reinterpret_cast<const char*>(data) + sizeof value, size - sizeof value));
     for (const TDateSystem dates : {TDateSystem::ds1900, TDateSystem::ds1904}) {
         (void)format.Number(value, dates);
     }

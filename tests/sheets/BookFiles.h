@@ -99,18 +99,19 @@ inline TZipParts XlsxParts(const std::string& sheetData, const std::string& styl
          "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
         {"_rels/.rels",
          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
-         "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + docRel +
-             "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+         "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
+             docRel + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
         {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns + "\" xmlns:r=\"" +
                                 rns + "\">" + workbookPr +
                                 "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
                                 "</workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
-         "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + docRel +
+         "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
+             docRel +
              "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-             docRel + "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" +
-             docRel + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+             docRel + "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + docRel +
+             "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet xmlns=\"" + ns +
                                          "\" xmlns:r=\"" + rns + "\">" + sheetData +
                                          "</worksheet>"},
@@ -132,8 +133,10 @@ inline TZipParts OdsParts(const std::string& tables, const std::string& activeTa
          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
          "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.3\"><office:body>"
-         "<office:spreadsheet>" + tables + "</office:spreadsheet></office:body>"
-         "</office:document-content>"},
+         "<office:spreadsheet>" +
+             tables +
+             "</office:spreadsheet></office:body>"
+             "</office:document-content>"},
     };
     if (!activeTable.empty()) {
         parts.emplace_back(
@@ -142,7 +145,8 @@ inline TZipParts OdsParts(const std::string& tables, const std::string& activeTa
             "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
             "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"><office:settings>"
             "<config:config-item-set config:name=\"ooo:view-settings\"><config:config-item "
-            "config:name=\"ActiveTable\" config:type=\"string\">" + activeTable +
+            "config:name=\"ActiveTable\" config:type=\"string\">" +
+                activeTable +
                 "</config:config-item></config:config-item-set></office:settings>"
                 "</office:document-settings>");
     }

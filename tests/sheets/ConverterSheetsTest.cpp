@@ -27,8 +27,8 @@ struct TRun {
 
 // Runs the converter with its standard output in a file and standard input from stdinPath
 // (empty when none is given).
-TRun Convert(const std::vector<std::string>& args,
-             TConverterMode mode = TConverterMode::cmConvert, const std::string& stdinPath = {}) {
+TRun Convert(const std::vector<std::string>& args, TConverterMode mode = TConverterMode::cmConvert,
+             const std::string& stdinPath = {}) {
     const fs::path outPath = TestRoot() / "sheets-stdout";
     const int outFd = ::open(outPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int inFd =
@@ -91,8 +91,8 @@ TEST(ConverterSheets, ListsAndChoosesSheets) {
     EXPECT_EQ(missing.code, 1);
     EXPECT_THAT(missing.err, HasSubstr("シート「3」がありません"));
     // Standard input is read as a book when --from says it is one.
-    const TRun piped = Convert({"--from", "xlsx", "--sheet", "データ", "-"},
-                               TConverterMode::cmConvert, book);
+    const TRun piped =
+        Convert({"--from", "xlsx", "--sheet", "データ", "-"}, TConverterMode::cmConvert, book);
     EXPECT_EQ(piped.code, 0) << piped.err;
     EXPECT_THAT(piped.out, HasSubstr("1,234.5"));
     const std::string csv = WriteTestFile("plain.csv", "a,b\n");
@@ -103,8 +103,8 @@ TEST(ConverterSheets, ListsAndChoosesSheets) {
 // A book's texts go into a layout like any data; the check reads a book as it converts one.
 TEST(ConverterSheets, PoursIntoLayoutsAndChecks) {
     const std::string book = TwoSheetBook("pour.xlsx");
-    const std::string layout = WriteTestFile(
-        "sheet-layout.html", "<table><tr><th>x</th><td><em>y</em></td></tr></table>");
+    const std::string layout =
+        WriteTestFile("sheet-layout.html", "<table><tr><th>x</th><td><em>y</em></td></tr></table>");
     const TRun poured = Convert({"--layout", layout, book});
     EXPECT_EQ(poured.code, 0) << poured.err;
     EXPECT_THAT(poured.out, HasSubstr("<th>名前</th>"));

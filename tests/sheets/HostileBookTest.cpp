@@ -14,8 +14,9 @@ using ::testing::Not;
 // message naming the part, before the memory is spent; its declared size is not trusted.
 TEST(HostileBook, AZipBombEndsWithTheNameOfItsPart) {
     TZipParts parts = XlsxParts("<sheetData/>");
-    parts.back().second = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
-                          std::string(64 * 1024 * 1024, 'a') + "</t></si></sst>";
+    parts.back().second =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
+        std::string(64 * 1024 * 1024, 'a') + "</t></si></sst>";
     const std::string path = WriteZip("bomb.xlsx", parts);
     ASSERT_LT(ReadFileBytes(path).size(), 1024u * 1024);
     try {
@@ -31,8 +32,8 @@ TEST(HostileBook, AZipBombEndsWithTheNameOfItsPart) {
 // appears nowhere.
 TEST(HostileBook, AnExternalEntityIsNeverResolved) {
     const std::string secret = WriteTestFile("secret.txt", "秘密の中身");
-    TZipParts parts = XlsxParts(
-        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>");
+    TZipParts parts =
+        XlsxParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>");
     parts.back().second = "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY x SYSTEM \"file://" +
                           secret +
                           "\">]><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
@@ -74,7 +75,8 @@ TEST(HostileBook, NoBookEndsWithWhatItIs) {
         {"old.xls", ole + wide("Workbook"), ".xls"},
         {"binary.xlsb", ZipBytes({{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", "x"}}),
          ".xlsb"},
-        {"letter.docx", ZipBytes({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<d/>"}}),
+        {"letter.docx",
+         ZipBytes({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<d/>"}}),
          "表計算のファイル"},
     };
     for (const auto& c : kCases) {
@@ -107,7 +109,11 @@ TEST(TableSource, JudgesEveryInputByItsContent) {
         {"zeros", std::string("ab\0\0\0cd", 7), std::nullopt},
         {"zeros-to-the-end.csv", std::string("a,b\n\0\0\0\0", 8), TTableFileKind::tkCsv},
         {"zero.csv", std::string("a,b\n\0c", 6), TTableFileKind::tkCsv},
-        {"utf16.csv", std::string("\xFF\xFE" "a\0,\0b\0", 8), TTableFileKind::tkCsv},
+        {"utf16.csv",
+         std::string("\xFF\xFE"
+                     "a\0,\0b\0",
+                     8),
+         TTableFileKind::tkCsv},
         {"table.txt", "<table><tr><td>x</td></tr></table>", TTableFileKind::tkMarkup},
         {"data.txt", "a,b\nc,d\n", TTableFileKind::tkCsv},
     };

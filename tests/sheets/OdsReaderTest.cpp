@@ -26,17 +26,16 @@ std::string Cell(const std::string& paragraphs, const std::string& attributes = 
 // note on the cell is no part of it.
 TEST(OdsReader, ReadsTheShownText) {
     const std::string row =
-        "<table:table-row>" +
-        Cell("<text:p>一行目</text:p><text:p>二行目</text:p>") +
+        "<table:table-row>" + Cell("<text:p>一行目</text:p><text:p>二行目</text:p>") +
         Cell("<text:p>a<text:s text:c=\"3\"/>b<text:tab/>c<text:line-break/>d</text:p>") +
-        Cell("<text:p><text:a xlink:href=\"https://example.com/\">例</text:a>と"
-             "<text:span>強調</text:span></text:p>") +
+        Cell(
+            "<text:p><text:a xlink:href=\"https://example.com/\">例</text:a>と"
+            "<text:span>強調</text:span></text:p>") +
         Cell("<office:annotation><text:p>メモ</text:p></office:annotation><text:p>本文</text:p>") +
         "</table:table-row>";
     const std::string path = WriteZip("text.ods", OdsParts(Table("S", row)));
     const TTableContent content = ReadSheetOf(path).Content;
-    EXPECT_EQ(Texts(content),
-              (TRows{{"一行目\n二行目", "a   b\tc\nd", "例と強調", "本文"}}));
+    EXPECT_EQ(Texts(content), (TRows{{"一行目\n二行目", "a   b\tc\nd", "例と強調", "本文"}}));
     EXPECT_EQ(content.Rows[0].Cells[2].Href(), "https://example.com/");
 }
 
@@ -45,11 +44,13 @@ TEST(OdsReader, ReadsTheShownText) {
 TEST(OdsReader, RepeatsBecomeCellsOnlyWhereTheyShowSomething) {
     const std::string rows =
         "<table:table-column table:number-columns-repeated=\"16384\"/>"
-        "<table:table-row table:number-rows-repeated=\"2\">" + Cell("<text:p>x</text:p>") +
+        "<table:table-row table:number-rows-repeated=\"2\">" +
+        Cell("<text:p>x</text:p>") +
         "<table:table-cell table:number-columns-repeated=\"16383\"/></table:table-row>"
         "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell "
         "table:number-columns-repeated=\"16384\"/></table:table-row>"
-        "<table:table-row>" + Cell("<text:p>y</text:p>", " table:number-columns-repeated=\"2\"") +
+        "<table:table-row>" +
+        Cell("<text:p>y</text:p>", " table:number-columns-repeated=\"2\"") +
         "<table:table-cell table:number-columns-repeated=\"16382\"/></table:table-row>"
         "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
         "table:number-columns-repeated=\"16384\"/></table:table-row>";
@@ -64,13 +65,17 @@ TEST(OdsReader, SpansHiddenRowsAndHeaderRows) {
         "<table:table-column/><table:table-column table:visibility=\"collapse\"/>"
         "<table:table-column table:number-columns-repeated=\"2\"/>"
         "<table:table-header-rows><table:table-row>" +
-        Cell("<text:p>見出し</text:p>", " table:number-columns-spanned=\"3\" table:number-rows-spanned=\"1\"") +
-        "<table:covered-table-cell table:number-columns-repeated=\"2\"/>" + Cell("<text:p>h</text:p>") +
+        Cell("<text:p>見出し</text:p>",
+             " table:number-columns-spanned=\"3\" table:number-rows-spanned=\"1\"") +
+        "<table:covered-table-cell table:number-columns-repeated=\"2\"/>" +
+        Cell("<text:p>h</text:p>") +
         "</table:table-row></table:table-header-rows>"
-        "<table:table-row table:visibility=\"collapse\">" + Cell("<text:p>隠れ</text:p>") +
+        "<table:table-row table:visibility=\"collapse\">" +
+        Cell("<text:p>隠れ</text:p>") +
         "</table:table-row>"
-        "<table:table-row>" + Cell("<text:p>a</text:p>") + Cell("<text:p>b</text:p>") +
-        Cell("<text:p>c</text:p>") + Cell("<text:p>d</text:p>") + "</table:table-row>";
+        "<table:table-row>" +
+        Cell("<text:p>a</text:p>") + Cell("<text:p>b</text:p>") + Cell("<text:p>c</text:p>") +
+        Cell("<text:p>d</text:p>") + "</table:table-row>";
     const std::string path = WriteZip("spans.ods", OdsParts(Table("S", rows)));
     const TSheetReadResult read = ReadSheetOf(path);
     EXPECT_EQ(Texts(read.Content), (TRows{{"見出し", "→", "h"}, {"a", "c", "d"}}));
@@ -82,10 +87,9 @@ TEST(OdsReader, SpansHiddenRowsAndHeaderRows) {
 }
 
 TEST(OdsReader, TheActiveTableIsTheDefault) {
-    const std::string tables = Table("一", "<table:table-row>" + Cell("<text:p>1</text:p>") +
-                                               "</table:table-row>") +
-                               Table("二", "<table:table-row>" + Cell("<text:p>2</text:p>") +
-                                               "</table:table-row>");
+    const std::string tables =
+        Table("一", "<table:table-row>" + Cell("<text:p>1</text:p>") + "</table:table-row>") +
+        Table("二", "<table:table-row>" + Cell("<text:p>2</text:p>") + "</table:table-row>");
     const std::string path = WriteZip("two.ods", OdsParts(tables, "二"));
     TSheetBook book(ReadFileBytes(path), path);
     EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"一", "二"}));

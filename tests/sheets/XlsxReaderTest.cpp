@@ -48,7 +48,8 @@ TEST(XlsxReader, ShowsEachValueThroughItsFormat) {
     for (const auto& cell : kCells) {
         expected.push_back(cell.shown);
     }
-    for (const char* text : {"共有の文字列", "TRUE", "2.00", "ab", "前半と後半", "一行目\n二行目"}) {
+    for (const char* text :
+         {"共有の文字列", "TRUE", "2.00", "ab", "前半と後半", "一行目\n二行目"}) {
         expected.push_back(text);
     }
     std::vector<std::string> shown;
@@ -149,7 +150,8 @@ TEST(XlsxReader, HiddenRowsAndColumnsAreLeftOut) {
     for (lxw_row_t r = 2; r < 7; ++r) {
         for (lxw_col_t c = 1; c < 4; ++c) {
             if (r != 4) {
-                worksheet_write_string(sheet, r, c, (std::to_string(r) + std::to_string(c)).c_str(), nullptr);
+                worksheet_write_string(sheet, r, c, (std::to_string(r) + std::to_string(c)).c_str(),
+                                       nullptr);
             }
         }
     }
@@ -206,15 +208,20 @@ TEST(XlsxReader, ReadsWhatOtherWritersPutIn) {
         "</sheetData>";
     const std::string styles =
         "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"# ?/?\"/></numFmts>"
-        "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>";
+        "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf "
+        "numFmtId=\"164\"/></cellXfs>";
     const std::string shared =
         "<si><r><t>東京</t></r><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh></si>"
         "<si><t>a_x000D_\nb_x0009_c</t></si>";
-    const std::string path = WriteZip("other.xlsx", XlsxParts(sheet, styles, shared,
-                                                              "<workbookPr date1904=\"1\"/>"));
+    const std::string path =
+        WriteZip("other.xlsx", XlsxParts(sheet, styles, shared, "<workbookPr date1904=\"1\"/>"));
     const TSheetReadResult read = ReadSheetOf(path);
-    EXPECT_EQ(Texts(read.Content), (TRows{{"1904/1/1", ""}, {"inline", ""}, {"#DIV/0!", ""},
-                                          {"東京", ""}, {"a\nb\tc", ""}, {"1.5", "2.5"}}));
+    EXPECT_EQ(Texts(read.Content), (TRows{{"1904/1/1", ""},
+                                          {"inline", ""},
+                                          {"#DIV/0!", ""},
+                                          {"東京", ""},
+                                          {"a\nb\tc", ""},
+                                          {"1.5", "2.5"}}));
     // One line for the format, however many cells it stood on.
     ASSERT_EQ(read.LeftOut.size(), 1u);
     EXPECT_THAT(read.LeftOut[0], HasSubstr("# ?/?"));
