@@ -78,6 +78,16 @@ TEST(HostileBook, NoBookEndsWithWhatItIs) {
         {"letter.docx",
          ZipBytes({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<d/>"}}),
          "表計算のファイル"},
+        {"broken.xlsx", ZipBytes(XlsxParts("<sheetData><row><c></row>")),
+         "XML として壊れている"},
+        // Entities that expand to a billion: the declaration alone ends the reading.
+        {"laughs.ods",
+         ZipBytes({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                   {"content.xml",
+                    "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\">"
+                    "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                    "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><d>&c;</d>"}}),
+         "文書型宣言"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
