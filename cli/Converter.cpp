@@ -27,10 +27,12 @@
 #include "MarkupLimits.h"
 #include "MarkupOutput.h"
 #include "MarkupParser.h"
+#include "SheetBook.h"
 #include "Stream.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
 #include "TableInput.h"
+#include "TableSource.h"
 #include "Version.h"
 
 namespace {
@@ -41,7 +43,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TInputFormat : std::uint8_t { ifCsv, ifHtml };
+enum class TInputFormat : std::uint8_t { ifCsv, ifHtml, ifSheet };
 
 struct TConvertOptions {
     TDelimiterKind Delimiter = TDelimiterKind::dkComma;
@@ -49,6 +51,8 @@ struct TConvertOptions {
     std::optional<std::string> Output;
     std::optional<std::string> Input;
     std::optional<std::string> Layout;
+    std::optional<std::string> Sheet;
+    bool ListSheets = false;
     int TheadRows = 0;
     bool Check = false;
     TOutputPreferences Preferences;
@@ -82,12 +86,21 @@ struct TOptionSpec {
 
 const std::vector<TOptionSpec>& OptionSpecs() {
     static const std::vector<TOptionSpec> specs = {
-        {"--from", {}, {"csv", "html"},
-         "入力の形式 (既定: 拡張子が .html .htm .xhtml なら html、\n"
-         "ほかは csv)。html は表のマークアップを読み直します",
+        {"--from", {}, {"csv", "html", "xlsx", "ods"},
+         "入力の形式 (既定: ファイルの中身で決めます。ZIP は\n"
+         "xlsx か ods、表のマークアップは html、ほかのテキストは csv)。\n"
+         "html は表のマークアップを読み直します",
          [](TConvertOptions& o, const TOptionValue& v) {
-             o.From = v.Choice == 0 ? TInputFormat::ifCsv : TInputFormat::ifHtml;
+             constexpr TInputFormat kFormats[] = {TInputFormat::ifCsv, TInputFormat::ifHtml,
+                                                  TInputFormat::ifSheet, TInputFormat::ifSheet};
+             o.From = kFormats[v.Choice];
          }},
+        {"--sheet", "NAME|N", {},
+         "ブック (.xlsx, .ods) のどのシートを読むか: 名前か、\n"
+         "1 から数えた番号 (既定: 保存したときに開いていたシート)",
+         [](TConvertOptions& o, const TOptionValue& v) { o.Sheet = v.Text; }},
+        {"--list-sheets", {}, {}, "ブックのシートを 1 行に一つ (番号, 名前, 大きさ) 書き出す",
+         [](TConvertOptions& o, const TOptionValue&) { o.ListSheets = true; }},
         {"--delimiter", {}, {"comma", "tab", "space"}, "区切り (既定: comma)",
          [](TConvertOptions& o, const TOptionValue& v) {
              constexpr TDelimiterKind kKinds[] = {TDelimiterKind::dkComma, TDelimiterKind::dkTab,
@@ -324,7 +337,8 @@ std::string ReadInputBytes(const std::optional<std::string>& input, int inFd, bo
     return ReadBounded(file.Get(), "ファイル " + *input);
 }
 
-// The format named by --from, else by the file's extension; standard input is CSV.
+// The format named by --from, else judged by the file's content as the window judges it (a
+// binary file is refused here); standard input is CSV.
 TInputFormat InputFormat(const TConvertOptions& options) {
     if (options.From) {
         return *options.From;
@@ -332,7 +346,14 @@ TInputFormat InputFormat(const TConvertOptions& options) {
     if (FromStdin(options.Input)) {
         return TInputFormat::ifCsv;
     }
-    return HasMarkupExtension(*options.Input) ? TInputFormat::ifHtml : TInputFormat::ifCsv;
+    switch (JudgeTableFile(*options.Input)) {
+        case TTableFileKind::tkMarkup:
+            return TInputFormat::ifHtml;
+        case TTableFileKind::tkSheet:
+            return TInputFormat::ifSheet;
+        default:
+            return TInputFormat::ifCsv;
+    }
 }
 
 std::string InputName(const TConvertOptions& options) {
@@ -376,6 +397,21 @@ TTableContent ReadMarkupInput(std::string bytes, const std::string& name,
     return std::move(read.Content);
 }
 
+// A sheet of a book (--sheet, else the active one) as a table; what it held that the table
+// cannot is told on err, naming the file.
+TTableContent ReadSheetInput(const TConvertOptions& options, int inFd, std::ostream& err) {
+    const std::string name = InputName(options);
+    TSheetBook book(FromStdin(options.Input) ? ReadBounded(inFd, kStdinName)
+                                             : ReadBoundedFileBytes(*options.Input),
+                    name);
+    TSheetReadResult read =
+        options.Sheet ? book.Read(book.FindSheet(*options.Sheet)) : book.ReadActive();
+    if (const std::string message = SheetLeftOutMessage(read); !message.empty()) {
+        err << "quillet: " << name << ": " << message;
+    }
+    return std::move(read.Content);
+}
+
 // The table named by --layout, marked up, with the input's texts poured in; texts that fell on
 // covered cells are told on err.
 void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int inFd,
@@ -388,6 +424,9 @@ void PourIntoLayout(TTableDocument& table, const TConvertOptions& options, int i
             ReadMarkupInput(ReadBoundedFileBytes(*options.Layout), *options.Layout, options, err);
         TTableModel::CheckCapacity(static_cast<long long>(layout.Rows.size()), layout.ColCount);
         const TSplitTable data = [&] {
+            if (InputFormat(options) == TInputFormat::ifSheet) {
+                return ContentTexts(ReadSheetInput(options, inFd, err));
+            }
             std::string bytes =
                 ReadInputBytes(options.Input, inFd, InputFormat(options) == TInputFormat::ifHtml);
             if (InputFormat(options) == TInputFormat::ifHtml) {
@@ -478,6 +517,8 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
     TTableDocument table;
     if (options.Layout) {
         PourIntoLayout(table, options, inFd, err);
+    } else if (InputFormat(options) == TInputFormat::ifSheet) {
+        table.LoadContent(ReadSheetInput(options, inFd, err));
     } else {
         table.LoadContent(ReadMarkupInput(ReadInputBytes(options.Input, inFd, true),
                                           InputName(options), options, err));
@@ -529,6 +570,8 @@ std::string ConverterUsage() {
            "--convert は表 (FILE、省略または - なら標準入力) をウィンドウを開かずにマークアップへ\n"
            "変換し、「ファイルに保存」と同じバイト列を書き出します。ファイルは UTF-8 または\n"
            "Shift_JIS (バイト順マークがあれば UTF-16 も) のテキストとして読みます。\n"
+           "表計算のブック (.xlsx, .ods) は表示どおりのテキストで、結合や見出しの行も読みます。\n"
+           "画像などテキストでないファイルは読みません。\n"
            "\n"
            + OptionList() +
            "\n"
@@ -557,7 +600,23 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
         return 2;
     }
     try {
-        if (options.Layout || InputFormat(options) == TInputFormat::ifHtml) {
+        // The input is judged once, by its content, before anything is read or written.
+        options.From = InputFormat(options);
+        if (options.ListSheets) {
+            if (*options.From != TInputFormat::ifSheet) {
+                throw std::runtime_error(InputName(options) +
+                                         " は表計算のブック (.xlsx, .ods) ではありません");
+            }
+            TSheetBook book(FromStdin(options.Input) ? ReadBounded(inFd, kStdinName)
+                                                     : ReadBoundedFileBytes(*options.Input),
+                            InputName(options));
+            return WriteAllBytes(outFd, EscapeControls(book.SheetList())) ? 0 : 1;
+        }
+        if (options.Sheet && *options.From != TInputFormat::ifSheet) {
+            throw std::runtime_error("--sheet はブック (.xlsx, .ods) にだけ使えます: " +
+                                     InputName(options) + " はブックではありません");
+        }
+        if (options.Layout || *options.From != TInputFormat::ifCsv) {
             return ConvertWholeTable(options, inFd, outFd, err, mode);
         }
         TTableInput input(options.Input, inFd, options.Delimiter, options.Preferences.CsvQuotes);

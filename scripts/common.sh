@@ -3,7 +3,9 @@
 
 QUILLET_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxml2-dev libgumbo-dev
-                libgtest-dev libgmock-dev libbenchmark-dev qt6-translations-l10n)
+                libzip-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-translations-l10n)
+# What only the tests need: libxlsxwriter makes the spreadsheet books they read.
+TEST_PACKAGES=(libxlsxwriter-dev)
 # The installed tree's checks: desktop entry, AppStream metadata, man page, icon sizes.
 INSTALL_CHECK_PACKAGES=(desktop-file-utils appstream man-db file)
 # The validity of the pages the program saves: the W3C DTDs with xmllint, and the Nu HTML

@@ -24,8 +24,8 @@ bool HasCsvExtension(std::string_view path);
 // Whether the extension is ".html", ".htm" or ".xhtml", A–Z in any case.
 bool HasMarkupExtension(std::string_view path);
 
-// How a table file is read: split on commas, or as markup.
-enum class TTableFileKind : std::uint8_t { tkCsv, tkMarkup };
+// How a table file is read: split on commas, as markup, or as a spreadsheet book.
+enum class TTableFileKind : std::uint8_t { tkCsv, tkMarkup, tkSheet };
 
 // By the extension (".csv"; ".html", ".htm", ".xhtml"). A name whose extension says neither is
 // decided by its bytes: text that starts, after a byte-order mark and white space, with "<" and

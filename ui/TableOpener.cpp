@@ -11,20 +11,24 @@
 #include "MarkupOutput.h"
 #include "OutputPreferences.h"
 #include "QuoteNotice.h"
+#include "SheetBook.h"
 #include "TableDocument.h"
 #include "TableFiles.h"
+#include "TableSource.h"
 #include "WorkFile.h"
 
 TTableOpener::TTableOpener(TParts parts) : FParts(std::move(parts)) {}
 
 QString TTableOpener::OpenFilter() {
     // Every table the program reads is listed at first: a saved page is as much a table as a CSV.
-    return QStringLiteral("表 (*.csv *.html *.htm *.xhtml);;CSV (*.csv);;"
-                          "マークアップ (*.html *.htm *.xhtml);;すべてのファイル (*)");
+    return QStringLiteral("表 (*.csv *.html *.htm *.xhtml *.xlsx *.ods);;CSV (*.csv);;"
+                          "マークアップ (*.html *.htm *.xhtml);;表計算 (*.xlsx *.ods);;"
+                          "すべてのファイル (*)");
 }
 
 QString TTableOpener::PourFilter() {
-    return QStringLiteral("CSV (*.csv);;すべてのファイル (*)");
+    return QStringLiteral("CSV と表計算 (*.csv *.xlsx *.ods);;CSV (*.csv);;"
+                          "表計算 (*.xlsx *.ods);;すべてのファイル (*)");
 }
 
 void TTableOpener::ShowLeftOut(QWidget& window, const std::string& message) {
@@ -48,14 +52,49 @@ void TTableOpener::Remember(const QString& fileName) {
     }
 }
 
+std::optional<TSheetReadResult> TTableOpener::ReadChosenSheet(const QString& fileName) {
+    const std::string path = fileName.toStdString();
+    TSheetBook book(ReadBoundedFileBytes(path), path);
+    const int sheet = ChooseSheet(fileName, book);
+    if (sheet < 0) {
+        return std::nullopt;
+    }
+    return book.Read(sheet);
+}
+
+int TTableOpener::ChooseSheet(const QString& fileName, TSheetBook& book) {
+    const std::vector<std::string> names = book.SheetNames();
+    if (names.size() == 1) {
+        return 0;
+    }
+    QStringList lines;
+    for (const TSheetInfo& sheet : book.Sheets()) {
+        lines << QStringLiteral("%1（%2 行 × %3 列）")
+                     .arg(QString::fromStdString(sheet.Name))
+                     .arg(sheet.Rows)
+                     .arg(sheet.Cols);
+    }
+    return FParts.Questions.ChooseSheet(fileName, lines, book.ActiveSheet());
+}
+
 void TTableOpener::OpenFile(const QString& fileName) {
     const std::string path = fileName.toStdString();
-    // A name that says nothing (a table saved without an extension) is judged by what it holds;
-    // bytes that are no text are refused before the table is put at risk.
-    const bool markup =
-        HasMarkupExtension(path) ||
-        (!HasCsvExtension(path) &&
-         TableFileKind(path, ReadRegularFileBytes(path)) == TTableFileKind::tkMarkup);
+    // Every file is judged by what it holds, whatever its name says; bytes that are no text
+    // are refused before the table is put at risk.
+    const TTableFileKind kind = JudgeTableFile(path);
+    if (kind == TTableFileKind::tkSheet) {
+        std::optional<TSheetReadResult> read = ReadChosenSheet(fileName);
+        if (!read || !FParts.File.MayDiscardChanges()) {
+            return;
+        }
+        FParts.Document.LoadContent(std::move(read->Content));
+        // A book is never saved over: saving writes markup.
+        FParts.Loaded(fileName, QString(), false);
+        Remember(fileName);
+        ShowLeftOut(FParts.Window, SheetLeftOutMessage(*read));
+        return;
+    }
+    const bool markup = kind == TTableFileKind::tkMarkup;
     if (!FParts.File.MayDiscardChanges()) {
         return;
     }
@@ -127,8 +166,21 @@ void TTableOpener::PourFile() {
         return;
     }
     const std::string path = fileName.toStdString();
+    if (JudgeTableFile(path) == TTableFileKind::tkSheet) {
+        const std::optional<TSheetReadResult> read = ReadChosenSheet(fileName);
+        if (!read) {
+            return;
+        }
+        const std::string covered =
+            CoveredTextMessage(FParts.Document.PourData(ContentTexts(read->Content)));
+        ShowLeftOut(FParts.Window,
+                    SheetLeftOutMessage(*read) +
+                        (covered.empty() ? std::string() : "ファイル " + path + ": " + covered));
+        return;
+    }
     if (!HasCsvExtension(path)) {
-        FParts.Say(QStringLiteral("%1 は CSV ファイル (.csv) ではないため読み込みませんでした")
+        FParts.Say(QStringLiteral("%1 は CSV ファイル (.csv) でも表計算のブック (.xlsx, .ods) でも"
+                                  "ないため読み込みませんでした")
                        .arg(QDir::toNativeSeparators(fileName)));
         return;
     }

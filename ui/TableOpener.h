@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DelimitedReader.h"
+#include "SheetBook.h"
 #include "TableContent.h"
 #include "UserQuestions.h"
 #include "WindowCalls.h"
@@ -19,10 +21,10 @@ class TTableDocument;
 class TWorkFile;
 struct TOutputPreferences;
 
-// Bringing tables in: opening a file (CSV or markup, judged by name or content), taking one
-// from the clipboard, and pouring only the texts of a file or the clipboard into the table as
-// it is marked up. A new table replaces the work only after the question about unsaved changes;
-// it comes in whole, or the table stays as it was.
+// Bringing tables in: opening a file (CSV, markup or a spreadsheet book, judged by its content),
+// taking one from the clipboard, and pouring only the texts of a file, a book's sheet or the
+// clipboard into the table as it is marked up. A new table replaces the work only after the
+// question about unsaved changes; it comes in whole, or the table stays as it was.
 class TTableOpener {
 public:
     struct TParts {
@@ -60,7 +62,7 @@ public:
     void OpenFile(const QString& fileName);
     // The clipboard dialog, then its text into the table: whole, or with dataOnly the texts.
     void FromClipboard(bool dataOnly);
-    // データだけを読み込む from a CSV file.
+    // データだけを読み込む from a CSV file or a sheet of a book.
     void PourFile();
 
 private:
@@ -71,6 +73,11 @@ private:
     void ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std::string> lines,
                            TDelimiterKind kind, TTableContent layout);
     void Remember(const QString& fileName);
+    // The sheet of the book the user wants read: the only one, or the one chosen from the
+    // list (the active sheet chosen at first); -1 when the user cancelled.
+    int ChooseSheet(const QString& fileName, TSheetBook& book);
+    // The book's sheet the user chose, read; nothing when the user cancelled.
+    std::optional<TSheetReadResult> ReadChosenSheet(const QString& fileName);
 
     TParts FParts;
 };

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QUrl>
 
@@ -35,6 +37,22 @@ QString TDialogQuestions::SaveFileName(QFileDialog& dialog) {
         return {};
     }
     return dialog.selectedFiles().front();
+}
+
+int TDialogQuestions::ChooseSheet(const QString& fileName, const QStringList& sheets,
+                                  int current) {
+    QInputDialog dialog(FWindow);
+    dialog.setWindowTitle(QStringLiteral("シートを選ぶ"));
+    dialog.setLabelText(QStringLiteral("%1 のどのシートを読み込みますか(&S)")
+                            .arg(QFileInfo(fileName).fileName()));
+    // A list rather than a drop-down: every sheet is in view, and a screen reader reads it as one.
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog.setComboBoxItems(sheets);
+    dialog.setTextValue(sheets.value(current));
+    if (RunDialog(dialog) != QDialog::Accepted) {
+        return -1;
+    }
+    return static_cast<int>(sheets.indexOf(dialog.textValue()));
 }
 
 bool TDialogQuestions::ConfirmMerge(bool& dontAskAgain) {

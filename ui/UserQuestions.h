@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -44,6 +45,9 @@ public:
     virtual TBrokenRecoveryAnswer AskAboutBrokenRecovery(const QString& path,
                                                          const QString& reason) = 0;
     virtual TChangedFileAnswer AskAboutChangedFile(const QString& fileName) = 0;
+    // Which sheet of a book to read: sheets are the list's lines (name and size), current the
+    // one chosen at first; -1 when the user cancelled.
+    virtual int ChooseSheet(const QString& fileName, const QStringList& sheets, int current) = 0;
     // Hands an address to the desktop; false when nothing could open it.
     virtual bool OpenUrl(const QUrl& url) = 0;
 };
@@ -66,6 +70,7 @@ public:
     TBrokenRecoveryAnswer AskAboutBrokenRecovery(const QString& path,
                                                  const QString& reason) override;
     TChangedFileAnswer AskAboutChangedFile(const QString& fileName) override;
+    int ChooseSheet(const QString& fileName, const QStringList& sheets, int current) override;
     bool OpenUrl(const QUrl& url) override;
 
 private:

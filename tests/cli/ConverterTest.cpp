@@ -135,7 +135,7 @@ TEST(Converter, OptionsOverrideTheStoredPreferences) {
 TEST(Converter, UsageErrorsExitWithTwo) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--delimiter", "pipe"}, "--delimiter には comma, tab, space のどれかを指定してください: pipe"},
-        {{"--from", "xml"}, "--from には csv か html を指定してください: xml"},
+        {{"--from", "xml"}, "--from には csv, html, xlsx, ods のどれかを指定してください: xml"},
         {{"--csv-quotes", "rfc"}, "--csv-quotes には standard か classic を指定してください: rfc"},
         {{"--indent", "x"}, "--indent には tab か space を指定してください: x"},
         {{"--document", "pdf"},

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reads the #include lines of the module folders and fails on an arrow the layout does not
 # allow: each folder may include its own headers and those of the folders listed for it, and
-# nothing under table/, markup/, access/ or xml/ includes Qt. markup/write and markup/read meet
-# only in markup/'s core; access/ sits above the markup core and the document's commands.
+# nothing under table/, markup/, access/, sheets/ or xml/ includes Qt. markup/write and
+# markup/read meet only in markup/'s core; access/ sits above the markup core and the document's
+# commands; sheets/ reads books into the table's content and knows nothing of markup.
 set -euo pipefail
 root=${1:?usage: check_arrows.sh SOURCE_ROOT}
 cd "$root"
@@ -14,6 +15,8 @@ declare -A allowed=(
     [markup/write]="markup table xml platform"
     [markup/read]="markup table xml platform"
     [access]="markup table xml platform"
+    [sheets]="table platform"
+    [cli]="sheets access markup markup/read markup/write table xml settings platform"
     [xml]="platform"
     [grid]="table platform"
     [platform]=""
@@ -23,7 +26,7 @@ declare -A allowed=(
 declare -A home=()
 while IFS= read -r header; do
     home[$(basename "$header")]=$(dirname "$header")
-done < <(find table markup access xml platform settings grid ui cli -name '*.h')
+done < <(find table markup access sheets xml platform settings grid ui cli -name '*.h')
 
 failures=0
 for folder in "${!allowed[@]}"; do
@@ -41,7 +44,7 @@ for folder in "${!allowed[@]}"; do
                  xargs -rn1 basename)
     done
 done
-for folder in table markup access xml; do
+for folder in table markup access sheets xml; do
     if grep -rEn '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$folder"; then
         failures=$((failures + 1))
     fi

@@ -23,6 +23,8 @@ public:
         OnAskAboutBrokenRecovery;
     std::function<TChangedFileAnswer(const QString& fileName)> OnAskAboutChangedFile;
     std::function<bool(const QUrl& url)> OnOpenUrl;
+    // The sheet of a book to read, given the list's lines and the one chosen at first.
+    std::function<int(const QStringList& sheets, int current)> OnChooseSheet;
 
     int RunDialog(QDialog& dialog) override {
         return OnDialog ? OnDialog(dialog) : TDialogQuestions::RunDialog(dialog);
@@ -53,6 +55,10 @@ public:
     TChangedFileAnswer AskAboutChangedFile(const QString& fileName) override {
         return OnAskAboutChangedFile ? OnAskAboutChangedFile(fileName)
                                      : TDialogQuestions::AskAboutChangedFile(fileName);
+    }
+    int ChooseSheet(const QString& fileName, const QStringList& sheets, int current) override {
+        return OnChooseSheet ? OnChooseSheet(sheets, current)
+                             : TDialogQuestions::ChooseSheet(fileName, sheets, current);
     }
     bool OpenUrl(const QUrl& url) override {
         return OnOpenUrl ? OnOpenUrl(url) : TDialogQuestions::OpenUrl(url);

@@ -113,13 +113,13 @@ TEST_F(MainFormFixture, StartsWithTheArgumentOrSaysWhyNot) {
         EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
     }
     EXPECT_TRUE(errors.messages.isEmpty());
-    // Bytes that are no text: the message of an undecodable file, and the empty window.
+    // Bytes that are no text: the message that says what the file is, and the empty window.
     const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     TScriptedQuestions questions;
     TMainForm form({WriteFile("picture", binary)}, &questions);
     EXPECT_EQ(form.Document().Grid().Cells(1, 1), "");
     ASSERT_EQ(errors.messages.size(), 1);
-    EXPECT_TRUE(errors.messages.front().contains(QStringLiteral("UTF-8 でも Shift_JIS でもない")));
+    EXPECT_TRUE(errors.messages.front().contains(QStringLiteral("画像 (PNG)")));
 }
 
 TEST_F(MainFormFixture, MenusHoldEveryCommandInOrder) {
@@ -478,7 +478,7 @@ TEST_F(MainFormFixture, CloseStoresTheSettingsAndTheNextStartRestoresThem) {
 // The open dialog starts at every table the program reads: a saved page is listed at once.
 TEST(OpenDialog, StartsAtEveryReadableTable) {
     const QString first = TTableOpener::OpenFilter().split(QStringLiteral(";;")).front();
-    for (const char* pattern : {"*.csv", "*.html", "*.htm", "*.xhtml"}) {
+    for (const char* pattern : {"*.csv", "*.html", "*.htm", "*.xhtml", "*.xlsx", "*.ods"}) {
         EXPECT_TRUE(first.contains(QLatin1String(pattern))) << first.toStdString();
     }
 }
