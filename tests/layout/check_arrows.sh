@@ -13,6 +13,7 @@ declare -A allowed=(
     [markup]="table xml platform"
     [markup/write]="markup table xml platform"
     [markup/read]="markup table xml platform"
+    [markup/export]="markup table xml platform"
     [access]="markup table xml platform"
     [xml]="platform"
     [grid]="table platform"
