@@ -597,6 +597,7 @@ std::string ConverterUsage() {
            "--convert は表 (FILE、省略または - なら標準入力) をウィンドウを開かずにマークアップへ\n"
            "変換し、「ファイルに保存」と同じバイト列を書き出します。ファイルは UTF-8 または\n"
            "Shift_JIS (バイト順マークがあれば UTF-16 も) のテキストとして読みます。\n"
+           "--to を付けると Markdown, LaTeX, CSV, TSV, JSON でも書き出します。\n"
            "\n"
            + OptionList() +
            "\n"
