@@ -1,24 +1,64 @@
 #include "DelimitedWriter.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-void AppendDelimitedField(std::string& out, std::string_view text, char separator) {
-    if (text.find_first_of(separator == ',' ? std::string_view(",\"\r\n")
-                                            : std::string_view("\t\"\r\n")) ==
-        std::string_view::npos) {
-        out += text;
-        return;
+// Whether a byte of the word equals b (the classic test for a zero byte, after an exclusive or).
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+inline std::uint64_t Equal(std::uint64_t word, unsigned char b) {
+    const std::uint64_t x = word ^ (kOnes * b);
+    return (x - kOnes) & ~x & kHighs;
+}
+
+// Whether the text holds a byte that makes it quoted, eight bytes at a time: most fields of a
+// large table hold none.
+bool NeedsQuotes(std::string_view text, char separator) {
+    const auto sep = static_cast<unsigned char>(separator);
+    const auto any = [sep](std::uint64_t word) {
+        return (Equal(word, sep) | Equal(word, '"') | Equal(word, '\n') | Equal(word, '\r')) != 0;
+    };
+    if (text.size() < 8) {
+        for (const char c : text) {
+            if (c == separator || c == '"' || c == '\n' || c == '\r') {
+                return true;
+            }
+        }
+        return false;
     }
-    out += '"';
+    std::uint64_t word;
+    for (std::size_t i = 0; i + 8 < text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        if (any(word)) {
+            return true;
+        }
+    }
+    // The last eight bytes, which may overlap the word before.
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    return any(word);
+}
+
+// Puts the field at p, quoted when it must be, and returns the end; p has room for twice the
+// text and two quotes.
+char* PutDelimitedField(char* p, std::string_view text, char separator) {
+    if (!NeedsQuotes(text, separator)) {
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
+    }
+    *p++ = '"';
     for (const char c : text) {
         if (c == '"') {
-            out += '"';
+            *p++ = '"';
         }
-        out += c;
+        *p++ = c;
     }
-    out += '"';
+    *p++ = '"';
+    return p;
 }
 
 }  // namespace
@@ -37,19 +77,32 @@ void TDelimitedWriter::BeginTable(const TExportTableInfo&) {
 }
 
 void TDelimitedWriter::Row(const TExportRow& row) {
-    std::string& out = Out();
     if (row.Slots.size() == 1 && (row.Slots[0].Covered || row.Slots[0].Text.empty())) {
-        out += "\"\"\r\n";
-    } else {
-        for (std::size_t i = 0; i < row.Slots.size(); ++i) {
-            if (i > 0) {
-                out += FSeparator;
-            }
-            if (!row.Slots[i].Covered) {
-                AppendDelimitedField(out, row.Slots[i].Text, FSeparator);
-            }
-        }
-        out += "\r\n";
+        Out() += "\"\"\r\n";
+        FlushIfFull();
+        return;
     }
+    // Laid out in a buffer of the row's largest size, then appended at once: most rows of a
+    // large table are short, and appending field by field costs more than the fields.
+    std::size_t room = 2;
+    for (const TExportSlot& slot : row.Slots) {
+        room += 3 + 2 * slot.Text.size();
+    }
+    if (FRow.size() < room) {
+        FRow.resize(std::max(room, 2 * FRow.size()));
+    }
+    char* const start = FRow.data();
+    char* p = start;
+    for (std::size_t i = 0; i < row.Slots.size(); ++i) {
+        if (i > 0) {
+            *p++ = FSeparator;
+        }
+        if (!row.Slots[i].Covered) {
+            p = PutDelimitedField(p, row.Slots[i].Text, FSeparator);
+        }
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    Out().append(start, static_cast<std::size_t>(p - start));
     FlushIfFull();
 }

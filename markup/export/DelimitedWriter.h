@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "ExportTable.h"
 
 // Comma-separated text as RFC 4180 has it, or tab-separated text with the same quoting: the
@@ -16,9 +18,9 @@ public:
     void EndTable() override {}
 
 private:
-    void AppendField(std::string_view text);
 
     char FSeparator;
     bool FByteOrderMark;
     int FTables = 0;
+    std::vector<char> FRow;  // reused for every row
 };

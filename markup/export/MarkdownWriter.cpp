@@ -1,26 +1,38 @@
 #include "MarkdownWriter.h"
 
+#include <array>
 #include <string_view>
 
 namespace {
 
 // Backslash escapes of the characters that would start something other than text inside a
-// cell: emphasis, code, links, HTML, entities, strikethrough, and the cell separator.
-constexpr std::string_view kEscaped = "\\`*_[]<>~&|";
+// cell: emphasis, code, links, HTML, entities, strikethrough, and the cell separator. Looked up
+// by byte, so that runs of plain text go out whole.
+constexpr auto kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const char c : std::string_view("\\`*_[]<>~&|\n\r")) {
+        special[static_cast<unsigned char>(c)] = true;
+    }
+    return special;
+}();
 
 void AppendCellText(std::string& out, std::string_view text) {
-    for (const char c : text) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!kSpecial[static_cast<unsigned char>(c)]) {
+            continue;
+        }
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         if (c == '\n') {
             out += "<br>";
-        } else if (c == '\r') {
-            continue;
-        } else if (kEscaped.find(c) != std::string_view::npos) {
+        } else if (c != '\r') {
             out += '\\';
-            out += c;
-        } else {
             out += c;
         }
     }
+    out.append(text.data() + run, text.size() - run);
 }
 
 void AppendHtmlText(std::string& out, std::string_view text) {
