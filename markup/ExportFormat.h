@@ -14,10 +14,10 @@ enum class TMarkdownSpans : std::uint8_t { msHtml, msFill };
 // The choices of the formats besides the markup, at their first-run values.
 struct TExportOptions {
     TMarkdownSpans MarkdownSpans = TMarkdownSpans::msHtml;
-    bool LatexDocument = false;   // a whole document that compiles, not only the table float
+    bool LatexDocument = false;     // a whole document that compiles, not only the table float
     bool LatexBoldHeaders = false;  // th cells as \textbf
-    bool CsvBom = false;          // a UTF-8 byte-order mark first, for spreadsheets that want one
-    bool JsonNumbers = false;     // texts that are JSON numbers written as numbers
+    bool CsvBom = false;            // a UTF-8 byte-order mark first, for spreadsheets that want one
+    bool JsonNumbers = false;       // texts that are JSON numbers written as numbers
 
     bool operator==(const TExportOptions&) const = default;
 };

@@ -13,10 +13,8 @@ struct TFormatItem {
 };
 
 constexpr TFormatItem kFormatItems[] = {
-    {TExportFormat::efHtml, "HTML/XHTML(&H)"},
-    {TExportFormat::efMarkdown, "Markdown(&M)"},
-    {TExportFormat::efLatex, "LaTeX(&L)"},
-    {TExportFormat::efCsv, "CSV(&C)"},
+    {TExportFormat::efHtml, "HTML/XHTML(&H)"}, {TExportFormat::efMarkdown, "Markdown(&M)"},
+    {TExportFormat::efLatex, "LaTeX(&L)"},     {TExportFormat::efCsv, "CSV(&C)"},
     {TExportFormat::efJson, "JSON(&J)"},
 };
 
@@ -40,11 +38,10 @@ TOutputFormatMenu::TOutputFormatMenu(QMenu& menu, TCurrent current, TChanged cha
         });
     }
     menu.addSeparator();
-    FMarkdownFill = AddChoice(menu, "Markdown: 結合したセルをテキストで埋める(&F)",
-                              [](TOutputPreferences& p, bool on) {
-                                  p.Export.MarkdownSpans =
-                                      on ? TMarkdownSpans::msFill : TMarkdownSpans::msHtml;
-                              });
+    FMarkdownFill = AddChoice(
+        menu, "Markdown: 結合したセルをテキストで埋める(&F)", [](TOutputPreferences& p, bool on) {
+            p.Export.MarkdownSpans = on ? TMarkdownSpans::msFill : TMarkdownSpans::msHtml;
+        });
     FLatexDocument = AddChoice(menu, "LaTeX: 組版できる文書にする(&D)",
                                [](TOutputPreferences& p, bool on) { p.Export.LatexDocument = on; });
     FLatexBold = AddChoice(menu, "LaTeX: 見出しのセルを太字にする(&B)",

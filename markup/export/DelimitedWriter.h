@@ -18,7 +18,6 @@ public:
     void EndTable() override {}
 
 private:
-
     char FSeparator;
     bool FByteOrderMark;
     int FTables = 0;

@@ -33,8 +33,8 @@ void TExportWriter::Note(std::string note) {
     }
 }
 
-std::unique_ptr<TExportWriter> MakeExportWriter(TExportFormat format,
-                                                const TExportOptions& options, TStream& stream) {
+std::unique_ptr<TExportWriter> MakeExportWriter(TExportFormat format, const TExportOptions& options,
+                                                TStream& stream) {
     switch (format) {
         case TExportFormat::efMarkdown:
             return std::make_unique<TMarkdownWriter>(stream, options.MarkdownSpans);

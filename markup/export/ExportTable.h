@@ -19,9 +19,9 @@ enum class TColumnAlign : std::uint8_t { caNone, caLeft, caCenter, caRight };
 // One slot of the table's grid as the writers see it. A span gives its text to every slot it
 // covers; the first slot holds it, the others are Covered.
 struct TExportSlot {
-    std::string_view Text;  // line breaks are LF
-    bool Header = false;    // a th cell
-    bool Covered = false;   // a slot of a span other than its first
+    std::string_view Text;    // line breaks are LF
+    bool Header = false;      // a th cell
+    bool Covered = false;     // a slot of a span other than its first
     bool FirstColumn = true;  // of the span's columns, the first (whatever its row)
     bool FirstRow = true;     // of the span's rows, the first
     int Width = 1;            // the span's columns and rows
@@ -38,10 +38,10 @@ struct TExportRow {
 struct TExportTableInfo {
     int Number = 1;  // 1 for the first table written
     int Columns = 1;
-    std::string Caption;  // empty for none
-    bool Spans = false;   // some cell spans more than one slot
-    int HeadRows = 0;     // the rows of the head, which come first
-    bool Keys = false;    // some cell has column headers
+    std::string Caption;              // empty for none
+    bool Spans = false;               // some cell spans more than one slot
+    int HeadRows = 0;                 // the rows of the head, which come first
+    bool Keys = false;                // some cell has column headers
     std::vector<TColumnAlign> Align;  // by column; empty when none is known
 };
 
@@ -89,5 +89,5 @@ private:
 };
 
 // The writer of format (not the markup, which has writers of its own).
-std::unique_ptr<TExportWriter> MakeExportWriter(TExportFormat format,
-                                                const TExportOptions& options, TStream& stream);
+std::unique_ptr<TExportWriter> MakeExportWriter(TExportFormat format, const TExportOptions& options,
+                                                TStream& stream);

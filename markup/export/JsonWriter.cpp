@@ -39,11 +39,14 @@ void AppendString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
-TJsonWriter::TJsonWriter(TStream& stream, bool numbers) : TExportWriter(stream), FNumbers(numbers) {}
+TJsonWriter::TJsonWriter(TStream& stream, bool numbers)
+    : TExportWriter(stream), FNumbers(numbers) {}
 
 bool TJsonWriter::IsJsonNumber(std::string_view text) {
     std::size_t i = 0;

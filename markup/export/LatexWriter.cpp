@@ -159,10 +159,11 @@ void TLatexWriter::EndRun() {
         return;
     }
     std::string& out = Out();
-    out += "\\documentclass{article}\n"
-           "\\usepackage[T1]{fontenc}\n"
-           "\\usepackage[utf8]{inputenc}\n"
-           "\\usepackage{booktabs}\n";
+    out +=
+        "\\documentclass{article}\n"
+        "\\usepackage[T1]{fontenc}\n"
+        "\\usepackage[utf8]{inputenc}\n"
+        "\\usepackage{booktabs}\n";
     if (FUsesMultirow) {
         out += "\\usepackage{multirow}\n";
     }

@@ -35,6 +35,24 @@ void AppendCellText(std::string& out, std::string_view text) {
     out.append(text.data() + run, text.size() - run);
 }
 
+// A paragraph's text: as a cell's, and its start escaped where Markdown would begin a heading,
+// a list item or a thematic break there ("# x", "- x", "+ x", "1. x", "2) x").
+void AppendParagraphText(std::string& out, std::string_view text) {
+    if (!text.empty() && (text[0] == '#' || text[0] == '-' || text[0] == '+')) {
+        out += '\\';
+    }
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        ++digits;
+    }
+    if (digits > 0 && digits < text.size() && (text[digits] == '.' || text[digits] == ')')) {
+        AppendCellText(out, text.substr(0, digits));
+        out += '\\';
+        text.remove_prefix(digits);
+    }
+    AppendCellText(out, text);
+}
+
 void AppendHtmlText(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
@@ -93,7 +111,7 @@ void TMarkdownWriter::BeginTable(const TExportTableInfo& info) {
                 c = ' ';
             }
         }
-        AppendCellText(out, caption);
+        AppendParagraphText(out, caption);
         out += "\n\n";
     }
     const std::string number = std::to_string(info.Number);

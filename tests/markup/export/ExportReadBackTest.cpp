@@ -19,7 +19,7 @@ using TCells = std::vector<std::vector<std::string>>;
 struct TReadBackCase {
     const char* Name;
     std::vector<THandRow> Rows;
-    TCells Cells;   // every slot, a span's text in its first slot only
+    TCells Cells;  // every slot, a span's text in its first slot only
     int HeadRows = 0;
     TCells Filled;  // with spans: every slot with its span's text
 };
@@ -74,7 +74,10 @@ std::string CellLines(const TCells& cells) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             lines += c > 0 ? "\t" : "";
             for (const char ch : row[c]) {
-                lines += ch == '\n' ? "\\n" : ch == '\t' ? "\\t" : ch == '\\' ? "\\\\" : std::string(1, ch);
+                lines += ch == '\n'   ? "\\n"
+                         : ch == '\t' ? "\\t"
+                         : ch == '\\' ? "\\\\"
+                                      : std::string(1, ch);
             }
         }
         lines += '\n';
@@ -124,7 +127,8 @@ TEST(ExportReadBack, ReadersGiveBackTheCells) {
         }
     }
     std::string output;
-    EXPECT_EQ(RunShell("python3 '" QUILLET_EXPORT_READ_BACK "' '" + corpus.string() + "'", output), 0)
+    EXPECT_EQ(RunShell("python3 '" QUILLET_EXPORT_READ_BACK "' '" + corpus.string() + "'", output),
+              0)
         << output;
 }
 
@@ -148,14 +152,13 @@ TEST(ExportReadBack, LatexDocumentCompiles) {
     };
     const std::filesystem::path folder = TestRoot() / "tmp" / "export-latex";
     std::filesystem::create_directories(folder);
-    WriteFile(folder / "tables.tex",
-              Exported(rows, TExportFormat::efLatex,
-                       {.LatexDocument = true, .LatexBoldHeaders = true}));
+    WriteFile(folder / "tables.tex", Exported(rows, TExportFormat::efLatex,
+                                              {.LatexDocument = true, .LatexBoldHeaders = true}));
     std::string output;
     EXPECT_EQ(RunShell("cd '" + folder.string() +
-                      "' && pdflatex -interaction=nonstopmode -halt-on-error -no-shell-escape "
-                      "tables.tex",
-                  output),
+                           "' && pdflatex -interaction=nonstopmode -halt-on-error -no-shell-escape "
+                           "tables.tex",
+                       output),
               0)
         << output;
     EXPECT_TRUE(std::filesystem::exists(folder / "tables.pdf"));

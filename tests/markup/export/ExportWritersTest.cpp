@@ -41,8 +41,7 @@ const std::vector<TFormatCase>& FormatCases() {
          "a,B,\r\n,b1,b2\r\n1,2,3\r\n",
          "[\n  {\"a\": \"1\", \"B / b1\": \"2\", \"B / b2\": \"3\"}\n]\n"},
         {"SpanOverColumnsAndRows",
-         {{rkTbody, {"<td colspan=2 rowspan=2>x", "→", "<td>y"}},
-          {rkTbody, {"↓", "↓", "<td>z"}}},
+         {{rkTbody, {"<td colspan=2 rowspan=2>x", "→", "<td>y"}}, {rkTbody, {"↓", "↓", "<td>z"}}},
          "<table>\n<tbody>\n<tr><td colspan=\"2\" rowspan=\"2\">x</td><td>y</td></tr>\n"
          "<tr><td>z</td></tr>\n</tbody>\n</table>\n",
          "\\begin{table}[htbp]\n\\centering\n\\begin{tabular}{lll}\n\\toprule\n"
@@ -60,8 +59,7 @@ const std::vector<TFormatCase>& FormatCases() {
          "\"x\ny\",z\r\n",
          "[\n  [\"x\\ny\", \"z\"]\n]\n"},
         {"SpecialCharacters",
-         {{rkThead, {"<th>k\"", "<th>v"}},
-          {rkTbody, {"<td>a|b*c<d>&e", "<td>#$%&_{}~^\\"}}},
+         {{rkThead, {"<th>k\"", "<th>v"}}, {rkTbody, {"<td>a|b*c<d>&e", "<td>#$%&_{}~^\\"}}},
          "| k\" | v |\n| --- | --- |\n| a\\|b\\*c\\<d\\>\\&e | #$%\\&\\_{}\\~^\\\\ |\n",
          "\\begin{table}[htbp]\n\\centering\n\\begin{tabular}{ll}\n\\toprule\n"
          "k\" & v \\\\\n\\midrule\n"
@@ -96,8 +94,7 @@ const std::vector<TFormatCase>& FormatCases() {
          "品,数\r\nA,3\r\n計,3\r\n",
          "[\n  {\"品\": \"A\", \"数\": \"3\"},\n  {\"品\": \"計\", \"数\": \"3\"}\n]\n"},
         {"RowHeadersAndSameHeads",
-         {{rkThead, {"<th>", "<th>n", "<th>n"}},
-          {rkTbody, {"<th>r", "<td>1", "<td>2"}}},
+         {{rkThead, {"<th>", "<th>n", "<th>n"}}, {rkTbody, {"<th>r", "<td>1", "<td>2"}}},
          "|  | n | n |\n| --- | --- | --- |\n| r | 1 | 2 |\n",
          "\\begin{table}[htbp]\n\\centering\n\\begin{tabular}{lll}\n\\toprule\n"
          " & n & n \\\\\n\\midrule\nr & 1 & 2 \\\\\n\\bottomrule\n\\end{tabular}\n\\end{table}\n",
@@ -128,8 +125,9 @@ TEST(ExportWriters, WriteEachFormatExactly) {
 }
 
 TEST(ExportWriters, TsvQuotesTabsAndLineBreaksOnly) {
-    EXPECT_EQ(Exported({{rkTbody, {"<td>a,b", "<td>c\td", "<td>e\nf"}}}, TExportFormat::efTsv).Bytes,
-              "a,b\t\"c\td\"\t\"e\nf\"\r\n");
+    EXPECT_EQ(
+        Exported({{rkTbody, {"<td>a,b", "<td>c\td", "<td>e\nf"}}}, TExportFormat::efTsv).Bytes,
+        "a,b\t\"c\td\"\t\"e\nf\"\r\n");
 }
 
 TEST(ExportWriters, ChoicesChangeWhatTheyName) {
@@ -142,22 +140,33 @@ TEST(ExportWriters, ChoicesChangeWhatTheyName) {
         const char* Bytes;
     };
     const TChoiceCase cases[] = {
-        {"MarkdownFill", spans, TExportFormat::efMarkdown, {.MarkdownSpans = TMarkdownSpans::msFill},
+        {"MarkdownFill",
+         spans,
+         TExportFormat::efMarkdown,
+         {.MarkdownSpans = TMarkdownSpans::msFill},
          "| a | b1 | b2 |\n| --- | --- | --- |\n| a | B | B |\n| 1 | 2 | 3 |\n"},
-        {"CsvBom", {{rkTbody, {"<td>x"}}}, TExportFormat::efCsv, {.CsvBom = true},
+        {"CsvBom",
+         {{rkTbody, {"<td>x"}}},
+         TExportFormat::efCsv,
+         {.CsvBom = true},
          "\xEF\xBB\xBFx\r\n"},
         {"JsonNumbers",
          {{rkThead, {"<th>a", "<th>b", "<th>c", "<th>d"}},
           {rkTbody, {"<td>-1.5e3", "<td>007", "<td>1.", "<td>0"}}},
-         TExportFormat::efJson, {.JsonNumbers = true},
+         TExportFormat::efJson,
+         {.JsonNumbers = true},
          "[\n  {\"a\": -1.5e3, \"b\": \"007\", \"c\": \"1.\", \"d\": 0}\n]\n"},
-        {"LatexBold", {{rkThead, {"<th>h\ni"}}, {rkTbody, {"<td>x"}}}, TExportFormat::efLatex,
+        {"LatexBold",
+         {{rkThead, {"<th>h\ni"}}, {rkTbody, {"<td>x"}}},
+         TExportFormat::efLatex,
          {.LatexBoldHeaders = true},
          "\\begin{table}[htbp]\n\\centering\n\\begin{tabular}{l}\n\\toprule\n"
          "\\makecell[l]{\\textbf{h}\\\\\\textbf{i}} \\\\\n\\midrule\nx \\\\\n"
          "\\bottomrule\n\\end{tabular}\n\\end{table}\n"},
-        {"LatexDocument", {{rkTbody, {"<td rowspan=2>x"}}, {rkTbody, {"↓"}}},
-         TExportFormat::efLatex, {.LatexDocument = true},
+        {"LatexDocument",
+         {{rkTbody, {"<td rowspan=2>x"}}, {rkTbody, {"↓"}}},
+         TExportFormat::efLatex,
+         {.LatexDocument = true},
          "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage[utf8]{inputenc}\n"
          "\\usepackage{booktabs}\n\\usepackage{multirow}\n\\begin{document}\n"
          "\\begin{table}[htbp]\n\\centering\n\\begin{tabular}{l}\n\\toprule\n"
@@ -174,17 +183,32 @@ TEST(ExportWriters, NotesSayWhatASpanOrHeadBecame) {
     const std::vector<THandRow> spans = FormatCases()[0].Rows;
     EXPECT_THAT(Exported(spans, TExportFormat::efMarkdown).Notes,
                 ElementsAre(HasSubstr("HTML の表")));
-    EXPECT_THAT(Exported(spans, TExportFormat::efMarkdown, {.MarkdownSpans = TMarkdownSpans::msFill})
-                    .Notes,
-                ElementsAre(HasSubstr("繰り返しました"), HasSubstr("本体の先頭")));
+    EXPECT_THAT(
+        Exported(spans, TExportFormat::efMarkdown, {.MarkdownSpans = TMarkdownSpans::msFill}).Notes,
+        ElementsAre(HasSubstr("繰り返しました"), HasSubstr("本体の先頭")));
     EXPECT_THAT(Exported(spans, TExportFormat::efLatex).Notes,
                 ElementsAre(HasSubstr("\\usepackage{multirow}")));
     EXPECT_TRUE(Exported(spans, TExportFormat::efCsv).Notes.empty());
 }
 
+TEST(ExportWriters, MarkdownCaptionsNeverStartABlock) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"# 売上", "\\# 売上"},         {"- 注", "\\- 注"},   {"+1", "\\+1"},
+        {"2024. 売上", "2024\\. 売上"}, {"3) 表", "3\\) 表"}, {"2024年", "2024年"},
+    };
+    for (const auto& [caption, written] : cases) {
+        SCOPED_TRACE(caption);
+        const std::string bytes =
+            Exported({{rkCaption, {std::string("<td>") + caption}}, {rkTbody, {"<td>x"}}},
+                     TExportFormat::efMarkdown)
+                .Bytes;
+        EXPECT_EQ(bytes.substr(0, bytes.find("\n\n")), written);
+    }
+}
+
 TEST(ExportWriters, SeveralTablesStayApart) {
-    const std::vector<THandRow> rows = {{rkTbody, {"<td>1"}}, {rkCaption, {"<td>T"}},
-                                        {rkTbody, {"<td>2"}}};
+    const std::vector<THandRow> rows = {
+        {rkTbody, {"<td>1"}}, {rkCaption, {"<td>T"}}, {rkTbody, {"<td>2"}}};
     EXPECT_EQ(Exported(rows, TExportFormat::efCsv).Bytes, "1\r\n\r\n2\r\n");
     EXPECT_EQ(Exported(rows, TExportFormat::efJson).Bytes,
               "[\n[\n  [\"1\"]\n],\n[\n  [\"2\"]\n]\n]\n");
@@ -197,10 +221,9 @@ TEST(ExportWriters, JsonNumbersFollowTheGrammar) {
         const char* Text;
         bool Number;
     };
-    const TNumberCase cases[] = {{"0", true},     {"-0.5", true}, {"12e-3", true},
-                                 {"", false},     {"-", false},   {"01", false},
-                                 {"1e", false},   {".5", false},  {"+1", false},
-                                 {"1,000", false}, {" 1", false}, {"NaN", false}};
+    const TNumberCase cases[] = {{"0", true},   {"-0.5", true},   {"12e-3", true}, {"", false},
+                                 {"-", false},  {"01", false},    {"1e", false},   {".5", false},
+                                 {"+1", false}, {"1,000", false}, {" 1", false},   {"NaN", false}};
     for (const TNumberCase& c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(TJsonWriter::IsJsonNumber(c.Text), c.Number);
