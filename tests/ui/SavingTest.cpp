@@ -360,6 +360,7 @@ TEST_F(TSaveFixture, OtherFormatsAreWrittenOutAndSaid) {
 
     form.FormatMenu().FormatAction(TExportFormat::efCsv)->trigger();
     form.FormatMenu().CsvBomAction()->trigger();
+    typed = TestPath("表.csv");
     form.S2->trigger();
     EXPECT_EQ(QFileInfo(suggested).fileName(), QStringLiteral("表.csv"));
     EXPECT_EQ(filters.value(0), QStringLiteral("CSV (*.csv)"));
