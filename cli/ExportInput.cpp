@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "ExportSource.h"
+#include "MarkupStream.h"
+
+// The converter's checked texts have the room the export writers read into.
+static_assert(kExportReadAhead <= kTextReadAhead);
 
 bool ExportTableInput(TTableInput& input, int theadRows, TExportWriter& writer) {
     TInputShape shape = input.Analyse();
@@ -38,7 +42,7 @@ bool ExportTableInput(TTableInput& input, int theadRows, TExportWriter& writer) 
             slots[c].Key = keys[c];
         }
     };
-    const auto row = [&](std::span<const std::string_view> fields, bool) {
+    const auto row = [&](std::span<const std::string_view> fields, bool checked) {
         if (static_cast<int>(head.size()) < info.HeadRows) {
             head.emplace_back(fields.begin(), fields.end());
             return;
@@ -49,7 +53,7 @@ bool ExportTableInput(TTableInput& input, int theadRows, TExportWriter& writer) 
         for (std::size_t c = 0; c < columns; ++c) {
             slots[c].Text = c < fields.size() ? fields[c] : std::string_view();
         }
-        writer.Row({TExportRowPart::epBody, slots});
+        writer.Row({TExportRowPart::epBody, slots, checked});
     };
     if (empty) {
         const std::string_view none[1] = {};

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -61,6 +65,34 @@ char* PutDelimitedField(char* p, std::string_view text, char separator) {
     return p;
 }
 
+#if defined(__SSE2__)
+// PutDelimitedField for a text that may be read kExportReadAhead bytes past its end: looked at
+// and copied 16 bytes at a time, the common field with nothing to quote in one step.
+char* PutReadAheadField(char* p, std::string_view text, char separator) {
+    static_assert(kExportReadAhead >= 16);
+    const __m128i sep = _mm_set1_epi8(separator);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const char* const s = text.data();
+    const std::size_t n = text.size();
+    for (std::size_t k = 0; k < n; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sep), _mm_cmpeq_epi8(v, quote)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))));
+        if (n - k < 16) {
+            mask &= (1U << (n - k)) - 1;
+        }
+        if (mask != 0) {
+            return PutDelimitedField(p, text, separator);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), v);
+    }
+    return p + n;
+}
+#endif
+
 }  // namespace
 
 TDelimitedWriter::TDelimitedWriter(TStream& stream, char separator, bool byteOrderMark)
@@ -84,7 +116,8 @@ void TDelimitedWriter::Row(const TExportRow& row) {
     }
     // Laid out in a buffer of the row's largest size, then appended at once: most rows of a
     // large table are short, and appending field by field costs more than the fields.
-    std::size_t room = 2;
+    // Room for every field quoted, and for a block copy's last 16 bytes.
+    std::size_t room = 2 + 16;
     for (const TExportSlot& slot : row.Slots) {
         room += 3 + 2 * slot.Text.size();
     }
@@ -97,9 +130,16 @@ void TDelimitedWriter::Row(const TExportRow& row) {
         if (i > 0) {
             *p++ = FSeparator;
         }
-        if (!row.Slots[i].Covered) {
-            p = PutDelimitedField(p, row.Slots[i].Text, FSeparator);
+        if (row.Slots[i].Covered) {
+            continue;
         }
+#if defined(__SSE2__)
+        if (row.ReadAhead) {
+            p = PutReadAheadField(p, row.Slots[i].Text, FSeparator);
+            continue;
+        }
+#endif
+        p = PutDelimitedField(p, row.Slots[i].Text, FSeparator);
     }
     *p++ = '\r';
     *p++ = '\n';

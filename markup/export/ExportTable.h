@@ -30,9 +30,15 @@ struct TExportSlot {
     std::string_view Key;
 };
 
+// How far past its end a text of a row marked ReadAhead may be read.
+inline constexpr std::size_t kExportReadAhead = 16;
+
 struct TExportRow {
     TExportRowPart Part = TExportRowPart::epBody;
     std::span<const TExportSlot> Slots;  // as many as the table's columns
+    // Every text may be read kExportReadAhead bytes past its end (the converter's lines lie in
+    // buffers with that room): a writer may then scan and copy texts in blocks.
+    bool ReadAhead = false;
 };
 
 struct TExportTableInfo {

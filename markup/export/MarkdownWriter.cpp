@@ -1,7 +1,12 @@
 #include "MarkdownWriter.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -15,6 +20,48 @@ constexpr auto kSpecial = [] {
     }
     return special;
 }();
+
+// Puts the cell text escaped at p, which has room for four bytes a byte; returns the end.
+char* PutCellText(char* p, std::string_view text) {
+    for (const char c : text) {
+        if (!kSpecial[static_cast<unsigned char>(c)]) {
+            *p++ = c;
+        } else if (c == '\n') {
+            std::memcpy(p, "<br>", 4);
+            p += 4;
+        } else if (c != '\r') {
+            *p++ = '\\';
+            *p++ = c;
+        }
+    }
+    return p;
+}
+
+#if defined(__SSE2__)
+// PutCellText for a text that may be read kExportReadAhead bytes past its end: looked at and
+// copied 16 bytes at a time, the common cell with nothing to escape in one step.
+char* PutReadAheadCellText(char* p, std::string_view text) {
+    static_assert(kExportReadAhead >= 16);
+    const char* const s = text.data();
+    const std::size_t n = text.size();
+    for (std::size_t k = 0; k < n; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        __m128i hits = _mm_setzero_si128();
+        for (const char c : std::string_view("\\`*_[]<>~&|\n\r")) {
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        }
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (n - k < 16) {
+            mask &= (1U << (n - k)) - 1;
+        }
+        if (mask != 0) {
+            return PutCellText(p, text);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), v);
+    }
+    return p + n;
+}
+#endif
 
 void AppendCellText(std::string& out, std::string_view text) {
     std::size_t run = 0;
@@ -150,7 +197,7 @@ void TMarkdownWriter::Row(const TExportRow& row) {
         return;
     } else {
         ReleaseHead();
-        AppendPipeRow(row.Slots);
+        AppendPipeRow(row);
     }
     FlushIfFull();
 }
@@ -193,16 +240,31 @@ void TMarkdownWriter::ReleaseHead() {
     FHeadTexts.clear();
 }
 
-void TMarkdownWriter::AppendPipeRow(std::span<const TExportSlot> slots) {
-    std::string& out = Out();
-    out += '|';
-    for (const TExportSlot& slot : slots) {
-        out += ' ';
-        // Filled: a span's text in every slot (without spans every slot is a first one).
-        AppendCellText(out, slot.Text);
-        out += " |";
+void TMarkdownWriter::AppendPipeRow(const TExportRow& row) {
+    // Laid out in a buffer of the row's largest size, then appended at once.
+    std::size_t room = 2 + 16;
+    for (const TExportSlot& slot : row.Slots) {
+        room += 3 + 4 * slot.Text.size();
     }
-    out += '\n';
+    if (FRow.size() < room) {
+        FRow.resize(std::max(room, 2 * FRow.size()));
+    }
+    char* const start = FRow.data();
+    char* p = start;
+    *p++ = '|';
+    for (const TExportSlot& slot : row.Slots) {
+        *p++ = ' ';
+        // Filled: a span's text in every slot (without spans every slot is a first one).
+#if defined(__SSE2__)
+        p = row.ReadAhead ? PutReadAheadCellText(p, slot.Text) : PutCellText(p, slot.Text);
+#else
+        p = PutCellText(p, slot.Text);
+#endif
+        *p++ = ' ';
+        *p++ = '|';
+    }
+    *p++ = '\n';
+    Out().append(start, static_cast<std::size_t>(p - start));
 }
 
 void TMarkdownWriter::AppendDelimiterRow() {

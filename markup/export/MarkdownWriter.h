@@ -20,7 +20,7 @@ public:
     void EndTable() override;
 
 private:
-    void AppendPipeRow(std::span<const TExportSlot> slots);
+    void AppendPipeRow(const TExportRow& row);
     void AppendDelimiterRow();
     void AppendHtmlRow(const TExportRow& row);
     // The head rows held until the header row is known, and their parts.
@@ -34,4 +34,5 @@ private:
     bool FHtmlGroupOpen = false;
     bool FHeadWritten = false;
     std::vector<std::vector<std::string>> FHeadTexts;  // the held head rows, escaped
+    std::vector<char> FRow;                            // reused for every row
 };

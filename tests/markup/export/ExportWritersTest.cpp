@@ -252,3 +252,52 @@ TEST(ExportWriters, ARefusingStreamFailsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes a writer of format gives for one body row of texts, the texts lying in a buffer
+// with room after each, read ahead or not.
+std::string RowBytes(TExportFormat format, const std::vector<std::string>& texts, bool readAhead) {
+    std::vector<std::string> held;
+    std::vector<TExportSlot> slots;
+    held.reserve(texts.size());
+    for (const std::string& text : texts) {
+        held.push_back(text + std::string(kExportReadAhead, '"'));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        slots.push_back({.Text = std::string_view(held[i]).substr(0, texts[i].size())});
+    }
+    TMemoryStream stream;
+    const auto writer = MakeExportWriter(format, {}, stream);
+    TExportTableInfo info;
+    info.Columns = static_cast<int>(texts.size());
+    writer->BeginTable(info);
+    writer->Row({TExportRowPart::epBody, slots, readAhead});
+    writer->EndTable();
+    EXPECT_TRUE(writer->Finish());
+    return stream.TakeData();
+}
+
+}  // namespace
+
+// Texts read in blocks give the bytes of texts read byte by byte, whichever byte of a block the
+// character to quote or escape falls on, and with the bytes after the text (quotes here)
+// never taken for its own.
+TEST(ExportWriters, TextsReadAheadGiveTheSameBytes) {
+    for (const char special : std::string_view(",\"\n\r\t|*\\<&x")) {
+        for (std::size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 40}) {
+            for (std::size_t at = 0; at < std::max<std::size_t>(length, 1); ++at) {
+                std::string text(length, 'a');
+                if (at < length) {
+                    text[at] = special;
+                }
+                SCOPED_TRACE(testing::PrintToString(text));
+                const std::vector<std::string> texts = {text, "b", text};
+                for (const TExportFormat format :
+                     {TExportFormat::efCsv, TExportFormat::efTsv, TExportFormat::efMarkdown}) {
+                    EXPECT_EQ(RowBytes(format, texts, true), RowBytes(format, texts, false));
+                }
+            }
+        }
+    }
+}
