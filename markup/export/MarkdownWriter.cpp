@@ -38,6 +38,12 @@ char* PutCellText(char* p, std::string_view text) {
 }
 
 #if defined(__SSE2__)
+// The bytes of v from lo to hi, as a mask.
+inline __m128i InRange(__m128i v, char lo, char hi) {
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(static_cast<char>(hi - lo))), x);
+}
+
 // PutCellText for a text that may be read kExportReadAhead bytes past its end: looked at and
 // copied 16 bytes at a time, the common cell with nothing to escape in one step.
 char* PutReadAheadCellText(char* p, std::string_view text) {
@@ -46,10 +52,12 @@ char* PutReadAheadCellText(char* p, std::string_view text) {
     const std::size_t n = text.size();
     for (std::size_t k = 0; k < n; k += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-        __m128i hits = _mm_setzero_si128();
-        for (const char c : std::string_view("\\`*_[]<>~&|\n\r")) {
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-        }
+        // Five ranges hold every byte to escape and a few more (= ' ( ) ^ }), which only send
+        // the text the byte-by-byte way.
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(InRange(v, '\n', '\r'), InRange(v, '&', '*')),
+                         _mm_or_si128(InRange(v, '<', '>'), InRange(v, '[', '`'))),
+            InRange(v, '|', '~'));
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         if (n - k < 16) {
             mask &= (1U << (n - k)) - 1;

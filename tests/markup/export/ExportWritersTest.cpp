@@ -284,7 +284,7 @@ std::string RowBytes(TExportFormat format, const std::vector<std::string>& texts
 // character to quote or escape falls on, and with the bytes after the text (quotes here)
 // never taken for its own.
 TEST(ExportWriters, TextsReadAheadGiveTheSameBytes) {
-    for (const char special : std::string_view(",\"\n\r\t|*\\<&x")) {
+    for (const char special : std::string_view(",\"\n\r\t|*\\<&x(^`~")) {
         for (std::size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 40}) {
             for (std::size_t at = 0; at < std::max<std::size_t>(length, 1); ++at) {
                 std::string text(length, 'a');
