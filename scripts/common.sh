@@ -14,6 +14,8 @@ VALIDATOR_PACKAGES=(default-jre-headless w3c-sgml-lib libxml2-utils fonts-noto-c
 # (about 20 MB to fetch, under a minute to install).
 EXPORT_READER_PACKAGES=(pandoc python3 texlive-latex-base texlive-latex-recommended
                         texlive-latex-extra)
+# The test command installs them with the validators.
+VALIDATOR_PACKAGES+=("${EXPORT_READER_PACKAGES[@]}")
 # The Nu HTML checker, pinned; its install scripts are not run (they would download Java).
 VNU_JAR_VERSION=26.10.12
 VNU_JAR=$QUILLET_ROOT/.cache/npm/node_modules/vnu-jar/build/dist/vnu.jar

@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages "${BUILD_PACKAGES[@]}" qt6-qpa-plugins "${INSTALL_CHECK_PACKAGES[@]}" \
-    "${VALIDATOR_PACKAGES[@]}" "${EXPORT_READER_PACKAGES[@]}"
+    "${VALIDATOR_PACKAGES[@]}"
 ensure_vnu_jar
 ensure_dom_checkers
 export QT_QPA_PLATFORM=offscreen
