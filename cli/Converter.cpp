@@ -19,6 +19,8 @@
 #include "Convert.h"
 #include "DataPouring.h"
 #include "EscapedText.h"
+#include "ExportInput.h"
+#include "ExportSource.h"
 #include "FileDescriptor.h"
 #include "FileErrors.h"
 #include "Files.h"
@@ -168,6 +170,31 @@ const std::vector<TOptionSpec>& OptionSpecs() {
          [](TConvertOptions& o, const TOptionValue& v) {
              o.Preferences.Profile = *ProfileFromName(v.Text);
          }},
+        {"--to", {}, {"html", "markdown", "latex", "csv", "tsv", "json"},
+         "出力の形式。html はマークアップ、ほかは表のテキストを\n"
+         "Markdown (GFM の表)、LaTeX (booktabs)、CSV/TSV\n"
+         "(RFC 4180、改行は CR LF)、JSON で書きます。\n"
+         "既定は設定の「形式」(初めは html)",
+         [](TConvertOptions& o, const TOptionValue& v) {
+             o.Preferences.Format = *ExportFormatFromName(v.Text);
+         }},
+        {"--markdown-spans", {}, {"html", "fill"},
+         "結合したセルのある表を Markdown で: html は HTML の\n"
+         "表のまま、fill は覆うセルすべてに同じテキストを入れる",
+         [](TConvertOptions& o, const TOptionValue& v) {
+             o.Preferences.Export.MarkdownSpans =
+                 v.Choice == 0 ? TMarkdownSpans::msHtml : TMarkdownSpans::msFill;
+         }},
+        {"--latex-document", {}, {}, "LaTeX をそのまま組版できる文書にする",
+         [](TConvertOptions& o, const TOptionValue&) { o.Preferences.Export.LatexDocument = true; }},
+        {"--latex-bold-headers", {}, {}, "LaTeX で見出しのセル (th) を太字にする",
+         [](TConvertOptions& o, const TOptionValue&) {
+             o.Preferences.Export.LatexBoldHeaders = true;
+         }},
+        {"--csv-bom", {}, {}, "CSV と TSV の先頭に UTF-8 のバイト順マークを付ける",
+         [](TConvertOptions& o, const TOptionValue&) { o.Preferences.Export.CsvBom = true; }},
+        {"--json-numbers", {}, {}, "JSON で数値と読めるテキストを数値にする",
+         [](TConvertOptions& o, const TOptionValue&) { o.Preferences.Export.JsonNumbers = true; }},
         {"--check", {}, {}, "変換に加えてアクセシビリティ検査の結果を標準エラーへ",
          [](TConvertOptions& o, const TOptionValue&) { o.Check = true; }},
         // Answered before any parsing, wherever they stand among the options.
@@ -510,6 +537,13 @@ int WriteCheckOutput(const std::vector<TFinding>& findings, const TConvertOption
     return HasErrorFinding(findings) ? 1 : 0;
 }
 
+// What a format could not keep as it was, or chose for the table, one line each on err.
+void TellNotes(const std::vector<std::string>& notes, std::ostream& err) {
+    for (const std::string& note : notes) {
+        err << "quillet: " << note << "\n";
+    }
+}
+
 // Markup input and a layout need the whole table at once: it is loaded into a document,
 // within the window's capacities, and written from there.
 int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::ostream& err,
@@ -536,8 +570,12 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
         }
         WriteFindings(findings, CheckedName(options), err);
     }
+    std::vector<std::string> notes;
     TMarkupWriter writer;
     const auto write = [&](TStream& stream) {
+        if (options.Preferences.Format != TExportFormat::efHtml) {
+            return WriteExport(table, options.Preferences, stream, notes);
+        }
         if (options.Preferences.Document == TMarkupDocument::mdFragment) {
             return writer.WriteMarkup(table, options.Preferences, stream);
         }
@@ -551,12 +589,42 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
             throw EFCreateError(*options.Output, file.Error());
         }
         file.Commit();
-        return 0;
+    } else {
+        TDescriptorStream stream(outFd);
+        if (!write(stream)) {
+            stream.Failed();
+        }
     }
-    TDescriptorStream stream(outFd);
-    if (!write(stream)) {
-        stream.Failed();
+    TellNotes(notes, err);
+    return 0;
+}
+
+// A table read as it streams, written in a format other than the markup.
+int ExportInput(TTableInput& input, const TConvertOptions& options, int outFd,
+                std::ostream& err) {
+    std::vector<std::string> notes;
+    const auto convert = [&](TStream& stream) {
+        const std::unique_ptr<TExportWriter> writer = MakeExportWriter(
+            options.Preferences.Format, options.Preferences.Export, stream);
+        const bool written = ExportTableInput(input, options.TheadRows, *writer);
+        notes = writer->Notes();
+        return written;
+    };
+    if (options.Output) {
+        TAtomicFile file(*options.Output);
+        TAtomicFileStream stream(file);
+        if (!convert(stream)) {
+            throw EFCreateError(*options.Output, file.Error());
+        }
+        file.Commit();
+    } else {
+        TDescriptorStream stream(outFd);
+        if (!convert(stream)) {
+            stream.Failed();
+        }
     }
+    TellQuotes(input.Quotes(), input.Name(), err);
+    TellNotes(notes, err);
     return 0;
 }
 
@@ -575,6 +643,7 @@ std::string ConverterUsage() {
            "\n"
            + OptionList() +
            "\n"
+           "--to を付けると Markdown, LaTeX, CSV, TSV, JSON でも書き出します。\n"
            "指定しなかった出力の設定には、プログラムで保存した設定 (なければ初期値) を使います。\n"
            "終了コード: 0 成功、1 変換の失敗 (メッセージは標準エラー)、2 使い方の誤り。\n"
            "--check だけのときは検査の結果を 1 行に一つ (FILE:行:列: 重さ: 説明 [規則]) "
@@ -595,6 +664,9 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
     TConvertOptions options;
     try {
         options = ParseOptions(args, stored);
+        if (options.Check && options.Preferences.Format != TExportFormat::efHtml) {
+            throw EUsage("--check は --to html のときだけ使えます");
+        }
     } catch (const EUsage& e) {
         err << "quillet: " << e.what() << "\n\n" << ConverterUsage();
         return 2;
@@ -625,6 +697,9 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
                 CheckTableInput(input, options.TheadRows, options.Preferences);
             TellQuotes(input.Quotes(), input.Name(), err);
             return WriteCheckOutput(findings, options, outFd);
+        }
+        if (options.Preferences.Format != TExportFormat::efHtml) {
+            return ExportInput(input, options, outFd, err);
         }
         std::vector<TFinding> findings;
         std::size_t replaced = 0;

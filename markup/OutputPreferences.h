@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CsvQuotes.h"
+#include "ExportFormat.h"
 
 // What a saved file holds around the tables: the body fragment to paste into a page, or a page
 // of its own that a browser opens as it is.
@@ -32,6 +33,10 @@ struct TOutputPreferences {
     TCsvQuotes CsvQuotes = TCsvQuotes::cqClassic;
     bool KeepPresentation = false;
     TOutputProfile Profile = TOutputProfile::opXhtml1;
+    // The format the output window, the clipboard, saving and the converter give; the choices of
+    // the formats other than the markup.
+    TExportFormat Format = TExportFormat::efHtml;
+    TExportOptions Export;
 
     // A wider indent is a typo: 2,147,483,647 would make every output gigabytes long.
     static constexpr std::int32_t kMaxIndentWidth = 100;

@@ -11,6 +11,13 @@ INSTALL_CHECK_PACKAGES=(desktop-file-utils appstream man-db file)
 # The validity of the pages the program saves: the W3C DTDs with xmllint, and the Nu HTML
 # checker (vnu-jar from npm) on Java; the Japanese font the window tests measure text with.
 VALIDATOR_PACKAGES=(default-jre-headless w3c-sgml-lib libxml2-utils fonts-noto-cjk)
+# The readers the other output formats are read back with: pandoc (Markdown and CSV), Python
+# (csv, json), pdflatex with booktabs, and multirow and makecell from texlive-latex-extra
+# (about 20 MB to fetch, under a minute to install).
+EXPORT_READER_PACKAGES=(pandoc python3 texlive-latex-base texlive-latex-recommended
+                        texlive-latex-extra)
+# The test command installs them with the validators.
+VALIDATOR_PACKAGES+=("${EXPORT_READER_PACKAGES[@]}")
 # The Nu HTML checker, pinned; its install scripts are not run (they would download Java).
 VNU_JAR_VERSION=26.10.12
 VNU_JAR=$QUILLET_ROOT/.cache/npm/node_modules/vnu-jar/build/dist/vnu.jar

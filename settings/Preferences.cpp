@@ -30,6 +30,12 @@ constexpr TPreferenceItem kPreferenceItems[] = {
     {"StandardCsv",      "Type",   "False"},
     {"KeepPresentation", "Type",   "False"},
     {"Profile",          "Type",   "xhtml1"},
+    {"Format",           "Export", "html"},
+    {"MarkdownSpans",    "Export", "html"},
+    {"LatexDocument",    "Export", "False"},
+    {"LatexBoldHeaders", "Export", "False"},
+    {"CsvBom",           "Export", "False"},
+    {"JsonNumbers",      "Export", "False"},
 };
 // clang-format on
 
@@ -49,6 +55,16 @@ void ReadOutputItems(TRegManager& store, TOutputPreferences& preferences) {
     preferences.KeepPresentation = store.Filer("KeepPresentation").ReadBool();
     preferences.Profile = ProfileFromName(store.Filer("Profile").ReadString())
                               .value_or(TOutputProfile::opXhtml1);
+    // A format this version does not know (a later one's) gives the markup.
+    preferences.Format = ExportFormatFromName(store.Filer("Format").ReadString())
+                             .value_or(TExportFormat::efHtml);
+    preferences.Export.MarkdownSpans = store.Filer("MarkdownSpans").ReadString() == "fill"
+                                           ? TMarkdownSpans::msFill
+                                           : TMarkdownSpans::msHtml;
+    preferences.Export.LatexDocument = store.Filer("LatexDocument").ReadBool();
+    preferences.Export.LatexBoldHeaders = store.Filer("LatexBoldHeaders").ReadBool();
+    preferences.Export.CsvBom = store.Filer("CsvBom").ReadBool();
+    preferences.Export.JsonNumbers = store.Filer("JsonNumbers").ReadBool();
 }
 
 }  // namespace
@@ -82,6 +98,13 @@ void WriteOutputItems(TRegManager& store, const TOutputPreferences& preferences)
     store.Filer("StandardCsv").WriteBool(preferences.CsvQuotes == TCsvQuotes::cqStandard);
     store.Filer("KeepPresentation").WriteBool(preferences.KeepPresentation);
     store.Filer("Profile").WriteString(std::string(ProfileName(preferences.Profile)));
+    store.Filer("Format").WriteString(std::string(ExportFormatName(preferences.Format)));
+    store.Filer("MarkdownSpans")
+        .WriteString(preferences.Export.MarkdownSpans == TMarkdownSpans::msFill ? "fill" : "html");
+    store.Filer("LatexDocument").WriteBool(preferences.Export.LatexDocument);
+    store.Filer("LatexBoldHeaders").WriteBool(preferences.Export.LatexBoldHeaders);
+    store.Filer("CsvBom").WriteBool(preferences.Export.CsvBom);
+    store.Filer("JsonNumbers").WriteBool(preferences.Export.JsonNumbers);
 }
 
 }  // namespace

@@ -56,6 +56,8 @@
 #include "OutputForm.h"
 #include "PreferenceForm.h"
 #include "PreferenceStore.h"
+#include "ExportSource.h"
+#include "OutputFormatMenu.h"
 #include "Preferences.h"
 #include "PreviewDock.h"
 #include "QuoteNotice.h"
@@ -312,6 +314,14 @@ void TMainForm::CreateMenus() {
     outputMenu->addAction(N6);
     outputMenu->addAction(actPreview);
     outputMenu->addAction(actCheck);
+    FFormatMenu = std::make_unique<TOutputFormatMenu>(
+        *outputMenu->addMenu(QStringLiteral("形式(&F)")), [this] { return FPreferences; },
+        [this](const TOutputPreferences& preferences) {
+            RunCommand([&] {
+                FPreferences = preferences;
+                PreferencesChanged();
+            });
+        });
     fileMenu->addSeparator();
     QMenu* recentMenu = fileMenu->addMenu(QStringLiteral("最近使ったファイル(&R)"));
     ConfigureRecentFilesItem(*RegManager1);
@@ -533,6 +543,14 @@ void TMainForm::UpdateTitle() {
 }
 
 QString TMainForm::MarkupText() {
+    if (FPreferences.Format != TExportFormat::efHtml) {
+        const TExportBytes exported = ExportBytes(FDocument, FPreferences);
+        // Never silent: what a format could not keep is said each time the text is made.
+        if (const QString notes = ExportNotesText(exported.Notes); !notes.isEmpty()) {
+            statusBar()->showMessage(notes);
+        }
+        return QString::fromStdString(exported.Bytes);
+    }
     return QString::fromStdString(FMarkupWriter.GetMarkupText(FDocument, FPreferences));
 }
 

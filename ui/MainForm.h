@@ -25,6 +25,7 @@ class TDeleteAttributeForm;
 class TEditHistory;
 class TRecoveryKeeper;
 class TOutputForm;
+class TOutputFormatMenu;
 class TPanelLink;
 class TTableOpener;
 class TWorkFile;
@@ -53,6 +54,8 @@ public:
     TTableDocument& Document() { return FDocument; }
     const TOutputPreferences& Preferences() const { return FPreferences; }
     void SetPreferences(const TOutputPreferences& preferences) { FPreferences = preferences; }
+    // 出力 ▸ 形式.
+    TOutputFormatMenu& FormatMenu() { return *FFormatMenu; }
     TUserQuestions& Questions() { return FQuestions; }
 
     // Loading.
@@ -119,7 +122,8 @@ public:
     void spdTheadClick();
     void ApplyRowKind();
 
-    // The markup text as the output window shows it (CR LF line ends, no body tags).
+    // The markup text as the output window shows it (CR LF line ends, no body tags); in a format
+    // other than the markup, that format's text, its notes said in the status bar.
     QString MarkupText();
     // The markup text with the memo's LF line ends.
     QString OutputText();
@@ -257,4 +261,5 @@ private:
     TMarkupWriter FMarkupWriter;
     std::unique_ptr<TRegManager> RegManager1;
     TOutputPreferences FPreferences;
+    std::unique_ptr<TOutputFormatMenu> FFormatMenu;
 };

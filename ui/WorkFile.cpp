@@ -9,7 +9,10 @@
 
 #include "EditHistory.h"
 #include "ErrorBox.h"
+#include "ExportSource.h"
+#include "Files.h"
 #include "MarkupOutput.h"
+#include "OutputFormatMenu.h"
 #include "OutputPreferences.h"
 
 TWorkFile::TWorkFile(TParts parts) : FParts(std::move(parts)) {}
@@ -26,10 +29,45 @@ TRecoveryOrigin TWorkFile::Origin() const {
     return {FFileName.toStdString(), FSaveFileName.toStdString(), FFromClipboard};
 }
 
-QString TWorkFile::SuggestedSaveName() const {
-    const QString extension = FParts.Preferences.Document == TMarkupDocument::mdXhtml
-                                  ? QStringLiteral("xhtml")
-                                  : QStringLiteral("html");
+TExportFormat TWorkFile::FormatOr(std::optional<TExportFormat> format) const {
+    return format.value_or(FParts.Preferences.Format);
+}
+
+namespace {
+
+// The save dialog's first filter for a format other than the markup.
+QString ExportFilter(TExportFormat format) {
+    const QString pattern = QStringLiteral(" (*") +
+                            QString::fromUtf8(ExportExtension(format).data(),
+                                              static_cast<int>(ExportExtension(format).size())) +
+                            QStringLiteral(")");
+    switch (format) {
+        case TExportFormat::efMarkdown:
+            return QStringLiteral("Markdown") + pattern;
+        case TExportFormat::efLatex:
+            return QStringLiteral("LaTeX") + pattern;
+        case TExportFormat::efCsv:
+            return QStringLiteral("CSV") + pattern;
+        case TExportFormat::efTsv:
+            return QStringLiteral("TSV") + pattern;
+        case TExportFormat::efJson:
+            return QStringLiteral("JSON") + pattern;
+        case TExportFormat::efHtml:
+            break;
+    }
+    return QStringLiteral("マークアップ (*.html *.xhtml *.htm)");
+}
+
+}  // namespace
+
+QString TWorkFile::SuggestedSaveName(std::optional<TExportFormat> format) const {
+    const TExportFormat chosen = FormatOr(format);
+    const QString extension =
+        chosen != TExportFormat::efHtml
+            ? QString::fromUtf8(ExportExtension(chosen).substr(1).data(),
+                                static_cast<int>(ExportExtension(chosen).size() - 1))
+        : FParts.Preferences.Document == TMarkupDocument::mdXhtml ? QStringLiteral("xhtml")
+                                                                  : QStringLiteral("html");
     if (FFileName.isEmpty()) {
         const QString folder = FParts.LastFolder();
         const QString name = QStringLiteral("表.") + extension;
@@ -39,16 +77,16 @@ QString TWorkFile::SuggestedSaveName() const {
     return file.absoluteDir().filePath(file.completeBaseName() + "." + extension);
 }
 
-std::unique_ptr<QFileDialog> TWorkFile::MakeSaveDialog() const {
+std::unique_ptr<QFileDialog> TWorkFile::MakeSaveDialog(std::optional<TExportFormat> format) const {
     auto dialog = std::make_unique<QFileDialog>(&FParts.Window, QStringLiteral("ファイルに保存"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     // Replacing a file asks first (the dialog's own question): one click on the CSV the table
     // came from must not turn the user's data into markup.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    const QString markupFilter = QStringLiteral("マークアップ (*.html *.xhtml *.htm)");
+    const QString markupFilter = ExportFilter(FormatOr(format));
     dialog->setNameFilters({markupFilter, QStringLiteral("すべてのファイル (*)")});
-    const QString suggested = SuggestedSaveName();
+    const QString suggested = SuggestedSaveName(format);
     const QString suffix = QFileInfo(suggested).suffix();
     dialog->setDefaultSuffix(suffix);
     // A name without an extension gets the markup's, unless the user asked for any file.
@@ -62,8 +100,33 @@ std::unique_ptr<QFileDialog> TWorkFile::MakeSaveDialog() const {
 }
 
 void TWorkFile::SaveAs() {
+    if (FParts.Preferences.Format == TExportFormat::efHtml) {
+        SaveMarkupAs();
+        return;
+    }
     const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog();
+    ExportTo(FParts.Questions.SaveFileName(*dialog));
+}
+
+void TWorkFile::SaveMarkupAs() {
+    const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(TExportFormat::efHtml);
     SaveTo(FParts.Questions.SaveFileName(*dialog));
+}
+
+bool TWorkFile::ExportTo(const QString& fileName) {
+    if (fileName.isEmpty()) {
+        return false;
+    }
+    const TExportBytes bytes = ExportBytes(FParts.Document, FParts.Preferences);
+    SaveFileAtomically(fileName.toStdString(), bytes.Bytes);
+    QString said = QStringLiteral("%1 に書き出しました（%2 バイト）")
+                       .arg(QDir::toNativeSeparators(fileName))
+                       .arg(QFileInfo(fileName).size());
+    if (const QString notes = ExportNotesText(bytes.Notes); !notes.isEmpty()) {
+        said += QStringLiteral("。") + notes;
+    }
+    FParts.Say(said);
+    return true;
 }
 
 bool TWorkFile::SaveTo(const QString& fileName) {
@@ -98,7 +161,7 @@ TWorkFile::TFileStamp TWorkFile::StampOf(const QString& fileName) {
 
 void TWorkFile::Save() {
     if (FSaveFileName.isEmpty()) {
-        SaveAs();
+        SaveMarkupAs();
         return;
     }
     // Another window (or program) wrote the file since this one read or saved it: saving over
@@ -108,7 +171,7 @@ void TWorkFile::Save() {
             case TChangedFileAnswer::caOverwrite:
                 break;
             case TChangedFileAnswer::caSaveAs:
-                SaveAs();
+                SaveMarkupAs();
                 return;
             case TChangedFileAnswer::caCancel:
                 return;

@@ -5,7 +5,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "ExportFormat.h"
 #include "RecoveryFormat.h"
 #include "UserQuestions.h"
 #include "WindowCalls.h"
@@ -44,9 +46,11 @@ public:
     void Loaded(const QString& fileName, const QString& saveFileName, bool fromClipboard);
     // Saves to fileName and makes it the file of the table; false when fileName is empty.
     bool SaveTo(const QString& fileName);
-    // ファイルに保存: asks for a name, then saves.
+    // ファイルに保存: asks for a name, then saves in the output format. A format other than the
+    // markup cannot hold the whole table: that file is written out, the table's own file and
+    // its unsaved changes stay as they were.
     void SaveAs();
-    // 上書き保存: to the file last saved, or asking for one like SaveAs; a file changed on disk
+    // 上書き保存: the markup to the file last saved, or asking for one; a file changed on disk
     // since the window read or wrote it is not replaced unasked.
     void Save();
     // Asks what to do with unsaved changes before they would be lost: true goes on (saved or
@@ -55,10 +59,13 @@ public:
 
     // The save dialog as ファイルに保存 shows it: markup files first, every file second, the
     // suggested name selected, and a question before an existing file is replaced.
-    std::unique_ptr<QFileDialog> MakeSaveDialog() const;
-    // The current file's name with the markup's extension in its folder (msft.csv →
-    // msft.html), or 表.html for a table from no file.
-    QString SuggestedSaveName() const;
+    // In format; without, in the output format.
+    std::unique_ptr<QFileDialog> MakeSaveDialog(std::optional<TExportFormat> format = {}) const;
+    // The current file's name with the format's extension in its folder (msft.csv →
+    // msft.html, msft.md …), or 表.html (表.md …) for a table from no file.
+    QString SuggestedSaveName(std::optional<TExportFormat> format = {}) const;
+    // Writes the table in a format other than the markup to fileName; false when it is empty.
+    bool ExportTo(const QString& fileName);
 
     const QString& FileName() const { return FFileName; }
     const QString& SaveFileName() const { return FSaveFileName; }
@@ -66,6 +73,10 @@ public:
     TRecoveryOrigin Origin() const;
 
 private:
+    TExportFormat FormatOr(std::optional<TExportFormat> format) const;
+    // Asks for a name for the markup, then saves it.
+    void SaveMarkupAs();
+
     // What the file 上書き保存 writes to was when this window last read or wrote it.
     struct TFileStamp {
         bool Known = false;

@@ -1128,3 +1128,93 @@ TEST(Converter, A64MiBCellConvertsIn256MiBOfAddressSpace) {
     }
 #endif
 }
+
+TEST(ConverterExport, StreamedInputInEachFormat) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"Markdown", {"--to", "markdown", "--thead", "1", "--csv-quotes", "standard"},
+         "k,v\na|b,\"x\ny\"\n",
+         "| k | v |\n| --- | --- |\n| a\\|b | x<br>y |\n"},
+        {"MarkdownWithoutHead", {"--to", "markdown"}, "a,b\nc\n",
+         "|  |  |\n| --- | --- |\n| a | b |\n| c |  |\n"},
+        {"Csv", {"--to", "csv", "--csv-bom"}, "a,\"b,c\"\n", "\xEF\xBB\xBF" "a,\"b,c\"\r\n"},
+        {"Tsv", {"--to", "tsv", "--delimiter", "tab"}, "a\tb\n", "a\tb\r\n"},
+        {"EmptyInput", {"--to", "csv"}, "", "\"\"\r\n"},
+        {"JsonKeysFromTwoHeadRows", {"--to", "json", "--thead", "2", "--json-numbers"},
+         "A,A\nx,x\n1,2\n", "[\n  {\"A / x\": 1, \"A / x (2)\": 2}\n]\n"},
+        {"JsonWithoutHead", {"--to", "json"}, "1,2\n", "[\n  [\"1\", \"2\"]\n]\n"},
+        {"LatexHeadOnly", {"--to", "latex", "--thead", "3"}, "h\n",
+         "\\begin{table}[htbp]\n\\centering\n\\begin{tabular}{l}\n\\toprule\nh \\\\\n"
+         "\\bottomrule\n\\end{tabular}\n\\end{table}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = Convert(c.args, c.input);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(ConverterExport, SpansInMarkupInputAreToldOnStandardError) {
+    const std::string page =
+        "<table><tr><td rowspan=\"2\">a</td><td>b</td></tr><tr><td>c</td></tr></table>";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"MarkdownAsHtml", {"--to", "markdown"},
+         "<table>\n<tbody>\n<tr><td rowspan=\"2\">a</td><td>b</td></tr>\n<tr><td>c</td></tr>\n"
+         "</tbody>\n</table>\n",
+         "quillet: 表 1 には結合したセルがあるため、Markdown に HTML の表として書きました\n"},
+        {"MarkdownFilled", {"--to", "markdown", "--markdown-spans", "fill"},
+         "|  |  |\n| --- | --- |\n| a | b |\n| a | c |\n",
+         "quillet: 表 1 の結合したセルは、そのテキストを覆うセルすべてに繰り返しました\n"},
+        {"LatexNamesItsPackage", {"--to", "latex"},
+         "\\begin{table}[htbp]\n\\centering\n\\begin{tabular}{ll}\n\\toprule\n"
+         "\\multirow{2}{*}{a} & b \\\\\n & c \\\\\n\\bottomrule\n\\end{tabular}\n\\end{table}\n",
+         "quillet: LaTeX の文書に \\usepackage{multirow} が要ります\n"},
+        {"CsvSaysNothing", {"--to", "csv"}, "a,b\r\n,c\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--from", "html"});
+        const TRun run = Convert(args, page);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.note);
+    }
+}
+
+TEST(ConverterExport, FormatComesFromTheStoredPreferencesUnlessGiven) {
+    TOutputPreferences stored;
+    stored.Format = TExportFormat::efCsv;
+    stored.Export.CsvBom = true;
+    EXPECT_EQ(Convert({}, "a\n", stored).out, "\xEF\xBB\xBF" "a\r\n");
+    EXPECT_THAT(Convert({"--to", "html"}, "a\n", stored).out, StartsWith("<body>"));
+}
+
+TEST(ConverterExport, UsageErrorsAndFailures) {
+    const TRun unknown = Convert({"--to", "xml"}, "a\n");
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_THAT(unknown.err, HasSubstr("--to には html, markdown, latex, csv, tsv, json のどれか"));
+    const TRun check = Convert({"--to", "json", "--check"}, "a\n");
+    EXPECT_EQ(check.code, 2);
+    EXPECT_THAT(check.err, HasSubstr("--check は --to html のときだけ使えます"));
+
+    const fs::path output = TestRoot() / "never.md";
+    const std::string missing = (TestRoot() / "missing.csv").string();
+    const TRun failed = Convert({"--to", "markdown", "--output", output.string(), missing});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_THAT(failed.err, HasSubstr("は開けません"));
+    EXPECT_FALSE(fs::exists(output));
+}

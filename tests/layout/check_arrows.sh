@@ -14,6 +14,7 @@ declare -A allowed=(
     [markup]="table xml platform"
     [markup/write]="markup table xml platform"
     [markup/read]="markup table xml platform"
+    [markup/export]="markup table xml platform"
     [access]="markup table xml platform"
     [sheets]="table platform"
     [cli]="sheets access markup markup/read markup/write table xml settings platform"

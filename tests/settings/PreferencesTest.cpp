@@ -29,9 +29,15 @@ TEST(Preferences, StoreIsTheRegistryKeyWithItsItems) {
         {"StandardCsv", "Type", "StandardCsv", "False"},
         {"KeepPresentation", "Type", "KeepPresentation", "False"},
         {"Profile", "Type", "Profile", "xhtml1"},
+        {"Format", "Export", "Format", "html"},
+        {"MarkdownSpans", "Export", "MarkdownSpans", "html"},
+        {"LatexDocument", "Export", "LatexDocument", "False"},
+        {"LatexBoldHeaders", "Export", "LatexBoldHeaders", "False"},
+        {"CsvBom", "Export", "CsvBom", "False"},
+        {"JsonNumbers", "Export", "JsonNumbers", "False"},
     };
-    ASSERT_EQ(manager.RegItems().Count(), 13);
-    for (int i = 0; i < 13; ++i) {
+    ASSERT_EQ(manager.RegItems().Count(), 19);
+    for (int i = 0; i < 19; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(manager.RegItems().Items(i), expected[i]);
     }
@@ -100,6 +106,23 @@ TEST_P(PreferencesTest, SavedSettingsLoadAgain) {
          {350, 250, 100, 100},
          {13, 1, " ", false, false, TMarkupDocument::mdHtml, TCsvQuotes::cqClassic, false,
           TOutputProfile::opHtml},
+         u" "},
+        {"MarkdownFilled",
+         {350, 250, 100, 100},
+         {13, 1, " ", false, false, TMarkupDocument::mdFragment, TCsvQuotes::cqClassic, false,
+          TOutputProfile::opXhtml1, TExportFormat::efMarkdown, {TMarkdownSpans::msFill}},
+         u" "},
+        {"LatexDocumentBold",
+         {350, 250, 100, 100},
+         {13, 1, " ", false, false, TMarkupDocument::mdFragment, TCsvQuotes::cqClassic, false,
+          TOutputProfile::opXhtml1, TExportFormat::efLatex,
+          {TMarkdownSpans::msHtml, true, true}},
+         u" "},
+        {"CsvBomJsonNumbers",
+         {350, 250, 100, 100},
+         {13, 1, " ", false, false, TMarkupDocument::mdFragment, TCsvQuotes::cqClassic, false,
+          TOutputProfile::opXhtml1, TExportFormat::efJson,
+          {TMarkdownSpans::msHtml, false, false, true, true}},
          u" "},
     };
     for (const auto& c : cases) {
@@ -180,6 +203,16 @@ TEST_P(PreferencesTest, StoredTextsConvertByTheRules) {
          {13, 1, " ", false, false, TMarkupDocument::mdFragment, TCsvQuotes::cqClassic, false,
           TOutputProfile::opHtml}},
         {"ProfileUnknown", "Type", "Profile", "html6", kFirstRun, {}},
+        {"FormatTsv",
+         "Export",
+         "Format",
+         "tsv",
+         kFirstRun,
+         {13, 1, " ", false, false, TMarkupDocument::mdFragment, TCsvQuotes::cqClassic, false,
+          TOutputProfile::opXhtml1, TExportFormat::efTsv}},
+        // A format a later version may store reads as the markup, not as an error.
+        {"FormatUnknown", "Export", "Format", "asciidoc", kFirstRun, {}},
+        {"MarkdownSpansUnknown", "Export", "MarkdownSpans", "merge", kFirstRun, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,7 +259,10 @@ TEST_F(PreferenceOrderTest, LoadReadsAndAppliesInTheGivenOrder) {
                                    "read XmlFormat\\IndentWidth", "read XmlFormat\\EmptyCells",
                                    "read Type\\BasicTable", "read Type\\HeadersIds",
                                    "read Type\\Document", "read Type\\StandardCsv",
-                                   "read Type\\KeepPresentation", "read Type\\Profile"));
+                                   "read Type\\KeepPresentation", "read Type\\Profile",
+                                   "read Export\\Format", "read Export\\MarkdownSpans",
+                                   "read Export\\LatexDocument", "read Export\\LatexBoldHeaders",
+                                   "read Export\\CsvBom", "read Export\\JsonNumbers"));
     EXPECT_THAT(window.Calls(), ElementsAre("Width", "Height", "Top", "Left"));
 }
 
@@ -237,7 +273,11 @@ TEST_F(PreferenceOrderTest, SaveWritesInTheGivenOrder) {
                                    "write XmlFormat\\IndentWidth", "write XmlFormat\\EmptyCells",
                                    "write Type\\BasicTable", "write Type\\HeadersIds",
                                    "write Type\\Document", "write Type\\StandardCsv",
-                                   "write Type\\KeepPresentation", "write Type\\Profile"));
+                                   "write Type\\KeepPresentation", "write Type\\Profile",
+                                   "write Export\\Format", "write Export\\MarkdownSpans",
+                                   "write Export\\LatexDocument",
+                                   "write Export\\LatexBoldHeaders", "write Export\\CsvBom",
+                                   "write Export\\JsonNumbers"));
 }
 
 TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
@@ -248,7 +288,10 @@ TEST_F(PreferenceOrderTest, ReadingOutputPreferencesNeverWrites) {
                                    "read XmlFormat\\EmptyCells", "read Type\\BasicTable",
                                    "read Type\\HeadersIds", "read Type\\Document",
                                    "read Type\\StandardCsv", "read Type\\KeepPresentation",
-                                   "read Type\\Profile"));
+                                   "read Type\\Profile", "read Export\\Format",
+                                   "read Export\\MarkdownSpans", "read Export\\LatexDocument",
+                                   "read Export\\LatexBoldHeaders", "read Export\\CsvBom",
+                                   "read Export\\JsonNumbers"));
 }
 
 TEST_F(PreferenceOrderTest, StoreErrorKeepsWhatWasReadAndTheRestAsItWas) {

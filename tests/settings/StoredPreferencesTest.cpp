@@ -71,7 +71,8 @@ TEST_F(StoredPreferencesTest, ClosedWindowIsRestoredOnTheNextStart) {
     EXPECT_EQ(Load(),
               std::make_pair(TGeometry{800, 600, -5, 40}, TOutputPreferences{13, 2, "", false}));
     const TIniText text(ReadBytes(File()));
-    EXPECT_THAT(text.Sections(), ElementsAre("Main", "Type", "XmlFormat"));
+    EXPECT_THAT(text.Sections(), ElementsAre("Export", "Main", "Type", "XmlFormat"));
+    EXPECT_EQ(text.Value("Export", "Format"), "html");
     EXPECT_EQ(text.Value("Main", "Width"), "800");
     EXPECT_EQ(text.Value("XmlFormat", "EmptyCells"), "");
     EXPECT_EQ(text.Value("Type", "BasicTable"), "0");

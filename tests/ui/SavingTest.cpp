@@ -7,17 +7,20 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTranslator>
 #include <functional>
 
 #include "Files.h"
 #include "MarkupOutput.h"
+#include "OutputFormatMenu.h"
 #include "PreferenceForm.h"
 #include "QtTranslation.h"
 #include "RecentFiles.h"
@@ -335,4 +338,40 @@ TEST_F(TSaveFixture, SavingOverAFileChangedOnDiskAsksFirst) {
     EXPECT_NE(FileBytes(shared).find("ours"), std::string::npos);
     EXPECT_FALSE(form.isWindowModified());
     EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// 出力 ▸ 形式 gives the clipboard and ファイルに保存 the chosen format, says in the status bar
+// what a format made of spans, and keeps the table's own file and unsaved state: a Markdown
+// file cannot hold the table.
+TEST_F(TSaveFixture, OtherFormatsAreWrittenOutAndSaid) {
+    Load({"a|b,c", "d,e"});
+    form.FormatMenu().FormatAction(TExportFormat::efMarkdown)->trigger();
+    EXPECT_EQ(form.Preferences().Format, TExportFormat::efMarkdown);
+
+    form.N6->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("|  |  |\n| --- | --- |\n| a\\|b | c |\n| d | e |\n"));
+
+    Doc().MergeCells({1, 1, 1, 2});
+    form.FormatMenu().MarkdownFillAction()->trigger();
+    form.N6->trigger();
+    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("繰り返しました")))
+        << form.statusBar()->currentMessage().toStdString();
+
+    form.FormatMenu().FormatAction(TExportFormat::efCsv)->trigger();
+    form.FormatMenu().CsvBomAction()->trigger();
+    typed = TestPath("表.csv");
+    form.S2->trigger();
+    EXPECT_EQ(QFileInfo(suggested).fileName(), QStringLiteral("表.csv"));
+    EXPECT_EQ(filters.value(0), QStringLiteral("CSV (*.csv)"));
+    EXPECT_EQ(FileBytes(TestPath("表.csv")), "\xEF\xBB\xBF" "a|b,c\r\n,e\r\n");
+    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("書き出しました")));
+    EXPECT_TRUE(form.SaveFileName().isEmpty());
+    EXPECT_TRUE(errors.messages.isEmpty());
+
+    // The choices are stored with the other output preferences.
+    TMainForm again{{}, &questions};
+    EXPECT_EQ(again.Preferences().Format, TExportFormat::efCsv);
+    EXPECT_TRUE(again.Preferences().Export.CsvBom);
+    EXPECT_EQ(again.Preferences().Export.MarkdownSpans, TMarkdownSpans::msFill);
 }
