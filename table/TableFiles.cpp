@@ -1,5 +1,7 @@
 #include "TableFiles.h"
 
+#include <algorithm>
+
 #include "AsciiText.h"
 #include "CodePage.h"
 #include "DelimitedReader.h"
@@ -119,13 +121,66 @@ void RefuseLongLines(std::string_view bytes, const std::string& path) {
     }
 }
 
+namespace {
+
+// How many fields each of the first lines splits into on separator, quotes read the classic way.
+std::vector<std::size_t> FieldCounts(const std::vector<std::string>& lines, char separator) {
+    constexpr std::size_t kLooked = 20;
+    std::vector<std::size_t> counts;
+    for (const std::string& line : lines) {
+        if (counts.size() == kLooked) {
+            break;
+        }
+        if (line.find_first_not_of(" \t\r") == std::string::npos) {
+            continue;
+        }
+        std::size_t fields = 1;
+        bool quoted = false;
+        for (const char c : line) {
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == separator && !quoted) {
+                ++fields;
+            }
+        }
+        counts.push_back(fields);
+    }
+    return counts;
+}
+
+// Every line splits into the same number of fields, more than one.
+bool SplitsAlike(const std::vector<std::size_t>& counts) {
+    return !counts.empty() && counts.front() > 1 &&
+           std::all_of(counts.begin(), counts.end(),
+                       [&](std::size_t n) { return n == counts.front(); });
+}
+
+}  // namespace
+
+TDelimiterKind CsvFileDelimiter(const std::vector<std::string>& lines) {
+    return SplitsAlike(FieldCounts(lines, '\t')) && !SplitsAlike(FieldCounts(lines, ','))
+               ? TDelimiterKind::dkTab
+               : TDelimiterKind::dkComma;
+}
+
+std::string DelimiterMessage(TDelimiterKind kind) {
+    return kind == TDelimiterKind::dkTab
+               ? "ファイルの行がカンマではなくタブで区切られているため、タブ区切りとして読み込み"
+                 "ました。"
+               : std::string();
+}
+
 TQuoteFindings LoadCsvFile(TTableDocument& document, const std::string& path,
-                           TCsvQuotes quotes) {
+                           TCsvQuotes quotes, TDelimiterKind* kind) {
     const std::string bytes = ReadRegularFileBytes(path);
     RefuseLongLines(bytes, path);
-    TQuoteFindings found =
-        document.LoadTableText(DecodeTableFile(bytes, path), TDelimiterKind::dkComma, quotes);
+    const std::vector<std::string> lines = DecodeTableFile(bytes, path);
+    const TDelimiterKind used = CsvFileDelimiter(lines);
+    TQuoteFindings found = document.LoadTableText(lines, used, quotes);
     found.ZeroByteLine = ZeroByteLine(bytes);
+    if (kind) {
+        *kind = used;
+    }
     return found;
 }
 
@@ -135,11 +190,15 @@ TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind
 }
 
 std::string PourCsvFile(TTableDocument& document, const std::string& path, TCsvQuotes reading,
-                        TQuoteFindings* quotes) {
+                        TQuoteFindings* quotes, TDelimiterKind* kind) {
     const std::string bytes = ReadRegularFileBytes(path);
     RefuseLongLines(bytes, path);
-    const TSplitTable data =
-        SplitTableData(DecodeTableFile(bytes, path), TDelimiterKind::dkComma, reading);
+    const std::vector<std::string> lines = DecodeTableFile(bytes, path);
+    const TDelimiterKind used = CsvFileDelimiter(lines);
+    if (kind) {
+        *kind = used;
+    }
+    const TSplitTable data = SplitTableData(lines, used, reading);
     const std::string covered = CoveredTextMessage(document.PourData(data));
     if (quotes) {
         *quotes = data.Quotes;

@@ -46,12 +46,22 @@ std::vector<std::string> DecodeTableFile(std::string_view bytes, const std::stri
 // way in, and such a cell would cost it many times its size.
 void RefuseLongLines(std::string_view bytes, const std::string& path);
 
-// Reads the file and loads it split on commas, quotes read as asked. The table stays as it was
+// The separator of a CSV file's lines: commas, unless the first lines hold no commas to split
+// them alike but the same number of tabs, as a tab-separated file saved under a .csv name does.
+// Such a file would otherwise come in as one column of texts.
+TDelimiterKind CsvFileDelimiter(const std::vector<std::string>& lines);
+
+// "タブ区切りとして読み込みました…" when kind is not the comma, else "".
+std::string DelimiterMessage(TDelimiterKind kind);
+
+// Reads the file and loads it split on commas (or tabs, CsvFileDelimiter), quotes read as
+// asked; kind receives the separator used, when given. The table stays as it was
 // when the file cannot be read (EFOpenError), is not a regular file (ENotRegularFile: a FIFO or
 // device is never waited on or read), is not text (EUnknownEncoding) or is too large
 // (ETableTooLarge, also for a line past RefuseLongLines). Returns what the quotes showed, and where a zero byte ended the text.
 TQuoteFindings LoadCsvFile(TTableDocument& document, const std::string& path,
-                           TCsvQuotes quotes = TCsvQuotes::cqClassic);
+                           TCsvQuotes quotes = TCsvQuotes::cqClassic,
+                           TDelimiterKind* kind = nullptr);
 
 // The lines split by kind as the data of TTableDocument::PourData; a table too large for the
 // window stops the splitting at its first row too many (ETableTooLarge).
@@ -61,10 +71,10 @@ TSplitTable SplitTableData(const std::vector<std::string>& lines, TDelimiterKind
 // Reads the file as LoadCsvFile does and pours its texts into the table as it is marked up.
 // Returns the message naming the covered cells its texts could not go into, naming the file
 // ("" when there were none). The table stays as it was whenever LoadCsvFile's would. quotes
-// receives what the quotes showed, when given.
+// receives what the quotes showed, and kind the separator used, when given.
 std::string PourCsvFile(TTableDocument& document, const std::string& path,
                         TCsvQuotes reading = TCsvQuotes::cqClassic,
-                        TQuoteFindings* quotes = nullptr);
+                        TQuoteFindings* quotes = nullptr, TDelimiterKind* kind = nullptr);
 
 // Loads path when it has the ".csv" extension; any other file is ignored silently.
 // Returns whether it loaded; quotes receives what the quotes showed, when given.

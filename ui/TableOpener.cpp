@@ -120,15 +120,16 @@ void TTableOpener::OpenFile(const QString& fileName) {
         ShowLeftOut(FParts.Window, leftOut);
         return;
     }
+    TDelimiterKind separator = TDelimiterKind::dkComma;
     const TQuoteFindings quotes =
-        LoadCsvFile(FParts.Document, path, FParts.Preferences.CsvQuotes);
+        LoadCsvFile(FParts.Document, path, FParts.Preferences.CsvQuotes, &separator);
     FParts.Loaded(fileName, QString(), false);
     Remember(fileName);
     ShowQuoteFindings(quotes,
                       quotes.QuotesDiffer ? DecodeTableFile(ReadRegularFileBytes(path), path)
                                           : std::vector<std::string>(),
-                      TDelimiterKind::dkComma,
-                      quotes.QuotesDiffer ? FParts.Document.Content() : TTableContent());
+                      separator, quotes.QuotesDiffer ? FParts.Document.Content() : TTableContent(),
+                      DelimiterMessage(separator));
 }
 
 void TTableOpener::FromClipboard(bool dataOnly) {
@@ -186,26 +187,32 @@ void TTableOpener::PourFile() {
     }
     const TTableContent before = FParts.Document.Content();
     TQuoteFindings quotes;
-    ShowLeftOut(FParts.Window,
-                PourCsvFile(FParts.Document, path, FParts.Preferences.CsvQuotes, &quotes));
+    TDelimiterKind kind = TDelimiterKind::dkComma;
+    ShowLeftOut(FParts.Window, PourCsvFile(FParts.Document, path, FParts.Preferences.CsvQuotes,
+                                           &quotes, &kind));
     ShowQuoteFindings(quotes,
                       quotes.QuotesDiffer ? DecodeTableFile(ReadRegularFileBytes(path), path)
                                           : std::vector<std::string>(),
-                      TDelimiterKind::dkComma, before);
+                      kind, before, DelimiterMessage(kind));
 }
 
 void TTableOpener::ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std::string> lines,
-                                     TDelimiterKind kind, TTableContent layout) {
+                                     TDelimiterKind kind, TTableContent layout,
+                                     const std::string& lead) {
     FParts.QuoteNotice.Clear();
     const QString message = QString::fromStdString(QuoteFindingsMessage(quotes));
     // Rows a zero byte cut off are never gone without a word.
     const QString cut = QString::fromStdString(ZeroByteMessage(quotes));
-    if (message.isEmpty() && cut.isEmpty()) {
+    QStringList said;
+    for (const QString& part : {QString::fromStdString(lead), message, cut}) {
+        if (!part.isEmpty()) {
+            said << part;
+        }
+    }
+    if (said.isEmpty()) {
         return;
     }
-    FParts.Say(message.isEmpty() ? cut
-               : cut.isEmpty()   ? message
-                                 : message + QLatin1Char(' ') + cut);
+    FParts.Say(said.join(QLatin1Char(' ')));
     if (!quotes.QuotesDiffer) {
         return;
     }

@@ -69,9 +69,10 @@ private:
     // Tells once what reading the quotes of lines showed, and where a zero byte ended the
     // text. When the standard reading would have given another table, the bar above the grid
     // offers it: pouring the lines read that way into layout (the table the reading replaced)
-    // as one step.
+    // as one step. lead is said first (how the file was split), when not empty.
     void ShowQuoteFindings(const TQuoteFindings& quotes, std::vector<std::string> lines,
-                           TDelimiterKind kind, TTableContent layout);
+                           TDelimiterKind kind, TTableContent layout,
+                           const std::string& lead = {});
     void Remember(const QString& fileName);
     // The sheet of the book the user wants read: the only one, or the one chosen from the
     // list (the active sheet chosen at first); -1 when the user cancelled.

@@ -101,11 +101,37 @@ TEST(TableFiles, LoadsTheSameTableWhateverTheLineEndsAndEncoding) {
     }
 }
 
-TEST(TableFiles, CsvFileIsAlwaysSplitOnCommas) {
-    TTableDocument doc;
-    ASSERT_TRUE(OpenTableFile(doc, WriteTestFile("tabs.CSV", "a\tb\nc\td\n")));
-    EXPECT_EQ(doc.Grid().ColCount(), 2);
-    EXPECT_EQ(doc.Grid().Cells(1, 1), "a\tb");
+// A .csv file is split on commas, unless its first lines hold no commas to split them alike but
+// the same number of tabs: a tab-separated file under a .csv name is read by tabs, and said so.
+TEST(TableFiles, CsvFileIsSplitOnCommasOrOnTheTabsItPlainlyUses) {
+    struct Case {
+        const char* Name;
+        std::string Text;
+        TDelimiterKind Expected;
+        std::string FirstCell;
+    };
+    const std::vector<Case> cases = {
+        {"tabs only", "a\tb\nc\td\n", TDelimiterKind::dkTab, "a"},
+        {"tabs, a comma inside a cell", "名前\t金額\n東京\t1,234\n", TDelimiterKind::dkTab,
+         "名前"},
+        {"commas", "a,b\nc,d\n", TDelimiterKind::dkComma, "a"},
+        {"commas with a tab inside", "a\tx,b\nc,d\n", TDelimiterKind::dkComma, "a\tx"},
+        {"both alike: commas win", "a\tb,c\nd\te,f\n", TDelimiterKind::dkComma, "a\tb"},
+        {"tabs unlike", "a\tb\nc\n", TDelimiterKind::dkComma, "a\tb"},
+        {"one column", "a\nb\n", TDelimiterKind::dkComma, "a"},
+        {"a quoted tab is no separator", "\"a\tb\"\n\"c\td\"\n", TDelimiterKind::dkComma,
+         "a\tb"},
+        {"blank lines are not counted", "a\tb\n\nc\td\n", TDelimiterKind::dkTab, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTableDocument doc;
+        TDelimiterKind kind = TDelimiterKind::dkSpace;
+        LoadCsvFile(doc, WriteTestFile("sep.CSV", c.Text), TCsvQuotes::cqClassic, &kind);
+        EXPECT_EQ(kind, c.Expected);
+        EXPECT_EQ(doc.Grid().Cells(1, 1), c.FirstCell);
+        EXPECT_EQ(DelimiterMessage(kind).empty(), kind == TDelimiterKind::dkComma);
+    }
 }
 
 TEST(TableFiles, OtherExtensionsAreIgnoredSilently) {

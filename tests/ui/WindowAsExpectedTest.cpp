@@ -281,6 +281,16 @@ TEST_F(ExpectFixture, F2EditsTheAttributeEntryInTheList) {
     EXPECT_TRUE(errors.messages.isEmpty());
 }
 
+// A tab-separated file under a .csv name comes in by its tabs, and the status bar says so.
+TEST_F(ExpectFixture, TabSeparatedCsvFileIsReadByItsTabsAndSaidSo) {
+    form.OpenTableFile(
+        QString::fromStdString(WriteTestFile("sales.csv", "支店\t売上\n東京\t1,234\n")));
+    EXPECT_EQ(Doc().Grid().ColCount() - 1, 2);
+    EXPECT_EQ(Doc().Grid().Cells(2, 2), "1,234");
+    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("タブ区切り")))
+        << form.statusBar()->currentMessage().toStdString();
+}
+
 // An opened table shows its texts whole: a column of dates is as wide as a date, a column of
 // long texts stops at a limit, a short one keeps the default width. The scope list is read whole
 // at the window's default size.
