@@ -486,6 +486,11 @@ void WriteDigits(const TSection& section, std::size_t from, std::size_t to,
 std::optional<std::string> FormatNumber(const TSection& section, double magnitude) {
     magnitude *= std::pow(100.0, section.Percent);
     magnitude /= std::pow(1000.0, section.Scale);
+    // A percent of the largest numbers overflows: shown as General, as a format it cannot
+    // apply is.
+    if (!std::isfinite(magnitude)) {
+        return std::nullopt;
+    }
     const auto& tokens = section.Tokens;
     std::size_t exponentAt = tokens.size();
     int intPlaces = 0;

@@ -79,6 +79,10 @@ bool IsMeaningfulAttribute(std::string_view name) {
 
 // Class names that office programs and browsers generate, as opposed to the user's own.
 bool IsGeneratedClass(std::string_view name) {
+    // LibreOffice names every cell by its cell style, "Default" unless the user chose one.
+    if (name == "Default") {
+        return true;
+    }
     const std::string lower = AsciiLower(name);
     if (lower.starts_with("mso") || lower.starts_with("apple-") || lower.starts_with("gmail")) {
         return true;
@@ -92,6 +96,7 @@ bool IsGeneratedClass(std::string_view name) {
 void TDroppedCounts::Add(TDroppedCounts& later) {
     AddCounts(Presentation, later.Presentation);
     AddCounts(Script, later.Script);
+    AddCounts(Styles, later.Styles);
 }
 
 TMarkupCleaner::TMarkupCleaner(TMarkupOrigin origin, bool keepPresentation)
@@ -142,8 +147,13 @@ bool TMarkupCleaner::DropsScriptElement(const TMarkupNode& element, TDroppedCoun
     if (!FForeign || !IsScriptElement(element)) {
         return false;
     }
-    Count(counts.Script, Tag(element));
+    CountDropped(element, counts);
     return true;
+}
+
+void TMarkupCleaner::CountDropped(const TMarkupNode& element, TDroppedCounts& counts) {
+    // A style sheet is no script; it is told apart, since no setting keeps it.
+    Count(Named(element, "style") ? counts.Styles : counts.Script, Tag(element));
 }
 
 bool TMarkupCleaner::DropsColumns(const TMarkupNode& element, TDroppedCounts& counts) const {
@@ -157,7 +167,7 @@ bool TMarkupCleaner::DropsColumns(const TMarkupNode& element, TDroppedCounts& co
 void TMarkupCleaner::DropScriptIn(const TMarkupNode& node, TDroppedCounts& counts) const {
     for (const TMarkupNode& child : node.Children) {
         if (IsScriptElement(child)) {
-            Count(counts.Script, Tag(child));
+            CountDropped(child, counts);
         } else if (!child.IsText) {
             DropScriptIn(child, counts);
         }

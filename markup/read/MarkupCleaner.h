@@ -11,6 +11,7 @@
 struct TDroppedCounts {
     std::vector<TDroppedCount> Presentation;
     std::vector<TDroppedCount> Script;
+    std::vector<TDroppedCount> Styles;  // style sheets: never kept, but no script
 
     // later's counts added, names new here behind the ones already met.
     void Add(TDroppedCounts& later);
@@ -44,6 +45,9 @@ public:
     static bool IsScriptElement(const TMarkupNode& node);
 
 private:
+    // Counts a dropped script or style element under its kind.
+    static void CountDropped(const TMarkupNode& element, TDroppedCounts& counts);
+
     bool FForeign;
     bool FClean;
 };

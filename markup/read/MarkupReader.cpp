@@ -247,7 +247,8 @@ public:
             row.Cells.resize(FContent.ColCount);
         }
         return {std::move(FContent), std::move(FNotes.LeftOut), FHasTable,
-                std::move(FNotes.Dropped.Presentation), std::move(FNotes.Dropped.Script)};
+                std::move(FNotes.Dropped.Presentation), std::move(FNotes.Dropped.Script),
+                std::move(FNotes.Dropped.Styles)};
     }
 
     // A child of the html element other than its body.
@@ -1300,6 +1301,7 @@ std::string LeftOutMessage(const TMarkupReadResult& read, std::size_t maxLines) 
     };
     list(read.Presentation,
          "見た目の指定は読み込みませんでした（設定の「HTML の見た目の属性も読み込む」で残せます）。\n");
+    list(read.Styles, "スタイルシートは読み込みませんでした。\n");
     list(read.Script, "スクリプトは読み込みませんでした。\n");
     return message;
 }
@@ -1308,10 +1310,26 @@ std::string LeftOutMessage(const std::vector<TMarkupLeftOut>& leftOut, std::size
     if (leftOut.empty()) {
         return {};
     }
+    // One line for each kind of thing left out, at its first place, with how many more places
+    // had it: an office program's page repeats the same element in every cell.
+    struct TKind {
+        const TMarkupLeftOut* First;
+        std::size_t Count;
+    };
+    std::vector<TKind> kinds;
+    std::map<std::string_view, std::size_t> kindOf;
+    for (const TMarkupLeftOut& item : leftOut) {
+        const auto [found, added] = kindOf.try_emplace(item.What, kinds.size());
+        if (added) {
+            kinds.push_back({&item, 1});
+        } else {
+            ++kinds[found->second].Count;
+        }
+    }
     std::string message = "表に入れられないため、次のものは読み込みませんでした。\n";
-    const std::size_t shown = std::min(leftOut.size(), maxLines);
+    const std::size_t shown = std::min(kinds.size(), maxLines);
     for (std::size_t k = 0; k < shown; ++k) {
-        const TMarkupLeftOut& item = leftOut[k];
+        const TMarkupLeftOut& item = *kinds[k].First;
         message += item.Table > 0 ? "表 " + std::to_string(item.Table) : std::string("表の外");
         if (item.Row > 0) {
             message += "、" + std::to_string(item.Row) + " 行";
@@ -1319,10 +1337,14 @@ std::string LeftOutMessage(const std::vector<TMarkupLeftOut>& leftOut, std::size
         if (item.Col > 0) {
             message += "、" + std::to_string(item.Col) + " 列";
         }
-        message += ": " + item.What + "\n";
+        message += ": " + item.What;
+        if (kinds[k].Count > 1) {
+            message += "（ほか " + std::to_string(kinds[k].Count - 1) + " か所）";
+        }
+        message += "\n";
     }
-    if (shown < leftOut.size()) {
-        message += "ほか " + std::to_string(leftOut.size() - shown) + " 件\n";
+    if (shown < kinds.size()) {
+        message += "ほか " + std::to_string(kinds.size() - shown) + " 件\n";
     }
     return message;
 }

@@ -38,9 +38,11 @@ struct TMarkupReadResult {
     bool HasTable = false;
     // Presentation other programs put in (style, align, office classes …), dropped.
     std::vector<TDroppedCount> Presentation;
-    // Script, which never goes into the output: script and style elements, event attributes,
+    // Script, which never goes into the output: script elements, event attributes,
     // javascript: links.
     std::vector<TDroppedCount> Script;
+    // Style sheets (style elements), which never go into the output either.
+    std::vector<TDroppedCount> Styles;
 };
 
 // Where markup comes from. Quillet's own markup is read as it stands: its texts exactly (a

@@ -69,6 +69,7 @@ const TFormatCase kCases[] = {
     {"Condition", 5, "[>100]0;0", nullptr},
     {"Fraction", 1.5, "# ?/?", nullptr},
     {"Era", 45356, "[$-411]ggge\"年\"", nullptr},
+    {"PercentPastTheLargestNumber", 1.7e308, "0.00%", nullptr},
 };
 
 }  // namespace

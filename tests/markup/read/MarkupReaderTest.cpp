@@ -68,6 +68,17 @@ std::vector<std::string> Counts(const std::vector<TDroppedCount>& counts) {
     return lines;
 }
 
+// A style element is told apart from script: it is listed under the style sheets.
+void ExpectScriptAndStyles(const TMarkupReadResult& read, const std::vector<std::string>& dropped) {
+    std::vector<std::string> script;
+    std::vector<std::string> styles;
+    for (const std::string& entry : dropped) {
+        (entry.starts_with("<style>") ? styles : script).push_back(entry);
+    }
+    EXPECT_EQ(Counts(read.Script), script);
+    EXPECT_EQ(Counts(read.Styles), styles);
+}
+
 struct ForeignCase {
     const char* file;
     TMarkupSyntax syntax;
@@ -162,7 +173,7 @@ TEST(MarkupReaderTest, ReadsTablesFromOtherPrograms) {
         EXPECT_EQ(Dump(read.Content), c.rows);
         EXPECT_EQ(Places(read.LeftOut), c.leftOut);
         EXPECT_EQ(Counts(read.Presentation), c.presentation);
-        EXPECT_EQ(Counts(read.Script), c.script);
+        ExpectScriptAndStyles(read, c.script);
     }
 }
 
@@ -381,7 +392,7 @@ TEST(MarkupReaderTest, ReadsForeignCellsAsABrowserShowsThem) {
         EXPECT_TRUE(read.HasTable);
         EXPECT_EQ(Dump(read.Content), c.rows);
         EXPECT_EQ(Counts(read.Presentation), c.presentation);
-        EXPECT_EQ(Counts(read.Script), c.script);
+        ExpectScriptAndStyles(read, c.script);
     }
 }
 
@@ -490,6 +501,33 @@ TEST(MarkupReaderTest, SpanValuesAreReadAsABrowserReadsThem) {
         const TMarkupReadResult read = ReadMarkup(page, " ");
         EXPECT_EQ(Dump(read.Content), c.rows);
     }
+}
+
+// An office page puts the same element in every cell: it is one line, at its first place.
+TEST(MarkupReaderTest, OneMessageListsEachKindOnceAndCountsItsPlaces) {
+    const std::vector<TMarkupLeftOut> leftOut = {
+        {1, 1, 1, "<p>"}, {1, 1, 2, "<p>"}, {0, 3, 0, "表の外の文字「x」"}, {1, 2, 1, "<p>"}};
+    EXPECT_EQ(LeftOutMessage(leftOut),
+              "表に入れられないため、次のものは読み込みませんでした。\n"
+              "表 1、1 行、1 列: <p>（ほか 2 か所）\n"
+              "表の外、3 行: 表の外の文字「x」\n");
+}
+
+// LibreOffice's page: its style sheet is named as one, and its cell style class goes with the
+// other looks.
+TEST(MarkupReaderTest, StyleSheetsAndOfficeClassesAreToldAsWhatTheyAre) {
+    const TMarkupReadResult read = ReadMarkup(
+        "<html><head><style>td{}</style></head><body><table><colgroup span=\"2\"></colgroup>"
+        "<tr><td class=\"Default\">1</td><td class=\"Default mine\">2</td></tr></table>"
+        "</body></html>",
+        " ");
+    EXPECT_EQ(LeftOutMessage(read),
+              "見た目の指定は読み込みませんでした（設定の「HTML の見た目の属性も読み込む」で残せます）。\n"
+              "  <colgroup>: 1 個\n"
+              "  class=\"De…\": 2 個\n"
+              "スタイルシートは読み込みませんでした。\n"
+              "  <style>: 1 個\n");
+    EXPECT_EQ(Dump(read.Content), (std::vector<std::string>{"|1|2{class=mine}"}));
 }
 
 TEST(MarkupReaderTest, OneMessageListsThePlacesAndCountsTheRest) {
