@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -30,6 +32,36 @@ QString PlaceText(const TFindingGroup& group) {
     return rows + cols + QStringLiteral(" (%L1 件)").arg(group.Count);
 }
 
+// Gives each message as many lines as it needs at its column's width, so that it is read whole:
+// the view by itself measures a row before the columns have their widths, and then cuts the
+// message off.
+class TMessageDelegate : public QStyledItemDelegate {
+public:
+    explicit TMessageDelegate(QTreeView& view) : QStyledItemDelegate(&view), FView(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!FView.wordWrap()) {
+            return size;
+        }
+        const int margin = 2 * (FView.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        // Measured a little narrower than drawn: the painter breaks lines its own way, and a
+        // line to spare is better than a cut message.
+        const int width = FView.header()->sectionSize(index.column()) - margin -
+                          2 * option.fontMetrics.horizontalAdvance(QChar(0x3042));
+        if (width <= 0) {
+            return size;
+        }
+        const QRect needed = option.fontMetrics.boundingRect(
+            QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, index.data().toString());
+        size.setHeight(std::max(size.height(), needed.height() + 4));
+        return size;
+    }
+
+private:
+    QTreeView& FView;
+};
+
 // Above this many entries the list stops wrapping messages and sizing each row: the rows are
 // then all one line high, which keeps a list of many thousands quick to fill and scroll.
 constexpr std::size_t kWrappedEntries = 2000;
@@ -52,6 +84,7 @@ TCheckForm::TCheckForm(QWidget* parent)
     lvFindings->setRootIsDecorated(false);
     // Messages wrap, so each is read whole without widening the window.
     lvFindings->setWordWrap(true);
+    lvFindings->setItemDelegateForColumn(2, new TMessageDelegate(*lvFindings));
     lvFindings->setAccessibleName(QStringLiteral("検査の結果"));
     lvFindings->header()->setStretchLastSection(false);
     for (const int column : {0, 1, 3}) {
@@ -66,6 +99,17 @@ TCheckForm::TCheckForm(QWidget* parent)
     btnRepair->setMinimumHeight(25);
     btnRepair->setEnabled(false);
     lvFindings->installEventFilter(this);
+    // Rows are as high as their wrapped messages at the widths the columns have now: a wider or
+    // narrower message column lays them out again, or the messages would be cut off.
+    connect(
+        lvFindings->header(), &QHeaderView::sectionResized, this,
+        [this](int section, int, int) {
+            if (section == 2 && lvFindings->wordWrap()) {
+                // Once the header is done resizing: the rows are measured at its final widths.
+                QMetaObject::invokeMethod(lvFindings, &QTreeView::doItemsLayout,
+                                          Qt::QueuedConnection);
+            }
+        });
 
     auto* strip = new QHBoxLayout;
     strip->addWidget(lSummary, 1);

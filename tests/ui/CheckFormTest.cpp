@@ -1,6 +1,8 @@
 #include "CheckForm.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -95,4 +97,29 @@ TEST(CheckForm, RepairButtonAndCtrlEnterAskForTheCurrentFindingsRepair) {
     // With the repaired finding gone, the one in its place is current.
     form.ShowFindings({findings[1]});
     EXPECT_EQ(form.lvFindings->currentItem()->text(3), QStringLiteral("scope-on-td"));
+}
+
+// A long message is read whole: its row is as high as its lines at the message column's width,
+// also after the column was made narrower.
+TEST(CheckForm, LongMessagesAreNeverCutOff) {
+    TCheckForm form;
+    const std::string message =
+        "見出しセルに scope がありません。列の見出しなら scope=col、行の見出しなら scope=row "
+        "を「選択セル」の scope で付けてください。";
+    form.ShowFindings({{TSeverity::svWarning, 1, 2, message, "missing-scope"},
+                       {TSeverity::svInfo, 0, 1, "短い", "caption-missing"}});
+    form.resize(820, 320);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const int width : {820, 560}) {
+        SCOPED_TRACE(width);
+        form.resize(width, 320);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QTreeWidgetItem* item = form.lvFindings->topLevelItem(0);
+        const int column = form.lvFindings->header()->sectionSize(2);
+        const QRect needed = form.lvFindings->fontMetrics().boundingRect(
+            QRect(0, 0, column - 8, 1 << 20), Qt::TextWordWrap, item->text(2));
+        EXPECT_GE(form.lvFindings->visualItemRect(item).height(), needed.height());
+    }
 }

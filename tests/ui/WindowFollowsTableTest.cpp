@@ -12,6 +12,7 @@
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <functional>
 
 #include "AttributeForm.h"
@@ -22,6 +23,7 @@
 #include "ErrorRecorder.h"
 #include "MainForm.h"
 #include "OutputForm.h"
+#include "Screenshot.h"
 #include "SelectedCellsPage.h"
 #include "StrColGrid.h"
 #include "TestEnv.h"
@@ -272,6 +274,11 @@ TEST_F(FollowFixture, LargeTableIsCheckedOffTheWindowsThreadAndGrouped) {
         form.CheckForm->lvFindings->topLevelItem(entries().indexOf(scope)));
     QTest::keyClick(form.CheckForm->lvFindings, Qt::Key_Return);
     EXPECT_EQ(Doc().Grid().Selection(), (TGridRect{1, 2, 1, 6000}));
+    if (const char* folder = std::getenv("QUILLET_SCREENSHOT_DIR")) {
+        SaveScreenshot(*form.CheckForm, QString::fromUtf8(folder),
+                       QStringLiteral("check-large-table.png"));
+        SaveScreenshot(form, QString::fromUtf8(folder), QStringLiteral("check-large-window.png"));
+    }
 
     // Changed while a check runs: the findings of the table before the change never show.
     Doc().SetCellsTh({1, 2, 1, 6000}, false);
