@@ -1,5 +1,7 @@
 #include "StrColGrid.h"
 
+#include "TextLines.h"
+
 #include <optional>
 
 #include <QAbstractButton>
@@ -497,6 +499,23 @@ void TStrColGrid::SetNumbered(bool numbered) {
 
 void TStrColGrid::FitColumnsToContents() {
     resizeColumnsToContents();
+}
+
+void TStrColGrid::FitOpenedRows(int maxLines) {
+    constexpr int kMeasuredRows = 10'000;
+    const int rows = std::min(FGrid.RowCount(), TGridData::FixedRows + kMeasuredRows);
+    for (int row = TGridData::FixedRows; row < rows; ++row) {
+        int lines = 1;
+        for (int col = TGridData::FixedCols; col < FGrid.ColCount() && lines < maxLines; ++col) {
+            int count = 0;
+            VisitLines(FGrid.Cells(col, row), [&](std::string_view) { ++count; });
+            lines = std::max(lines, std::min(count, maxLines));
+        }
+        const int height = lines * DefaultRowHeight;
+        if (verticalHeader()->sectionSize(row - TGridData::FixedRows) != height) {
+            setRowHeight(row - TGridData::FixedRows, height);
+        }
+    }
 }
 
 void TStrColGrid::FitOpenedColumns(int maxWidth) {

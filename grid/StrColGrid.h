@@ -158,6 +158,10 @@ public:
     // or a name is read whole at once. Columns are never made narrower than the default, and
     // only the first few are measured, so a table of thousands of columns opens as quickly.
     void FitOpenedColumns(int maxWidth = 320);
+    // Gives the first rows of an opened table a band of the default height for each line of
+    // their tallest cell, up to maxLines, instead of squashing the lines into one row's height.
+    // Rows past the first ones keep the default until the user sizes them.
+    void FitOpenedRows(int maxLines = 5);
     // Each part of the grid calls this as it starts to paint; BeforeDraw runs once per paint,
     // before the first part.
     void CallBeforeDraw(const QWidget& part);

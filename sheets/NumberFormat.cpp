@@ -50,7 +50,11 @@ TFixed ToFixed(double magnitude, int decimals) {
     std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
     std::string digits(1, buffer[0]);
     digits.append(buffer + 2, 14);
-    const int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+    const char* const e = std::strchr(buffer, 'e');
+    if (!e) {  // not a finite number: nothing to show but zeros
+        return {std::string(), std::string(static_cast<std::size_t>(std::max(decimals, 0)), '0')};
+    }
+    const int exponent = std::atoi(e + 1);
     int point = exponent + 1;  // digits before the decimal point
     const long keep = static_cast<long>(point) + decimals;
     TFixed fixed;
@@ -486,9 +490,10 @@ void WriteDigits(const TSection& section, std::size_t from, std::size_t to,
 std::optional<std::string> FormatNumber(const TSection& section, double magnitude) {
     magnitude *= std::pow(100.0, section.Percent);
     magnitude /= std::pow(1000.0, section.Scale);
-    // A percent of the largest numbers overflows: shown as General, as a format it cannot
-    // apply is.
-    if (!std::isfinite(magnitude)) {
+    // A percent of the largest numbers overflows, and the scaling of a mantissa for the
+    // smallest (below any a sheet's user means) does too: they are shown as General, as a
+    // format that cannot be applied is.
+    if (!std::isfinite(magnitude) || (magnitude != 0 && (magnitude < 1e-300 || magnitude > 1e300))) {
         return std::nullopt;
     }
     const auto& tokens = section.Tokens;

@@ -520,6 +520,7 @@ void TMainForm::TableLoaded(const QString& fileName, const QString& saveFileName
     FRecovery->Remove();
     FFile->Loaded(fileName, saveFileName, fromClipboard);
     gTable->FitOpenedColumns();
+    gTable->FitOpenedRows();
     // The keys go on where the table is: left in a control of the side panel, the first arrow
     // pressed would change a row's role instead of moving in the grid.
     gTable->setFocus();

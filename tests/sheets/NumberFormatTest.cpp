@@ -70,6 +70,8 @@ const TFormatCase kCases[] = {
     {"Fraction", 1.5, "# ?/?", nullptr},
     {"Era", 45356, "[$-411]ggge\"年\"", nullptr},
     {"PercentPastTheLargestNumber", 1.7e308, "0.00%", nullptr},
+    {"ScientificOfTheSmallestNumber", 4e-320, "0.00E+00", nullptr},
+    {"ScientificOfASmallNumber", 1.5e-200, "0.00E+00", "1.50E-200"},
 };
 
 }  // namespace

@@ -281,6 +281,17 @@ TEST_F(ExpectFixture, F2EditsTheAttributeEntryInTheList) {
     EXPECT_TRUE(errors.messages.isEmpty());
 }
 
+// A cell of several lines makes its row tall enough for a band of each line, up to five.
+TEST_F(ExpectFixture, RowsOfAnOpenedTableGrowToTheirLines) {
+    form.show();
+    form.OpenTableFile(QString::fromStdString(WriteTestFile(
+        "lines.xhtml", "<table><tr><td>a<br />b</td><td>c</td></tr><tr><td>d</td><td>e</td></tr>"
+                       "<tr><td>1<br />2<br />3<br />4<br />5<br />6<br />7</td></tr></table>")));
+    EXPECT_EQ(form.gTable->rowHeight(0), 2 * TStrColGrid::DefaultRowHeight);
+    EXPECT_EQ(form.gTable->rowHeight(1), TStrColGrid::DefaultRowHeight);
+    EXPECT_EQ(form.gTable->rowHeight(2), 5 * TStrColGrid::DefaultRowHeight);
+}
+
 // A tab-separated file under a .csv name comes in by its tabs, and the status bar says so.
 TEST_F(ExpectFixture, TabSeparatedCsvFileIsReadByItsTabsAndSaidSo) {
     form.OpenTableFile(
