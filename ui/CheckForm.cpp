@@ -101,15 +101,17 @@ TCheckForm::TCheckForm(QWidget* parent)
     lvFindings->installEventFilter(this);
     // Rows are as high as their wrapped messages at the widths the columns have now: a wider or
     // narrower message column lays them out again, or the messages would be cut off.
-    connect(
-        lvFindings->header(), &QHeaderView::sectionResized, this,
-        [this](int section, int, int) {
-            if (section == 2 && lvFindings->wordWrap()) {
-                // Once the header is done resizing: the rows are measured at its final widths.
-                QMetaObject::invokeMethod(lvFindings, &QTreeView::doItemsLayout,
-                                          Qt::QueuedConnection);
-            }
-        });
+    // The list, not the window, is the receiver: the header resizes while the window is being
+    // destroyed, when only the list is still whole.
+    connect(lvFindings->header(), &QHeaderView::sectionResized, lvFindings,
+            [list = lvFindings](int section, int, int) {
+                if (section == 2 && list->wordWrap()) {
+                    // Once the header is done resizing: the rows are measured at its final
+                    // widths.
+                    QMetaObject::invokeMethod(list, &QTreeView::doItemsLayout,
+                                              Qt::QueuedConnection);
+                }
+            });
 
     auto* strip = new QHBoxLayout;
     strip->addWidget(lSummary, 1);
