@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -544,6 +545,26 @@ void TellNotes(const std::vector<std::string>& notes, std::ostream& err) {
     }
 }
 
+// Writes what write gives to --output, replaced only when the whole run succeeds, or to the
+// descriptor as it comes.
+void WriteOutput(const TConvertOptions& options, int outFd,
+                 const std::function<bool(TStream&)>& write) {
+    if (options.Output) {
+        TAtomicFile file(*options.Output);
+        TAtomicFileStream stream(file);
+        if (!write(stream)) {
+            throw EFCreateError(*options.Output, file.Error());
+        }
+        file.Commit();
+    } else {
+        TDescriptorStream stream(outFd);
+        if (!write(stream)) {
+            stream.Failed();
+        }
+    }
+}
+
+
 // Markup input and a layout need the whole table at once: it is loaded into a document,
 // within the window's capacities, and written from there.
 int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::ostream& err,
@@ -582,19 +603,7 @@ int ConvertWholeTable(const TConvertOptions& options, int inFd, int outFd, std::
         // The page is made whole first, so that a table that cannot be written writes nothing.
         return stream.Write(writer.DocumentBytes(table, options.Preferences, TitleSource(options)));
     };
-    if (options.Output) {
-        TAtomicFile file(*options.Output);
-        TAtomicFileStream stream(file);
-        if (!write(stream)) {
-            throw EFCreateError(*options.Output, file.Error());
-        }
-        file.Commit();
-    } else {
-        TDescriptorStream stream(outFd);
-        if (!write(stream)) {
-            stream.Failed();
-        }
-    }
+    WriteOutput(options, outFd, write);
     TellNotes(notes, err);
     return 0;
 }
@@ -610,19 +619,7 @@ int ExportInput(TTableInput& input, const TConvertOptions& options, int outFd,
         notes = writer->Notes();
         return written;
     };
-    if (options.Output) {
-        TAtomicFile file(*options.Output);
-        TAtomicFileStream stream(file);
-        if (!convert(stream)) {
-            throw EFCreateError(*options.Output, file.Error());
-        }
-        file.Commit();
-    } else {
-        TDescriptorStream stream(outFd);
-        if (!convert(stream)) {
-            stream.Failed();
-        }
-    }
+    WriteOutput(options, outFd, convert);
     TellQuotes(input.Quotes(), input.Name(), err);
     TellNotes(notes, err);
     return 0;
@@ -711,19 +708,7 @@ int RunConverter(const std::vector<std::string>& args, int inFd, int outFd, std:
                                      replaced, options.Check ? &findings : nullptr) &&
                    stream.Write(DocumentEnd(options.Preferences));
         };
-        if (options.Output) {
-            TAtomicFile file(*options.Output);
-            TAtomicFileStream stream(file);
-            if (!convert(stream)) {
-                throw EFCreateError(*options.Output, file.Error());
-            }
-            file.Commit();
-        } else {
-            TDescriptorStream stream(outFd);
-            if (!convert(stream)) {
-                stream.Failed();
-            }
-        }
+        WriteOutput(options, outFd, convert);
         TellQuotes(input.Quotes(), input.Name(), err);
         WriteFindings(findings, CheckedName(options), err);
         if (replaced > 0) {
