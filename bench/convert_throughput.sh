@@ -14,21 +14,6 @@ source "$(dirname "$0")/bench_common.sh"
 python3 "$root/bench/generate_table.py" 1000000 10 > "$work/japanese.csv"
 python3 "$root/bench/generate_table.py" 1000000 10 ascii > "$work/ascii.csv"
 
-# seconds COMMAND...: the wall time of one run and its CPU time (user and system), output
-# thrown away; the CPU time is the figure for one core whatever else the machine runs.
-seconds() {
-    python3 -c '
-import resource, subprocess, sys, time
-def cpu():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
-before = cpu()
-start = time.perf_counter()
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
-wall = time.perf_counter() - start
-print(f"{wall:.6f} {cpu() - before:.6f}")' "$@"
-}
-
 # summary BYTES FILE-OF-SECONDS COLUMN: MB/s of the median run, and of the slowest and fastest,
 # by the wall time (column 1) or the CPU time (column 2).
 summary() {

@@ -10,20 +10,6 @@ runs=${RUNS:-3}
 
 python3 "$root/bench/generate_table.py" 100000 20 > "$work/table.csv"
 
-# seconds COMMAND...: the wall time of one run and its CPU time (user and system).
-seconds() {
-    python3 -c '
-import resource, subprocess, sys, time
-def cpu():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
-before = cpu()
-start = time.perf_counter()
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
-wall = time.perf_counter() - start
-print(f"{wall:.6f} {cpu() - before:.6f}")' "$@"
-}
-
 formats=(html markdown csv)
 for format in "${formats[@]}"; do
     : > "$work/times.$format"
